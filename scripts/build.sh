@@ -1,0 +1,6 @@
+#!/usr/bin/env bash
+# Configures and builds Glyphforge (Release) into build/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release "$@"
+cmake --build build -j"$(nproc)"

@@ -1,0 +1,69 @@
+#include "bitmap/ColorSpace.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace gf {
+
+namespace {
+
+// Nearest integer, halves to the even neighbour (independent of the current rounding mode).
+double RoundHalfEven(double x) {
+    const double f = std::floor(x);
+    const double diff = x - f;
+    if (diff < 0.5)
+        return f;
+    if (diff > 0.5)
+        return f + 1;
+    return std::fmod(f, 2.0) == 0.0 ? f : f + 1;
+}
+
+} // namespace
+
+PackedHSV RGBToHSV(PackedColor rgb) {
+    const int r = RedOf(rgb), g = GreenOf(rgb), b = BlueOf(rgb);
+    const int v = std::max({r, g, b});
+    const int m = std::min({r, g, b});
+    const int delta = v - m;
+    const int s = v == 0 ? 0 : delta * 255 / v;
+    int h = 0;
+    if (s != 0) { // s > 0 implies delta > 0
+        double x;
+        if (r == v)
+            x = static_cast<double>(g - b) / delta;
+        else if (g == v)
+            x = static_cast<double>(b - r) / delta + 2;
+        else
+            x = static_cast<double>(r - g) / delta + 4;
+        const int turns = static_cast<int>(RoundHalfEven(x / 6 * 256));
+        h = ((turns % 256) + 256) % 256; // -1 wraps to 255
+    }
+    return MakePackedHSV(h, s, v);
+}
+
+PackedColor HSVToRGB(PackedHSV hsv) {
+    const int h = RedOf(hsv), s = GreenOf(hsv), v = BlueOf(hsv);
+    if (s == 0)
+        return MakePackedColor(v, v, v);
+    const int c = v * s / 255;
+    const int m = v - c;
+    const double t = h * 6 / 256.0; // exact: h * 6 is an integer, 256 a power of two
+    const int sector = static_cast<int>(t);
+    const int x = static_cast<int>(RoundHalfEven((t - sector) * c));
+    switch (sector) {
+    case 0:
+        return MakePackedColor(v, m + x, m);
+    case 1:
+        return MakePackedColor(v - x, v, m);
+    case 2:
+        return MakePackedColor(m, v, m + x);
+    case 3:
+        return MakePackedColor(m, v - x, v);
+    case 4:
+        return MakePackedColor(m + x, m, v);
+    default:
+        return MakePackedColor(v, m, v - x);
+    }
+}
+
+} // namespace gf

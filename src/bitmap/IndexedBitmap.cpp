@@ -1,0 +1,58 @@
+#include "bitmap/IndexedBitmap.h"
+
+#include <cstring>
+#include <stdexcept>
+
+namespace gf {
+
+IndexedBitmap::IndexedBitmap(int width, int height, int bitCount) : bitCount_(bitCount) {
+    if (bitCount != 4 && bitCount != 8)
+        throw std::invalid_argument("IndexedBitmap: bit count must be 4 or 8");
+    SetSize(width, height);
+}
+
+IndexedBitmap::IndexedBitmap(const IndexedBitmap& other)
+    : width_(other.width_), height_(other.height_), bitCount_(other.bitCount_),
+      stride_(other.stride_), colors_(other.colors_) {
+    std::size_t bytes = stride_ * static_cast<std::size_t>(height_);
+    if (bytes != 0) {
+        pixels_.reset(new std::uint8_t[bytes]);
+        std::memcpy(pixels_.get(), other.pixels_.get(), bytes);
+    }
+}
+
+IndexedBitmap& IndexedBitmap::operator=(const IndexedBitmap& other) {
+    if (this != &other) {
+        IndexedBitmap copy(other);
+        *this = std::move(copy);
+    }
+    return *this;
+}
+
+void IndexedBitmap::SetSize(int width, int height) {
+    if (width < 0 || height < 0)
+        throw std::invalid_argument("IndexedBitmap: negative size");
+    width_ = width;
+    height_ = height;
+    Allocate();
+}
+
+void IndexedBitmap::SetBitCount(int bitCount) {
+    if (bitCount != 4 && bitCount != 8)
+        throw std::invalid_argument("IndexedBitmap: bit count must be 4 or 8");
+    bitCount_ = bitCount;
+    Allocate();
+}
+
+void IndexedBitmap::Allocate() {
+    if (width_ == 0 || height_ == 0) {
+        pixels_.reset();
+        stride_ = width_ == 0 ? 0 : StrideFor(width_, bitCount_);
+        return;
+    }
+    stride_ = StrideFor(width_, bitCount_);
+    // Value-initialised: new pixels read as index 0.
+    pixels_.reset(new std::uint8_t[stride_ * static_cast<std::size_t>(height_)]());
+}
+
+} // namespace gf

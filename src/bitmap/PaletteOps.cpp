@@ -1,0 +1,75 @@
+#include "bitmap/PaletteOps.h"
+
+#include "bitmap/BitmapChecks.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <stdexcept>
+
+namespace gf {
+
+int NearestColorIndex(std::span<const PaletteEntry> palette, int first, int count,
+                      PackedColor color, int preferred) {
+    const int r = RedOf(color), g = GreenOf(color), b = BlueOf(color);
+    const auto begin = std::max<std::int64_t>(first, 0);
+    const auto end = std::min<std::int64_t>(std::int64_t{first} + count,
+                                            static_cast<std::int64_t>(palette.size()));
+    int best = INT_MAX;
+    int result = first;
+    for (auto i = begin; i < end; ++i) {
+        const PaletteEntry& e = palette[static_cast<std::size_t>(i)];
+        const int dr = e.Red - r, dg = e.Green - g, db = e.Blue - b;
+        const int d = dr * dr + dg * dg + db * db;
+        if (d < best || (i == preferred && d == best)) {
+            best = d;
+            result = static_cast<int>(i);
+        }
+    }
+    return result;
+}
+
+void BuildRemapTable(RemapTable& table, std::span<const PaletteEntry> palette, int first,
+                     int count, const std::array<PaletteEntry, 256>& colors) {
+    // An empty range answers first, which must itself be a usable index.
+    if (first < 0 || first > 255)
+        throw std::invalid_argument("BuildRemapTable: first index out of range");
+    for (int i = 0; i < 256; ++i) {
+        const PaletteEntry& c = colors[static_cast<std::size_t>(i)];
+        table[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(NearestColorIndex(
+            palette, first, count, MakePackedColor(c.Red, c.Green, c.Blue), i));
+    }
+}
+
+void RemapPixels(IndexedBitmap& bitmap, const RemapTable& table) {
+    detail::RequireEightBit(bitmap, "RemapPixels");
+    const int w = bitmap.Width();
+    for (int y = 0; y < bitmap.Height(); ++y) {
+        std::uint8_t* row = bitmap.Row(y);
+        for (int x = 0; x < w; ++x)
+            row[x] = table[row[x]];
+    }
+}
+
+void ReduceColors(IndexedBitmap& bitmap, int n) {
+    detail::RequireEightBit(bitmap, "ReduceColors");
+    n = std::clamp(n, 0, 256);
+    auto& colors = bitmap.ColorTable();
+    std::array<PaletteEntry, 256> entries;
+    for (std::size_t i = 0; i < 256; ++i)
+        entries[i] = ToPaletteEntry(colors[i]);
+
+    RemapTable table;
+    for (int i = 0; i < 256; ++i) {
+        const PaletteEntry& e = entries[static_cast<std::size_t>(i)];
+        const int preferred = i < n ? i : 0;
+        // With n = 0 the range is empty and everything goes to index 0.
+        table[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(NearestColorIndex(
+            entries, 0, n, MakePackedColor(e.Red, e.Green, e.Blue), preferred));
+    }
+    RemapPixels(bitmap, table);
+    for (std::size_t i = static_cast<std::size_t>(n); i < 256; ++i)
+        colors[i] = RGBQuad{};
+}
+
+} // namespace gf

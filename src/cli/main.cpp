@@ -1,0 +1,138 @@
+// glyphforge-cli: batch conversion for asset pipelines, on the same reading and writing code as
+// the editor's file commands.
+#include "formats/Exceptions.h"
+#include "formats/ImageIO.h"
+#include "palette/PaletteFile.h"
+
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr const char* HelpText =
+    R"(Usage: glyphforge-cli COMMAND [ARGUMENTS]
+
+Reads BMP and PNG pictures as the Glyphforge editor opens them and writes them as it saves.
+
+Commands:
+  info FILE...             print one line per file: PATH: WxH B-bit C colours COMPRESSION
+                           (COMPRESSION is none, rle4, rle8 or bitfields, as stored)
+  convert [--16] IN OUT    read IN and write OUT: a name ending in .png gives an 8-bit PNG,
+                           any other name a BMP, 4-bit when --16 is given or IN is a 16-colour
+                           image (colours above 15 are mapped to the nearest of the first 16),
+                           otherwise 8-bit. True-colour input is reduced to 256 colours.
+  palette IN OUT.act       write the palette of IN as a 768-byte palette file
+
+Options:
+  --help                   show this help and exit
+  --version                show the version and exit
+
+Exit status: 0 on success, 1 when a file could not be read or written, 2 on a usage error.
+)";
+
+int Usage(const std::string& problem) {
+    std::fprintf(stderr, "glyphforge-cli: %s\nTry 'glyphforge-cli --help'.\n", problem.c_str());
+    return 2;
+}
+
+void Fail(const std::string& path, const std::exception& e) {
+    std::fprintf(stderr, "%s: %s\n", path.c_str(), e.what());
+}
+
+int Info(const std::vector<std::string>& files) {
+    if (files.empty())
+        return Usage("info needs at least one file");
+    int status = 0;
+    for (const auto& path : files) {
+        try {
+            gf::ImageFileInfo info = gf::ReadImageFileInfo(path);
+            std::printf("%s: %dx%d %d-bit %d colours %s\n", path.c_str(), info.Width, info.Height,
+                        info.BitCount, info.Colors, info.Compression.c_str());
+            std::fflush(stdout);
+        } catch (const std::exception& e) {
+            Fail(path, e);
+            status = 1;
+        }
+    }
+    return status;
+}
+
+int Convert(const std::vector<std::string>& args) {
+    bool sixteen = false;
+    std::vector<std::string> paths;
+    for (const auto& a : args) {
+        if (a == "--16")
+            sixteen = true;
+        else if (a.size() > 1 && a[0] == '-' && a != "-")
+            return Usage("unknown option '" + a + "' for convert");
+        else
+            paths.push_back(a);
+    }
+    if (paths.size() != 2)
+        return Usage("convert needs IN and OUT");
+    gf::LoadedImage image;
+    try {
+        image = gf::ReadImageFile(paths[0]);
+    } catch (const std::exception& e) {
+        Fail(paths[0], e);
+        return 1;
+    }
+    try {
+        gf::WriteImageFile(image.Bitmap, paths[1],
+                           gf::SaveFormatFor(paths[1], sixteen || image.Is16Colors));
+    } catch (const std::exception& e) {
+        Fail(paths[1], e);
+        return 1;
+    }
+    return 0;
+}
+
+int Palette(const std::vector<std::string>& args) {
+    if (args.size() != 2)
+        return Usage("palette needs IN and OUT.act");
+    gf::LoadedImage image;
+    try {
+        image = gf::ReadImageFile(args[0]);
+    } catch (const std::exception& e) {
+        Fail(args[0], e);
+        return 1;
+    }
+    std::array<gf::PaletteEntry, 256> entries{};
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        entries[i] = gf::ToPaletteEntry(image.Bitmap.ColorTable()[i]);
+    try {
+        gf::SavePaletteFile(entries, args[1]);
+    } catch (const std::exception& e) {
+        Fail(args[1], e);
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.empty())
+        return Usage("no command given");
+    const std::string command = args[0];
+    std::vector<std::string> rest(args.begin() + 1, args.end());
+    if (command == "--help" || command == "-h") {
+        std::fputs(HelpText, stdout);
+        return 0;
+    }
+    if (command == "--version") {
+        std::printf("glyphforge-cli %s\n", GF_VERSION);
+        return 0;
+    }
+    if (command == "info")
+        return Info(rest);
+    if (command == "convert")
+        return Convert(rest);
+    if (command == "palette")
+        return Palette(rest);
+    return Usage("unknown command '" + command + "'");
+}

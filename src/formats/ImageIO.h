@@ -1,0 +1,66 @@
+#pragma once
+// Opening and saving image files the way the editor does, without any window: the file commands
+// and the batch tool share these.
+//
+// Reading picks the reader by the file name's extension (".png": the PNG reader; anything else:
+// the BMP reader, with import plug-ins joining through ImageImporter), then brings the picture to
+// the editor's form: a 4-bit image stays a 16-colour image, everything else becomes 8 bits (true
+// colour through the Low colour reduction). Writing gives an 8-bit BMP, a 4-bit BMP or a PNG.
+#include "bitmap/IndexedBitmap.h"
+#include "formats/DvDIB.h"
+
+#include <string>
+#include <vector>
+
+namespace gf {
+
+// Where import plug-ins join the reader: a source of pictures in formats of its own.
+class ImageImporter {
+public:
+    virtual ~ImageImporter() = default;
+    // Reads the file into dib and returns true, or returns false when the file is not in a format
+    // this importer understands. A file it understands but cannot read raises an exception.
+    virtual bool Import(const std::string& path, TDvDIB& dib) = 0;
+};
+
+struct LoadedImage {
+    IndexedBitmap Bitmap; // 8 bits per pixel, its 256-entry colour table is the palette
+    bool Is16Colors = false;
+};
+
+// What a file says about itself, before any conversion.
+struct ImageFileInfo {
+    int Width = 0;
+    int Height = 0;
+    int BitCount = 0;
+    int Colors = 0;
+    std::string Compression; // "none", "rle4", "rle8" or "bitfields"
+};
+
+// Lower-case extension of a path, with its dot ("" when there is none).
+std::string LowerExtension(const std::string& path);
+
+// Reads a picture file into the form of a document. Raises EFOpenError when the file cannot be
+// opened and another Exception for any other failure.
+LoadedImage ReadImageFile(const std::string& path,
+                          const std::vector<ImageImporter*>& importers = {});
+
+// Reads only as far as needed to describe the file as it is stored.
+ImageFileInfo ReadImageFileInfo(const std::string& path,
+                                const std::vector<ImageImporter*>& importers = {});
+
+enum class SaveFormat { Bmp8, Bmp4, Png };
+// ".png" (in any case) gives PNG; any other name a BMP, 4-bit for a 16-colour document.
+SaveFormat SaveFormatFor(const std::string& path, bool sixteenColors);
+
+// Writes an 8-bit bitmap as the format asks. For a 4-bit BMP whose pixels use indices above 15
+// the image is first reduced to its first 16 colours in place (ReduceColors); the return value
+// tells whether that happened, so the editor can record it. The file is replaced only when the
+// new one was written completely.
+bool WriteImageFile(IndexedBitmap& image, const std::string& path, SaveFormat format);
+
+// Writes an 8-bit bitmap whose pixels are all below 16 as a 4-bit BMP with the first 16 entries of
+// its colour table.
+void Save4BitBitmap(const IndexedBitmap& image, const std::string& path);
+
+} // namespace gf
