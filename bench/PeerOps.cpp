@@ -1,0 +1,110 @@
+// Times one operation in-process and prints "BENCH_MS=<ms>" per run, so the figures sit beside
+// the peers' in one report (shared/bench/peers.sh --extra bench/peer_extra.sh).
+//   PeerOps OP INPUT OUTDIR [RUNS]
+// OP: bmp8.read bmp8.write bmp8.save bmp24.read bmp24.write bmp8rle.read png8.read png8.write
+//     quant256.nodither quant256.high
+#include "bitmap/IndexedBitmap.h"
+#include "formats/DvDIB.h"
+#include "formats/ZentilPng.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+using namespace gf;
+
+namespace {
+
+double TimeOnce(const std::function<void()>& op) {
+    auto t0 = std::chrono::steady_clock::now();
+    op();
+    auto t1 = std::chrono::steady_clock::now();
+    return std::chrono::duration<double, std::milli>(t1 - t0).count();
+}
+
+// One untimed warm-up, then `runs` timed runs; `prepare` runs untimed before each.
+void Measure(int runs, const std::function<void()>& prepare, const std::function<void()>& op) {
+    prepare();
+    op();
+    for (int i = 0; i < runs; ++i) {
+        prepare();
+        std::printf("BENCH_MS=%.3f\n", TimeOnce(op));
+        std::fflush(stdout);
+    }
+}
+
+void WriteFile(const TDvDIB& dib, const std::string& path) {
+    TFileStream out(path, TFileStream::Mode::Create);
+    dib.SaveToStream(out);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: PeerOps OP INPUT OUTDIR [RUNS]\n");
+        return 2;
+    }
+    const std::string op = argv[1], in = argv[2], outDir = argv[3];
+    const int runs = argc > 4 ? std::atoi(argv[4]) : 3;
+    auto nothing = [] {};
+    try {
+        if (op == "bmp8.read" || op == "bmp24.read") {
+            Measure(runs, nothing, [&] {
+                TDvDIB dib;
+                dib.LoadFromFile(in);
+            });
+        } else if (op == "bmp8.write" || op == "bmp24.write") {
+            TDvDIB dib;
+            dib.LoadFromFile(in);
+            Measure(runs, nothing, [&] { WriteFile(dib, outDir + "/gf_write.bmp"); });
+        } else if (op == "bmp8.save") {
+            TDvDIB dib;
+            dib.LoadFromFile(in);
+            Measure(runs, nothing, [&] { dib.SaveToFile(outDir + "/gf_save.bmp"); });
+        } else if (op == "bmp8rle.read") {
+            Measure(runs, nothing, [&] {
+                TDvDIB dib;
+                dib.LoadFromFile(in);
+                dib.SetPixelFormat(TDvPixelFormat::dvpf8Bit);
+            });
+        } else if (op == "png8.read") {
+            Measure(runs, nothing, [&] {
+                TDvDIB dib;
+                LoadPngFromFile(dib, in);
+            });
+        } else if (op == "png8.write") {
+            TDvDIB dib;
+            LoadPngFromFile(dib, in);
+            IndexedBitmap bitmap;
+            dib.AssignTo(bitmap);
+            Measure(runs, nothing, [&] {
+                TFileStream out(outDir + "/gf_write.png", TFileStream::Mode::Create);
+                SavePngToStream(bitmap, out);
+            });
+        } else if (op == "quant256.nodither" || op == "quant256.high") {
+            TDvDIB source;
+            source.LoadFromFile(in);
+            TDvDIB work;
+            work.ReductionQuality = op == "quant256.high" ? 1 : 0;
+            // A private copy of the pixels before each run, so the run itself only reduces.
+            Measure(
+                runs,
+                [&] {
+                    work.Assign(&source);
+                    work.ReductionQuality = op == "quant256.high" ? 1 : 0;
+                    work.UniqueDIB();
+                },
+                [&] { work.SetPixelFormat(TDvPixelFormat::dvpf8Bit); });
+        } else {
+            std::fprintf(stderr, "unknown operation %s\n", op.c_str());
+            return 2;
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

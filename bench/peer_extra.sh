@@ -1,0 +1,16 @@
+# Glyphforge's own figures beside the peers, in one run:
+#   GF_BUILD=/path/to/build bash ../shared/bench/peers.sh --extra bench/peer_extra.sh
+: "${GF_BUILD:?set GF_BUILD to a Release build folder}"
+ops="$GF_BUILD/bench/PeerOps"
+bench_cmd_self bmp8.read "Glyphforge" "$PIXELS" "$ops" bmp8.read "$IN_SPRITE8_BMP" "$OUT_DIR"
+bench_cmd_self bmp8.write "Glyphforge" "$PIXELS" "$ops" bmp8.write "$IN_SPRITE8_BMP" "$OUT_DIR"
+bench_cmd_self bmp8.write "Glyphforge atomic save (fsync)" "$PIXELS" "$ops" bmp8.save "$IN_SPRITE8_BMP" "$OUT_DIR"
+bench_cmd_self bmp24.read "Glyphforge" "$PIXELS" "$ops" bmp24.read "$IN_PHOTO24_BMP" "$OUT_DIR"
+bench_cmd_self bmp24.write "Glyphforge" "$PIXELS" "$ops" bmp24.write "$IN_PHOTO24_BMP" "$OUT_DIR"
+bench_cmd_self bmp8rle.read "Glyphforge" "$PIXELS" "$ops" bmp8rle.read "$IN_SPRITE8_RLE_BMP" "$OUT_DIR"
+bench_cmd_self png8.read "Glyphforge" "$PIXELS" "$ops" png8.read "$IN_SPRITE8_PNG" "$OUT_DIR"
+bench_cmd_self png8.write "Glyphforge" "$PIXELS" "$ops" png8.write "$IN_SPRITE8_PNG" "$OUT_DIR"
+bench_cmd_self quant256.nodither "Glyphforge Low" "$PIXELS" "$ops" quant256.nodither "$IN_PHOTO24_BMP" "$OUT_DIR"
+bench_cmd_self quant256.nodither "Glyphforge High" "$PIXELS" "$ops" quant256.high "$IN_PHOTO24_BMP" "$OUT_DIR"
+bench_cmd quant256.nodither "glyphforge-cli convert (read+Low+write)" "$PIXELS" \
+    "$GF_BUILD/glyphforge-cli" convert "$IN_PHOTO24_BMP" "$OUT_DIR/gf_q.bmp"
