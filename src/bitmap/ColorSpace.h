@@ -10,6 +10,8 @@ PackedHSV RGBToHSV(PackedColor rgb);
 // Hue, saturation, value -> red, green, blue.
 PackedColor HSVToRGB(PackedHSV hsv);
 
-constexpr PackedHSV MakePackedHSV(int h, int s, int v) { return MakePackedColor(h, s, v); }
+constexpr PackedHSV MakePackedHSV(int h, int s, int v) {
+    return MakePackedColor(h, s, v);
+}
 
 } // namespace gf

@@ -41,8 +41,8 @@ void DrawPixelGrid(IndexedBitmap& display, const std::array<PaletteEntry, 256>& 
     }
 }
 
-void DrawSubGrid(IndexedBitmap& display, const std::array<PaletteEntry, 256>& palette,
-                 int cellSize, int firstRow, int firstColumn, int rowStep, int columnStep) {
+void DrawSubGrid(IndexedBitmap& display, const std::array<PaletteEntry, 256>& palette, int cellSize,
+                 int firstRow, int firstColumn, int rowStep, int columnStep) {
     detail::RequireEightBit(display, "DrawSubGrid");
     if (cellSize < 1)
         return;

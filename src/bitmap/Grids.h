@@ -16,7 +16,7 @@ void DrawPixelGrid(IndexedBitmap& display, const std::array<PaletteEntry, 256>& 
 // Dotted lines after every columnStep-th image column and rowStep-th image row, counted from the
 // image origin: firstRow and firstColumn are the image row and column shown at display (0, 0).
 // A step below 1 draws no line in that direction.
-void DrawSubGrid(IndexedBitmap& display, const std::array<PaletteEntry, 256>& palette,
-                 int cellSize, int firstRow, int firstColumn, int rowStep, int columnStep);
+void DrawSubGrid(IndexedBitmap& display, const std::array<PaletteEntry, 256>& palette, int cellSize,
+                 int firstRow, int firstColumn, int rowStep, int columnStep);
 
 } // namespace gf

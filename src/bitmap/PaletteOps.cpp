@@ -29,15 +29,15 @@ int NearestColorIndex(std::span<const PaletteEntry> palette, int first, int coun
     return result;
 }
 
-void BuildRemapTable(RemapTable& table, std::span<const PaletteEntry> palette, int first,
-                     int count, const std::array<PaletteEntry, 256>& colors) {
+void BuildRemapTable(RemapTable& table, std::span<const PaletteEntry> palette, int first, int count,
+                     const std::array<PaletteEntry, 256>& colors) {
     // An empty range answers first, which must itself be a usable index.
     if (first < 0 || first > 255)
         throw std::invalid_argument("BuildRemapTable: first index out of range");
     for (int i = 0; i < 256; ++i) {
         const PaletteEntry& c = colors[static_cast<std::size_t>(i)];
-        table[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(NearestColorIndex(
-            palette, first, count, MakePackedColor(c.Red, c.Green, c.Blue), i));
+        table[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(
+            NearestColorIndex(palette, first, count, MakePackedColor(c.Red, c.Green, c.Blue), i));
     }
 }
 
@@ -64,8 +64,8 @@ void ReduceColors(IndexedBitmap& bitmap, int n) {
         const PaletteEntry& e = entries[static_cast<std::size_t>(i)];
         const int preferred = i < n ? i : 0;
         // With n = 0 the range is empty and everything goes to index 0.
-        table[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(NearestColorIndex(
-            entries, 0, n, MakePackedColor(e.Red, e.Green, e.Blue), preferred));
+        table[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(
+            NearestColorIndex(entries, 0, n, MakePackedColor(e.Red, e.Green, e.Blue), preferred));
     }
     RemapPixels(bitmap, table);
     for (std::size_t i = static_cast<std::size_t>(n); i < 256; ++i)

@@ -22,8 +22,8 @@ int NearestColorIndex(std::span<const PaletteEntry> palette, int first, int coun
 
 // table[i] := NearestColorIndex(palette, first, count, colour of colors[i], preferred i).
 // first must be a valid index (0..255), else std::invalid_argument.
-void BuildRemapTable(RemapTable& table, std::span<const PaletteEntry> palette, int first,
-                     int count, const std::array<PaletteEntry, 256>& colors);
+void BuildRemapTable(RemapTable& table, std::span<const PaletteEntry> palette, int first, int count,
+                     const std::array<PaletteEntry, 256>& colors);
 
 // Every pixel p := table[p].
 void RemapPixels(IndexedBitmap& bitmap, const RemapTable& table);

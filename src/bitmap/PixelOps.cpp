@@ -106,14 +106,12 @@ void FrameRectIndex(IndexedBitmap& bitmap, const Rect& rect, ColorIndex index) {
 }
 
 ColorIndex GetPixelIndex(const IndexedBitmap& bitmap, int x, int y) {
-    assert(bitmap.BitCount() == 8 && x >= 0 && x < bitmap.Width() && y >= 0 &&
-           y < bitmap.Height());
+    assert(bitmap.BitCount() == 8 && x >= 0 && x < bitmap.Width() && y >= 0 && y < bitmap.Height());
     return bitmap.Row(y)[x];
 }
 
 void SetPixelIndex(IndexedBitmap& bitmap, int x, int y, ColorIndex index) {
-    assert(bitmap.BitCount() == 8 && x >= 0 && x < bitmap.Width() && y >= 0 &&
-           y < bitmap.Height());
+    assert(bitmap.BitCount() == 8 && x >= 0 && x < bitmap.Width() && y >= 0 && y < bitmap.Height());
     bitmap.Row(y)[x] = index;
 }
 
@@ -177,8 +175,8 @@ void CopyIndexRect(IndexedBitmap& dest, int destX, int destY, bool protect, int 
     if (&dest == &source) {
         aside.SetSize(static_cast<int>(w), static_cast<int>(h));
         for (int64_t j = 0; j < h; ++j)
-            std::memcpy(aside.Row(static_cast<int>(j)),
-                        source.Row(static_cast<int>(sy + j)) + sx, count);
+            std::memcpy(aside.Row(static_cast<int>(j)), source.Row(static_cast<int>(sy + j)) + sx,
+                        count);
         from = &aside;
         sx = 0;
         sy = 0;
@@ -287,6 +285,8 @@ ColorIndex MaxColorIndex(const IndexedBitmap& bitmap) {
     return best;
 }
 
-int AutoScrollStep(int distance) { return std::max(0, std::min(20, distance / 2)); }
+int AutoScrollStep(int distance) {
+    return std::max(0, std::min(20, distance / 2));
+}
 
 } // namespace gf

@@ -15,7 +15,9 @@ namespace gf {
 
 namespace {
 
-std::size_t Bytes(int n) { return static_cast<std::size_t>(n); }
+std::size_t Bytes(int n) {
+    return static_cast<std::size_t>(n);
+}
 
 } // namespace
 

@@ -1,5 +1,5 @@
-#include "bitmap/MaskFlags.h"
 #include "bitmap/PixelOps.h"
+#include "bitmap/MaskFlags.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -73,11 +73,13 @@ TEST_F(PixelOps, FrameRectIndexDrawsTheFourStrips) {
         {"partly outside: only the visible edges",
          {-2, 1, 3, 9},
          {{0, 0, 0, 0, 0, 0}, {1, 1, 1, 0, 0, 0}, {0, 0, 1, 0, 0, 0}, {0, 0, 1, 0, 0, 0}}},
-        {"one pixel", {2, 2, 3, 3}, {{0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}, {0, 0, 1, 0, 0, 0}, {0, 0, 0, 0, 0, 0}}},
-        // The left strip (left, top, left+1, bottom) does not depend on the width.
+        {"one pixel",
+         {2, 2, 3, 3},
+         {{0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}, {0, 0, 1, 0, 0, 0}, {0, 0, 0, 0, 0, 0}}},
+        // The side strips (left, left+1) and (right-1, right) do not depend on the width.
         {"zero width",
          {4, 1, 4, 3},
-         {{0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 1, 0}, {0, 0, 0, 0, 1, 0}, {0, 0, 0, 0, 0, 0}}},
+         {{0, 0, 0, 0, 0, 0}, {0, 0, 0, 1, 1, 0}, {0, 0, 0, 1, 1, 0}, {0, 0, 0, 0, 0, 0}}},
         {"extreme edges",
          {INT_MIN, INT_MIN, INT_MAX, INT_MAX},
          {{0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}}},
@@ -131,10 +133,18 @@ TEST_F(PixelOps, CopyIndexRectCopiesExactlyTheOverlap) {
         // (-2 + 1 = -1) clipped, which moves sx along; bottom cut by both bitmaps.
         {"both partly outside", -2, 1, {-1, 1, 3, 6}, {{0, 0, 0}, {21, 22, 0}, {31, 32, 0}}},
         {"source above and left", 0, 0, {-2, -1, 2, 2}, {{0, 0, 0}, {0, 0, 10}, {0, 0, 20}}},
-        {"destination beyond the right edge", 3, 0, {0, 0, 4, 4}, {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}}},
+        {"destination beyond the right edge",
+         3,
+         0,
+         {0, 0, 4, 4},
+         {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}}},
         {"source beyond the bottom", 0, 0, {0, 4, 4, 8}, {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}}},
         {"empty source rect", 0, 0, {1, 1, 1, 3}, {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}}},
-        {"huge coordinates", INT_MIN, INT_MAX, {INT_MIN, INT_MIN, INT_MAX, INT_MAX}, {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}}},
+        {"huge coordinates",
+         INT_MIN,
+         INT_MAX,
+         {INT_MIN, INT_MIN, INT_MAX, INT_MAX},
+         {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}}},
         {"whole plane source at the origin",
          0,
          0,
@@ -170,7 +180,11 @@ TEST_F(PixelOps, CopyIndexRectTransparencyAndProtection) {
         {"protected 7 never changes", true, NoTransparentIndex, 1, {{7, 1, 5, 7}, {3, 7, 7, 5}}},
         {"both rules", true, 5, 1, {{7, 1, 9, 7}, {3, 7, 7, 9}}},
         {"only flag value 1 protects", true, NoTransparentIndex, 2, {{5, 1, 5, 2}, {3, 5, 4, 5}}},
-        {"mask ignored without protect", false, NoTransparentIndex, 1, {{5, 1, 5, 2}, {3, 5, 4, 5}}},
+        {"mask ignored without protect",
+         false,
+         NoTransparentIndex,
+         1,
+         {{5, 1, 5, 2}, {3, 5, 4, 5}}},
         {"out-of-range transparent index means none", false, 261, 1, {{5, 1, 5, 2}, {3, 5, 4, 5}}},
     };
     for (const auto& c : cases) {
@@ -237,14 +251,22 @@ const std::vector<StretchCase>& StretchClipCases() {
     static const std::vector<StretchCase> cases = {
         // Source starts 2 pixels left of the bitmap: width 6 -> 4, destination width 12 -> 8,
         // destination moved right by 2 x 8 / 4 = 4.
-        {"source left of the bitmap", {1, 2, 3, 4}, -2, 6, 12, 0, 12, {0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4}},
+        {"source left of the bitmap",
+         {1, 2, 3, 4},
+         -2,
+         6,
+         12,
+         0,
+         12,
+         {0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4}},
         // Destination starts 4 left: width 16 -> 12, source 4 -> 3 moved by 4 x 3 / 12 = 1;
         // then cut at the right edge: 12 -> 8, source 3 -> 2.
         {"destination left of the bitmap", {1, 2, 3, 4}, 0, 4, 8, -4, 16, {2, 2, 2, 2, 3, 3, 3, 3}},
         // Integer steps lose the fraction: source 2 -> 2 x 9 div 12 = 1, offset -3 x 1 div 9 = 0;
         // the right cut rounds the source width to 0, which becomes 1.
         {"coarse proportional clip", {5, 6}, 0, 2, 6, -3, 12, {5, 5, 5, 5, 5, 5}},
-        {"destination cut on the right", {1, 2, 3}, 0, 3, 5, 2, 6, {0, 0, 1, 1, 2}},
+        // Cut at the right: destination 6 -> 3, source 3 -> 3 x 3 div 6 = 1 column.
+        {"destination cut on the right", {1, 2, 3}, 0, 3, 5, 2, 6, {0, 0, 1, 1, 1}},
         {"destination wholly right", {1, 2}, 0, 2, 4, 4, 4, {0, 0, 0, 0}},
         {"destination wholly left", {1, 2}, 0, 2, 4, -8, 4, {0, 0, 0, 0}},
         // Wholly outside the source: nothing is drawn, even though the later cut of the
@@ -338,8 +360,9 @@ TEST_F(PixelOps, MaxColorIndex) {
 }
 
 TEST_F(PixelOps, AutoScrollStep) {
-    const std::vector<std::pair<int, int>> cases = {
-        {INT_MIN, 0}, {-7, 0}, {-1, 0}, {0, 0}, {1, 0}, {3, 1}, {8, 4}, {40, 20}, {41, 20}, {INT_MAX, 20}};
+    const std::vector<std::pair<int, int>> cases = {{INT_MIN, 0}, {-7, 0},      {-1, 0}, {0, 0},
+                                                    {1, 0},       {3, 1},       {8, 4},  {40, 20},
+                                                    {41, 20},     {INT_MAX, 20}};
     for (auto [distance, step] : cases)
         EXPECT_EQ(AutoScrollStep(distance), step) << distance;
 }

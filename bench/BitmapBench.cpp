@@ -1,0 +1,60 @@
+// Speed of the pixel operations that run on every repaint of the magnified display.
+#include "bitmap/PixelOps.h"
+#include "bitmap/Transforms.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+gf::IndexedBitmap Pattern(int w, int h) {
+    gf::IndexedBitmap b(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            b.Row(y)[x] = static_cast<std::uint8_t>((x * 7 + y * 13) & 0xFF);
+    return b;
+}
+
+// A 192 x 192 cell shown at 12 x: 2304 x 2304 display pixels.
+void BM_StretchIndexRectMagnify12(benchmark::State& state) {
+    const gf::IndexedBitmap source = Pattern(192, 192);
+    gf::IndexedBitmap display(2304, 2304);
+    for (auto _ : state) {
+        gf::StretchIndexRect(display, {0, 0, 2304, 2304}, source, false, gf::NoTransparentIndex,
+                             {0, 0, 192, 192});
+        benchmark::DoNotOptimize(display.Row(0));
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * 2304LL * 2304LL);
+}
+BENCHMARK(BM_StretchIndexRectMagnify12)->Unit(benchmark::kMicrosecond);
+
+// The same with a transparent index, which takes the per-pixel path.
+void BM_StretchIndexRectMagnify12Transparent(benchmark::State& state) {
+    const gf::IndexedBitmap source = Pattern(192, 192);
+    gf::IndexedBitmap display(2304, 2304);
+    for (auto _ : state) {
+        gf::StretchIndexRect(display, {0, 0, 2304, 2304}, source, false, 0, {0, 0, 192, 192});
+        benchmark::DoNotOptimize(display.Row(0));
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * 2304LL * 2304LL);
+}
+BENCHMARK(BM_StretchIndexRectMagnify12Transparent)->Unit(benchmark::kMicrosecond);
+
+void BM_RotateFree192By30(benchmark::State& state) {
+    const gf::IndexedBitmap source = Pattern(192, 192);
+    gf::IndexedBitmap b = source;
+    for (auto _ : state) {
+        state.PauseTiming();
+        b = source;
+        state.ResumeTiming();
+        gf::RotateFree(b, 30, 0);
+        benchmark::DoNotOptimize(b.Row(0));
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_RotateFree192By30)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

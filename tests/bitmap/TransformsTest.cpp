@@ -1,0 +1,243 @@
+#include "bitmap/Transforms.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <functional>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace gf {
+namespace {
+
+using test::BitmapRows;
+using test::MakeBitmap;
+using Rows = std::vector<std::vector<int>>;
+
+// 5 x 3: an odd width whose rows are padded to 8 bytes, and not square.
+const Rows Odd = {{1, 2, 3, 4, 5}, {6, 7, 8, 9, 10}, {11, 12, 13, 14, 15}};
+
+TEST(Transforms, FlipsMirrorsAndQuarterTurns) {
+    struct Case {
+        const char* name;
+        std::function<void(IndexedBitmap&)> op;
+        Rows expected;
+    };
+    const std::vector<Case> cases = {
+        {"FlipHorizontal",
+         FlipHorizontal,
+         {{5, 4, 3, 2, 1}, {10, 9, 8, 7, 6}, {15, 14, 13, 12, 11}}},
+        {"FlipVertical", FlipVertical, {{11, 12, 13, 14, 15}, {6, 7, 8, 9, 10}, {1, 2, 3, 4, 5}}},
+        {"MirrorLeftToRight",
+         MirrorLeftToRight,
+         {{1, 2, 3, 2, 1}, {6, 7, 8, 7, 6}, {11, 12, 13, 12, 11}}},
+        {"MirrorTopToBottom",
+         MirrorTopToBottom,
+         {{1, 2, 3, 4, 5}, {6, 7, 8, 9, 10}, {1, 2, 3, 4, 5}}},
+        {"RotateRight90",
+         RotateRight90,
+         {{11, 6, 1}, {12, 7, 2}, {13, 8, 3}, {14, 9, 4}, {15, 10, 5}}},
+        {"RotateLeft90",
+         RotateLeft90,
+         {{5, 10, 15}, {4, 9, 14}, {3, 8, 13}, {2, 7, 12}, {1, 6, 11}}},
+    };
+    for (const auto& c : cases) {
+        IndexedBitmap b = MakeBitmap(Odd);
+        b.ColorTable()[3] = {1, 2, 3, 0};
+        c.op(b);
+        EXPECT_EQ(BitmapRows(b), c.expected) << c.name;
+        EXPECT_EQ(b.ColorTable()[3], (RGBQuad{1, 2, 3, 0})) << c.name;
+    }
+}
+
+TEST(Transforms, EvenSizesAndEmptyBitmaps) {
+    IndexedBitmap b = MakeBitmap({{1, 2, 3, 4}, {5, 6, 7, 8}});
+    MirrorLeftToRight(b);
+    EXPECT_EQ(BitmapRows(b), (Rows{{1, 2, 2, 1}, {5, 6, 6, 5}}));
+    b = MakeBitmap({{1, 2, 3, 4}, {5, 6, 7, 8}});
+    FlipVertical(b);
+    EXPECT_EQ(BitmapRows(b), (Rows{{5, 6, 7, 8}, {1, 2, 3, 4}}));
+
+    // A turn one way and back restores the picture.
+    b = MakeBitmap(Odd);
+    RotateRight90(b);
+    RotateLeft90(b);
+    EXPECT_EQ(BitmapRows(b), Odd);
+
+    IndexedBitmap empty(0, 3);
+    RotateRight90(empty);
+    EXPECT_EQ(empty.Width(), 3);
+    EXPECT_EQ(empty.Height(), 0);
+    FlipHorizontal(empty);
+    MirrorTopToBottom(empty);
+    RotateFree(empty, 30, 1);
+    ShiftWrap(empty, ShiftDirection::Right, 1);
+}
+
+TEST(Transforms, ShiftWrap) {
+    struct Case {
+        const char* name;
+        int direction;
+        int amount;
+        Rows start;
+        Rows expected;
+    };
+    const Rows abcd = {{1, 2, 3, 4}};
+    const Rows square = {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}};
+    const std::vector<Case> cases = {
+        {"right 1", 2, 1, abcd, {{4, 1, 2, 3}}},
+        {"left 1", 1, 1, abcd, {{2, 3, 4, 1}}},
+        {"right by more than the width", 2, 5, abcd, {{4, 1, 2, 3}}},
+        {"right by the width", 2, 4, abcd, {{1, 2, 3, 4}}},
+        {"right -1 is left 1", 2, -1, abcd, {{2, 3, 4, 1}}},
+        {"left INT_MAX", 1, INT_MAX, abcd, {{4, 1, 2, 3}}},
+        {"left INT_MIN", 1, INT_MIN, abcd, {{1, 2, 3, 4}}},
+        {"right INT_MIN", 2, INT_MIN, abcd, {{1, 2, 3, 4}}},
+        {"up on one row", 0, 1, abcd, {{1, 2, 3, 4}}},
+        {"down 1", 3, 1, square, {{7, 8, 9}, {1, 2, 3}, {4, 5, 6}}},
+        {"up 1", 0, 1, square, {{4, 5, 6}, {7, 8, 9}, {1, 2, 3}}},
+        {"up 4", 0, 4, square, {{4, 5, 6}, {7, 8, 9}, {1, 2, 3}}},
+        {"down -2", 3, -2, square, {{7, 8, 9}, {1, 2, 3}, {4, 5, 6}}},
+        {"right 2 of three columns", 2, 2, square, {{2, 3, 1}, {5, 6, 4}, {8, 9, 7}}},
+        {"unknown direction 4", 4, 1, square, square},
+        {"unknown direction -1", -1, 1, square, square},
+    };
+    for (const auto& c : cases) {
+        IndexedBitmap b = MakeBitmap(c.start);
+        ShiftWrap(b, static_cast<ShiftDirection>(c.direction), c.amount);
+        EXPECT_EQ(BitmapRows(b), c.expected) << c.name;
+    }
+    IndexedBitmap flat(4, 0);
+    ShiftWrap(flat, ShiftDirection::Down, 3);
+    EXPECT_EQ(flat.Width(), 4);
+}
+
+Rows Numbered(int w, int h) {
+    Rows rows(h, std::vector<int>(w));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            rows[y][x] = (y * w + x) % 250 + 1; // never 0 or the fill index
+    return rows;
+}
+
+TEST(Transforms, RotateFreeByWholeTurnsIsTheIdentity) {
+    for (int angle : {0, 360}) {
+        for (auto [w, h] : {std::pair{7, 5}, std::pair{32, 16}, std::pair{1, 1}}) {
+            IndexedBitmap b = MakeBitmap(Numbered(w, h));
+            RotateFree(b, angle, 255);
+            EXPECT_EQ(BitmapRows(b), Numbered(w, h)) << angle << " on " << w << "x" << h;
+        }
+    }
+}
+
+TEST(Transforms, RotateFreeHalfTurnStaysInside) {
+    // Centre (16, 8): pixel (x, y) comes from (32 - x, k - y); column 0 has no source. The row
+    // offset k is 16 in exact arithmetic, 15 when the tiny sine of pi tips the truncation; it
+    // must be the same all over the picture.
+    const Rows source = Numbered(32, 16);
+    IndexedBitmap b = MakeBitmap(source);
+    RotateFree(b, 180, 255);
+    const Rows got = BitmapRows(b);
+    int k = got[0][1] == 255 ? 16 : 15;
+    int copied = 0;
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 32; ++x) {
+            const int sx = 32 - x, sy = k - y;
+            const int expected = sx < 32 && sy >= 0 && sy < 16 ? source[sy][sx] : 255;
+            EXPECT_EQ(got[y][x], expected) << x << "," << y;
+            copied += expected != 255;
+        }
+    }
+    EXPECT_EQ(copied, 31 * 15 + (k == 15 ? 31 : 0));
+}
+
+TEST(Transforms, RotateFreeQuarterTurnsMatchTheExactOnesShiftedByOne) {
+    // With the centre at (2, 2) of a 4 x 4 picture the free turn lands one pixel away from the
+    // exact quarter turn; the line with no source keeps the fill index.
+    const Rows source = Numbered(4, 4);
+    IndexedBitmap right = MakeBitmap(source);
+    RotateRight90(right);
+    IndexedBitmap free = MakeBitmap(source);
+    RotateFree(free, 90, 255);
+    for (int y = 0; y < 4; ++y) {
+        EXPECT_EQ(free.Row(y)[0], 255);
+        for (int x = 1; x < 4; ++x)
+            EXPECT_EQ(free.Row(y)[x], right.Row(y)[x - 1]) << x << "," << y;
+    }
+
+    IndexedBitmap left = MakeBitmap(source);
+    RotateLeft90(left);
+    free = MakeBitmap(source);
+    RotateFree(free, -90, 255);
+    for (int x = 0; x < 4; ++x) {
+        EXPECT_EQ(free.Row(0)[x], 255);
+        for (int y = 1; y < 4; ++y)
+            EXPECT_EQ(free.Row(y)[x], left.Row(y - 1)[x]) << x << "," << y;
+    }
+}
+
+TEST(Transforms, RotateFreeFillsWhereNoSourceLands) {
+    IndexedBitmap b(16, 16);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            b.Row(y)[x] = 5;
+    RotateFree(b, 45, 99);
+    std::set<int> values;
+    for (const auto& row : BitmapRows(b))
+        values.insert(row.begin(), row.end());
+    EXPECT_EQ(values, (std::set<int>{5, 99}));
+    for (auto [x, y] : {std::pair{0, 0}, std::pair{15, 0}, std::pair{0, 15}, std::pair{15, 15}})
+        EXPECT_EQ(b.Row(y)[x], 99) << x << "," << y;
+    EXPECT_EQ(b.Row(8)[8], 5);
+    EXPECT_EQ(b.Row(8)[1], 5);
+}
+
+TEST(Transforms, StretchBitmap) {
+    IndexedBitmap b = MakeBitmap({{1, 2}, {3, 4}});
+    b.ColorTable()[4] = {9, 8, 7, 0};
+    StretchBitmap(b, 4, 6);
+    EXPECT_EQ(
+        BitmapRows(b),
+        (Rows{{1, 1, 2, 2}, {1, 1, 2, 2}, {1, 1, 2, 2}, {3, 3, 4, 4}, {3, 3, 4, 4}, {3, 3, 4, 4}}));
+    EXPECT_EQ(b.ColorTable()[4], (RGBQuad{9, 8, 7, 0}));
+
+    b = MakeBitmap({{1, 2, 3}, {4, 5, 6}, {7, 8, 9}});
+    StretchBitmap(b, 2, 1);
+    EXPECT_EQ(BitmapRows(b), (Rows{{1, 2}}));
+
+    IndexedBitmap empty;
+    StretchBitmap(empty, 3, 2);
+    EXPECT_EQ(BitmapRows(empty), (Rows{{0, 0, 0}, {0, 0, 0}}));
+
+    b = MakeBitmap({{1, 2}});
+    StretchBitmap(b, 0, 0);
+    EXPECT_TRUE(b.Empty());
+
+    b = MakeBitmap({{1, 2}});
+    EXPECT_THROW(StretchBitmap(b, -1, 2), std::invalid_argument);
+    EXPECT_EQ(BitmapRows(b), (Rows{{1, 2}}));
+}
+
+TEST(Transforms, FourBitBitmapsAreRefused) {
+    const std::vector<std::function<void(IndexedBitmap&)>> ops = {
+        FlipHorizontal,
+        FlipVertical,
+        MirrorLeftToRight,
+        MirrorTopToBottom,
+        RotateRight90,
+        RotateLeft90,
+        [](IndexedBitmap& b) { RotateFree(b, 10, 0); },
+        [](IndexedBitmap& b) { ShiftWrap(b, ShiftDirection::Up, 1); },
+        [](IndexedBitmap& b) { StretchBitmap(b, 2, 2); },
+    };
+    for (const auto& op : ops) {
+        IndexedBitmap nibbles(3, 3, 4);
+        EXPECT_THROW(op(nibbles), std::invalid_argument);
+    }
+}
+
+} // namespace
+} // namespace gf
