@@ -32,8 +32,8 @@ inline void Write1(std::uint8_t* row, std::size_t x) {
 // convertRow(sourceRow, targetRow, width) for every storage row.
 template <class ConvertRow>
 void ConvertRows(const TDvDIBInfos& source, TDvDIBInfos& target, int sourceBits, int targetBits,
-                 const char* routine, const std::string& badTypeMessage,
-                 ConvertRow&& convertRow) {
+                 const char* routine, const std::string& badTypeMessage, ConvertRow&& convertRow) {
+    target.ReleaseBits(); // whatever fails below, the target holds no section
     if (source.Header.BitCount != sourceBits || source.Header.Compression != BI_RGB)
         throw EDvDIBBadDIBType(badTypeMessage);
     const PlainLayout layout = detail::CheckPlainSource(source, routine);

@@ -101,6 +101,7 @@ void ReadRow(const TDvDIBInfos& source, const std::uint8_t* row, std::size_t wid
 template <class Quantize, class Write>
 void Diffuse(const TDvDIBInfos& source, TDvDIBInfos& target, int targetBits, const char* routine,
              Quantize&& quantize, Write&& write) {
+    target.ReleaseBits(); // whatever fails below, the target holds no section
     if (source.Header.Compression != BI_RGB)
         throw EDvDIBAssert(std::string(routine) + ": Invalid DIB Format");
     const int bits = source.Header.BitCount;
@@ -127,9 +128,8 @@ void Diffuse(const TDvDIBInfos& source, TDvDIBInfos& target, int targetBits, con
                 const std::size_t behind = leftToRight ? i - 1 : i + 1;
                 int adjusted[3];
                 for (int c = 0; c < 3; ++c) {
-                    const int adjustment = (12 * above[i].C[c] + 12 * previous.C[c] +
-                                            5 * above[behind].C[c]) /
-                                           32;
+                    const int adjustment =
+                        (12 * above[i].C[c] + 12 * previous.C[c] + 5 * above[behind].C[c]) / 32;
                     adjusted[c] = pixels[x].C[c] - adjustment;
                 }
                 ChannelError error;
@@ -148,7 +148,9 @@ inline std::int16_t ToError(int value) {
 
 } // namespace
 
-const std::array<PaletteEntry, 215>& HalftonePalette() { return HalftoneColors; }
+const std::array<PaletteEntry, 215>& HalftonePalette() {
+    return HalftoneColors;
+}
 
 void ConvertToHalfTone(const TDvDIBInfos& source, TDvDIBInfos& target) {
     Diffuse(

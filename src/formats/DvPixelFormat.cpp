@@ -47,9 +47,8 @@ void AddPlainStep(std::vector<ChainStep>& chain, int from, int to, int quality,
         return ChainStep([f, &step](const TDvDIBInfos& s, TDvDIBInfos& t) { f(s, t, step); });
     };
     auto withMono = [monochrome](void (*f)(const TDvDIBInfos&, TDvDIBInfos&, PackedColor)) {
-        return ChainStep([f, monochrome](const TDvDIBInfos& s, TDvDIBInfos& t) {
-            f(s, t, monochrome);
-        });
+        return ChainStep(
+            [f, monochrome](const TDvDIBInfos& s, TDvDIBInfos& t) { f(s, t, monochrome); });
     };
     switch (from * 100 + to) {
     case 104:
@@ -85,11 +84,11 @@ void AddPlainStep(std::vector<ChainStep>& chain, int from, int to, int quality,
     case 2404:
     case 2408:
         if (quality == 0)
-            chain.push_back(withStep(to == 4 ? ConvertTrueColorTo4BitRGBLow
-                                             : ConvertTrueColorTo8BitRGBLow));
+            chain.push_back(
+                withStep(to == 4 ? ConvertTrueColorTo4BitRGBLow : ConvertTrueColorTo8BitRGBLow));
         else if (quality == 1)
-            chain.push_back(withStep(to == 4 ? ConvertTrueColorTo4BitRGBHigh
-                                             : ConvertTrueColorTo8BitRGBHigh));
+            chain.push_back(
+                withStep(to == 4 ? ConvertTrueColorTo4BitRGBHigh : ConvertTrueColorTo8BitRGBHigh));
         else
             PixelFormatError();
         return;

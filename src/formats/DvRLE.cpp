@@ -28,8 +28,7 @@ constexpr DecoderNames Rle8Names{"Convert8BitRLETo8BitRGB", 1, 2, 3, 4};
 constexpr DecoderNames Rle4Names{"Convert4BitRLETo4BitRGB", 5, 6, 7, 8};
 
 [[noreturn]] void BadData(const DecoderNames& names, int number) {
-    throw EDvDIBInvalidDIB(std::string(names.Routine) + ": Bad RLE Data " +
-                           std::to_string(number));
+    throw EDvDIBInvalidDIB(std::string(names.Routine) + ": Bad RLE Data " + std::to_string(number));
 }
 
 // Writes 4-bit pixels column by column: an even column assigns the high nibble (clearing the
@@ -48,6 +47,7 @@ inline void PutNibble(std::uint8_t* row, std::int64_t column, unsigned value) {
 void DecodeRle(const TDvDIBInfos& source, TDvDIBInfos& target, int bitCount) {
     const DecoderNames& names = bitCount == 8 ? Rle8Names : Rle4Names;
     const std::uint32_t compression = bitCount == 8 ? BI_RLE8 : BI_RLE4;
+    target.ReleaseBits(); // whatever fails below, the target holds no section
     if (source.Header.BitCount != bitCount || source.Header.Compression != compression)
         throw EDvDIBBadDIBType(std::string(names.Routine) +
                                ": Invalid Bitcount & Compression Combination");
@@ -68,7 +68,9 @@ void DecodeRle(const TDvDIBInfos& source, TDvDIBInfos& target, int bitCount) {
         std::size_t pos = 0;
         std::int64_t x = 0;
         std::int64_t y = 0;
-        auto rowAt = [&](std::int64_t row) { return out + static_cast<std::size_t>(row) * rowSize; };
+        auto rowAt = [&](std::int64_t row) {
+            return out + static_cast<std::size_t>(row) * rowSize;
+        };
 
         while (size - pos >= 2) {
             const unsigned first = in[pos];
@@ -308,6 +310,7 @@ void EncodeRow(const std::uint8_t* row, std::size_t count, std::size_t maxLength
 
 void EncodeRle(const TDvDIBInfos& source, TDvDIBInfos& target, int bitCount) {
     const char* routine = bitCount == 8 ? "Convert8BitRGBTo8BitRLE" : "Convert4BitRGBTo4BitRLE";
+    target.ReleaseBits(); // whatever fails below, the target holds no section
     if (source.Header.BitCount != bitCount || source.Header.Compression != BI_RGB)
         throw EDvDIBBadDIBType(std::string(routine) +
                                ": Invalid Bitcount & Compression Combination");
@@ -317,8 +320,9 @@ void EncodeRle(const TDvDIBInfos& source, TDvDIBInfos& target, int bitCount) {
     ProduceTarget(target, [&] {
         RleWriter writer(layout.RowSize * layout.Rows, routine);
         const bool topDown = source.Header.Height < 0;
-        const std::size_t symbols = bitCount == 8 ? static_cast<std::size_t>(layout.Width)
-                                                  : (static_cast<std::size_t>(layout.Width) + 1) / 2;
+        const std::size_t symbols = bitCount == 8
+                                        ? static_cast<std::size_t>(layout.Width)
+                                        : (static_cast<std::size_t>(layout.Width) + 1) / 2;
         Rle8Emitter emit8(writer);
         Rle4Emitter emit4(writer, layout.Width);
         // Rows go out bottom line first.

@@ -232,6 +232,7 @@ void WriteIndexedRows(const TDvDIBInfos& source, const PlainLayout& layout, TDvD
 
 void ConvertTrueColorLow(const TDvDIBInfos& source, TDvDIBInfos& target, int bitCount,
                          const char* routine, const StepFunction& step) {
+    target.ReleaseBits(); // whatever fails below, the target holds no section
     CheckTrueColor(source, routine);
     const PlainLayout layout = detail::CheckPlainSource(source, routine);
     target = source.CopyFormat();
@@ -262,7 +263,7 @@ struct SplitNode {
 
 struct PixelSums {
     std::uint64_t Count = 0;
-    std::uint64_t Sum[3] = {0, 0, 0};   // blue, green, red
+    std::uint64_t Sum[3] = {0, 0, 0}; // blue, green, red
     std::uint64_t Square[3] = {0, 0, 0};
 
     void Add(const PixelCopy& p) {
@@ -423,6 +424,7 @@ struct WalkNode {
 
 void ConvertTrueColorHigh(const TDvDIBInfos& source, TDvDIBInfos& target, int bitCount,
                           const char* routine, const StepFunction& step) {
+    target.ReleaseBits(); // whatever fails below, the target holds no section
     CheckTrueColor(source, routine);
     const PlainLayout layout = detail::CheckPlainSource(source, routine);
     target = source.CopyFormat();
@@ -498,6 +500,7 @@ void ConvertTrueColorTo4BitRGBHigh(const TDvDIBInfos& source, TDvDIBInfos& targe
 void Convert8BitRGBTo4BitRGB(const TDvDIBInfos& source, TDvDIBInfos& target,
                              const StepFunction& step) {
     const char* routine = "Convert8BitRGBTo4BitRGB";
+    target.ReleaseBits(); // whatever fails below, the target holds no section
     if (source.Header.BitCount != 8 || source.Header.Compression != BI_RGB)
         throw EDvDIBBadDIBType(std::string(routine) + ": Invalid Bitcount or Compression");
     const PlainLayout layout = detail::CheckPlainSource(source, routine);
