@@ -103,8 +103,9 @@ TEST_F(BmpCorpus, TrueColourGoodFilesReadExactlyAndReduceWell) {
         // 24- and 32-bit files match their rendering exactly (rgb32bf too, which the manifest's
         // own decoder refuses); 5- and 6-bit channels are widened by shifting, so they are checked
         // by the unit tests of the bit-field expansion instead.
-        if (rel.find("rgb16") == std::string::npos)
+        if (rel.find("rgb16") == std::string::npos) {
             EXPECT_EQ(Hash(rgb), manifest_.at("bmpsuite/html/rgb24.png").RgbSha256);
+        }
         LoadedImage image = ReadImageFile(PathOf(rel));
         double psnr = Psnr(rgb, RgbBytes(image.Bitmap));
         RecordProperty("psnr_" + rel.substr(rel.rfind('/') + 1), std::to_string(psnr));
