@@ -32,7 +32,9 @@ constexpr std::size_t kBatchBytes = 256 * 1024;
 constexpr std::uint64_t kMaxInflateRatio = 1032;
 constexpr std::uint64_t kInflateSlack = 4096;
 
-[[noreturn]] void ThrowInvalid() { throw EInvalidGraphic(kInvalid); }
+[[noreturn]] void ThrowInvalid() {
+    throw EInvalidGraphic(kInvalid);
+}
 
 std::uint32_t GetBE32(const std::uint8_t* p) {
     return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) |
@@ -111,8 +113,10 @@ public:
         }
         std::uint8_t stored[4];
         stream_.ReadBuffer(stored, sizeof stored);
+#ifndef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION // lets a fuzzer reach past the CRC checks
         if (GetBE32(stored) != crc_)
             ThrowInvalid();
+#endif
     }
 
 private:
@@ -174,8 +178,8 @@ void Unfilter(int filter, std::uint8_t* row, const std::uint8_t* prior, std::siz
         for (std::size_t i = 0; i < bpp && i < size; ++i)
             row[i] = static_cast<std::uint8_t>(row[i] + prior[i]);
         for (std::size_t i = bpp; i < size; ++i)
-            row[i] = static_cast<std::uint8_t>(
-                row[i] + Paeth(row[i - bpp], prior[i], prior[i - bpp]));
+            row[i] =
+                static_cast<std::uint8_t>(row[i] + Paeth(row[i - bpp], prior[i], prior[i - bpp]));
         break;
     default: // 0 None, and unknown filter types leave the bytes as they are
         break;
@@ -286,7 +290,8 @@ private:
         bpp_ = colorType == 3 ? 1 : 3;
         rowBytes_ = 1 + static_cast<std::size_t>(width_) * bpp_;
         const std::uint64_t rawSize = static_cast<std::uint64_t>(rowBytes_) * height;
-        const auto remaining = static_cast<std::uint64_t>(std::max<std::int64_t>(stream_.Remaining(), 0));
+        const auto remaining =
+            static_cast<std::uint64_t>(std::max<std::int64_t>(stream_.Remaining(), 0));
         if (rawSize > kMaxInflateRatio * remaining + kInflateSlack)
             ThrowInvalid();
 
@@ -369,7 +374,8 @@ private:
         for (std::size_t r = 0; r < rows; ++r) {
             std::uint8_t* raw = batch_.data() + r * rowBytes_;
             Unfilter(raw[0], raw + 1, prior, size, bpp_);
-            std::uint8_t* target = infos_.Bits() + static_cast<std::size_t>(row_) * infos_.RowSize();
+            std::uint8_t* target =
+                infos_.Bits() + static_cast<std::size_t>(row_) * infos_.RowSize();
             if (bpp_ == 1) {
                 std::memcpy(target, raw + 1, width);
             } else {
@@ -419,8 +425,7 @@ class Deflater {
 public:
     Deflater() {
         std::memset(&z_, 0, sizeof z_);
-        if (deflateInit2(&z_, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) !=
-            Z_OK)
+        if (deflateInit2(&z_, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
             throw Exception(kZlibError);
     }
     ~Deflater() { deflateEnd(&z_); }
@@ -533,8 +538,8 @@ void SaveDibInfos(const TDvDIBInfos& infos, TStream& stream) {
     const int height = infos.AbsHeight();
     const int bitCount = h.BitCount;
     if (width <= 0 || height <= 0 || h.Compression != BI_RGB ||
-        (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 24) ||
-        infos.BitsSize < 0 || infos.Bits() == nullptr ||
+        (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 24) || infos.BitsSize < 0 ||
+        infos.Bits() == nullptr ||
         static_cast<std::uint64_t>(infos.BitsSize) <
             static_cast<std::uint64_t>(infos.RowSize()) * static_cast<std::uint64_t>(height))
         throw EDvDIBInvalidDIB("SavePngToStream: Invalid DIB");
@@ -557,12 +562,11 @@ void SaveDibInfos(const TDvDIBInfos& infos, TStream& stream) {
         WritePng(stream, width, height, false, &infos.Colors, count,
                  [&](int y, std::uint8_t* out) { std::memcpy(out, infos.TopDownRow(y), w); });
     } else {
-        WritePng(stream, width, height, false, &infos.Colors, count,
-                 [&](int y, std::uint8_t* out) {
-                     const std::uint8_t* s = infos.TopDownRow(y);
-                     for (std::size_t x = 0; x < w; ++x)
-                         out[x] = PackedPixel(s, x, bitCount);
-                 });
+        WritePng(stream, width, height, false, &infos.Colors, count, [&](int y, std::uint8_t* out) {
+            const std::uint8_t* s = infos.TopDownRow(y);
+            for (std::size_t x = 0; x < w; ++x)
+                out[x] = PackedPixel(s, x, bitCount);
+        });
     }
 }
 
