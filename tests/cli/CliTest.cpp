@@ -40,7 +40,7 @@ protected:
     }
 };
 
-bool HavePillow() { return RunCommand("python3 -c 'import PIL'") == 0; }
+bool HavePillow() { return !PythonWithPillow().empty(); }
 
 } // namespace
 
@@ -181,7 +181,7 @@ TEST_F(CliTest, WrittenFilesReadTheSameInPillow) {
         SCOPED_TRACE(name);
         ASSERT_EQ(RunCommand(Cli("convert " + Quote(Path("in.bmp")) + " " + Quote(Path(name)))), 0);
         std::string out;
-        ASSERT_EQ(RunCommand("python3 -c \"import sys; from PIL import Image; "
+        ASSERT_EQ(RunCommand(PythonWithPillow() + " -c \"import sys; from PIL import Image; "
                              "im=Image.open(sys.argv[1]); im.load(); "
                              "sys.stdout.write(im.convert('RGB').tobytes().hex())\" " +
                                  Quote(Path(name)),
@@ -200,7 +200,7 @@ TEST_F(CliTest, WrittenFilesReadTheSameInPillow) {
     ASSERT_EQ(RunCommand(Cli("convert --16 " + Quote(Path("in.bmp")) + " " + Quote(Path("o4.bmp")))), 0);
     LoadedImage four = ReadImageFile(Path("o4.bmp"));
     std::string out;
-    ASSERT_EQ(RunCommand("python3 -c \"import sys; from PIL import Image; "
+    ASSERT_EQ(RunCommand(PythonWithPillow() + " -c \"import sys; from PIL import Image; "
                          "im=Image.open(sys.argv[1]); print(im.mode, im.size, "
                          "im.convert('RGB').tobytes().hex())\" " + Quote(Path("o4.bmp")),
                          &out),

@@ -300,13 +300,6 @@ std::string SuiteFile(const std::string& name) {
     return (CorporaDir() / "pngsuite" / name).string();
 }
 
-std::string PythonWithPillow() {
-    for (const char* python : {"/usr/bin/python3", "python3"})
-        if (RunCommand(std::string(python) + " -c 'import PIL'") == 0)
-            return python;
-    return "";
-}
-
 } // namespace
 
 TEST(Sha256, KnownDigests) {

@@ -111,3 +111,17 @@ int RunCommand(const std::string& command, std::string* output) {
 }
 
 } // namespace gf::test
+
+namespace gf::test {
+
+std::string PythonWithPillow() {
+    static const std::string found = [] {
+        for (const char* python : {"/usr/bin/python3", "python3"})
+            if (RunCommand(std::string(python) + " -c 'import PIL' >/dev/null 2>&1") == 0)
+                return std::string(python);
+        return std::string();
+    }();
+    return found;
+}
+
+} // namespace gf::test

@@ -46,6 +46,9 @@ IndexedBitmap MakeBitmap(const std::vector<std::vector<int>>& rows);
 // The rows of an 8-bit bitmap as pixel values.
 std::vector<std::vector<int>> BitmapRows(const IndexedBitmap& bitmap);
 
+// A Python interpreter that has Pillow (the system's first), or "" when none has.
+std::string PythonWithPillow();
+
 // Runs a shell command; returns its exit status and fills output with what it printed.
 int RunCommand(const std::string& command, std::string* output = nullptr);
 
