@@ -7,7 +7,7 @@ name=${1:?harness: bmp, packed_dib, rle, png or palette}
 seconds=${2:-300}
 CC=clang CXX=clang++ cmake -S . -B fuzz-build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGF_FUZZ=ON \
   -DCMAKE_C_FLAGS="-fsanitize=address,undefined -fsanitize=fuzzer-no-link" \
-  -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fsanitize=fuzzer-no-link" >/dev/null
+  -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fsanitize=fuzzer-no-link -DFUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION" >/dev/null
 cmake --build fuzz-build --target "fuzz_$name" -j"$(nproc)"
 corpus=fuzz/corpus-$name
 mkdir -p "$corpus"
