@@ -1,7 +1,45 @@
+// The editor's entry: one instance per user, a screen good enough for 256-colour work, then the
+// main window with every command-line argument opened as a document.
+#include "app/FormHelpers.h"
+#include "app/MainUnit.h"
+#include "app/SingleInstance.h"
+
 #include <QApplication>
-#include <cstdio>
+#include <QMessageBox>
+#include <QScreen>
+
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    std::puts("Glyphforge");
-    return 0;
+    QApplication::setApplicationName(QStringLiteral("Glyphforge"));
+    QApplication::setApplicationDisplayName(gf::ApplicationTitle());
+    QApplication::setOrganizationName(QStringLiteral("Vantrel"));
+
+    gf::TSingleInstance instance;
+    if (instance.SignalRunningInstance())
+        return 0; // the running editor comes forward; this start opens nothing
+
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen) {
+        const QSize size = screen->size();
+        if (size.width() < 800 || size.height() < 600) {
+            gf::ShowMessageBox(nullptr, QStringLiteral("Set your screen to 800 x 600 mode"),
+                               QMessageBox::NoIcon, QMessageBox::Ok);
+            return 0;
+        }
+        if (screen->depth() < 8) {
+            gf::ShowMessageBox(nullptr, QStringLiteral("256 colour mode is need"),
+                               QMessageBox::NoIcon, QMessageBox::Ok);
+            return 0;
+        }
+    }
+    instance.Listen();
+
+    gf::TGlyphforgeMainForm form;
+    QObject::connect(&instance, &gf::TSingleInstance::RaiseRequested, &form,
+                     [&form] { form.BringToFront(); });
+    QStringList files = QApplication::arguments();
+    files.removeFirst();
+    form.SetStartupFiles(files);
+    form.show();
+    return QApplication::exec();
 }

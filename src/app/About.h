@@ -1,0 +1,13 @@
+#pragma once
+// The version dialog.
+#include <QDialog>
+
+namespace gf {
+
+class TFormAbout : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFormAbout(QWidget* owner);
+};
+
+} // namespace gf

@@ -1,0 +1,259 @@
+// The file commands of the main window: New, Open, Revert, Save, Save As, the backup copy made
+// before each save, and the dialogs they open.
+#include "app/BackUpFolder.h"
+#include "app/CanvasSize.h"
+#include "app/FileNew.h"
+#include "app/FormHelpers.h"
+#include "app/MainUnit.h"
+#include "app/RecentFiles.h"
+#include "bitmap/PixelOps.h"
+#include "formats/Exceptions.h"
+#include "formats/ImageIO.h"
+#include "platform/Registry.h"
+#include "widgets/MdiArea.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMdiSubWindow>
+
+namespace gf {
+
+namespace {
+
+QString BaseName(const QString& path) { return QFileInfo(path).fileName(); }
+
+const QStringList& SaveFilters() {
+    static const QStringList filters = {QStringLiteral("256 colors bitmap (*.bmp)"),
+                                        QStringLiteral("16 colors bitmap (*.bmp)"),
+                                        QStringLiteral("Portable Network Graphics (*.png)")};
+    return filters;
+}
+
+QString WithExtension(const QString& path, const QString& ext) {
+    QFileInfo info(path);
+    const QString dir = info.path() == QLatin1String(".") && !path.contains(QLatin1Char('/'))
+                            ? QString()
+                            : info.path() + QLatin1Char('/');
+    return dir + info.completeBaseName() + ext;
+}
+
+// Copies the file as it is on disk into the backup folder, replacing an older copy. Any failure
+// (no file yet, folder missing) is silent: the save goes on.
+void MakeBackupCopy(const QString& folder, const QString& path) {
+    if (folder.isEmpty() || !QFileInfo::exists(path))
+        return;
+    const QString target = QDir(folder).filePath(BaseName(path));
+    if (QFileInfo(target).absoluteFilePath() == QFileInfo(path).absoluteFilePath())
+        return;
+    const QString temp = target + QStringLiteral(".part");
+    QFile::remove(temp);
+    if (QFile::copy(path, temp)) {
+        QFile::remove(target);
+        QFile::rename(temp, target);
+    }
+}
+
+class OverrideCursor {
+public:
+    OverrideCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~OverrideCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+} // namespace
+
+QStringList TFileDialogs::GetOpenFileNames(QWidget* owner, const QString& startFile) {
+    return QFileDialog::getOpenFileNames(
+        owner, QStringLiteral("Open"), startFile,
+        QStringLiteral("Pictures (*.bmp *.png *.dib);;Bitmaps (*.bmp *.dib);;"
+                       "Portable Network Graphics (*.png);;All files (*)"));
+}
+
+QString TFileDialogs::GetSaveFileName(QWidget* owner, const QString& proposed, int& filterIndex) {
+    QFileDialog dialog(owner, QStringLiteral("Save As"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilters(SaveFilters());
+    dialog.selectNameFilter(SaveFilters().value(filterIndex - 1));
+    dialog.setDefaultSuffix(filterIndex == 3 ? QStringLiteral("png") : QStringLiteral("bmp"));
+    if (!proposed.isEmpty())
+        dialog.selectFile(proposed);
+    // The extension follows the filter the user picks.
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& f) {
+        const bool png = f == SaveFilters()[2];
+        dialog.setDefaultSuffix(png ? QStringLiteral("png") : QStringLiteral("bmp"));
+    });
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    filterIndex = static_cast<int>(SaveFilters().indexOf(dialog.selectedNameFilter())) + 1;
+    if (filterIndex < 1)
+        filterIndex = 1;
+    QString name = dialog.selectedFiles().first();
+    const QString wanted = filterIndex == 3 ? QStringLiteral(".png") : QStringLiteral(".bmp");
+    const QString ext = QString::fromStdString(LowerExtension(name.toStdString()));
+    if (ext != QLatin1String(".bmp") && ext != QLatin1String(".png"))
+        name = WithExtension(name, wanted);
+    return name;
+}
+
+TChildForm* TGlyphforgeMainForm::LoadImageFile(TChildForm* target, const QString& path) {
+    repaint();
+    OverrideCursor busy;
+    LoadedImage image;
+    try {
+        image = ReadImageFile(path.toStdString());
+    } catch (const EFOpenError&) {
+        ShowError(this, QStringLiteral("File '%1' opening failed").arg(BaseName(path)));
+        fileHistory_->RemoveFile(path);
+        return nullptr;
+    } catch (const std::exception&) {
+        ShowError(this, QStringLiteral("File '%1' is not effective...").arg(BaseName(path)));
+        fileHistory_->RemoveFile(path);
+        return nullptr;
+    }
+    if (image.Bitmap.BitCount() != 8) {
+        ShowError(this, QStringLiteral("Form image cant be read"));
+        fileHistory_->RemoveFile(path);
+        return nullptr;
+    }
+    if (QMdiSubWindow* active = mdiArea_->activeSubWindow(); active && active->isMaximized())
+        active->showNormal();
+    TChildForm* form = target;
+    const bool created = form == nullptr;
+    try {
+        if (created)
+            form = CreateDocumentWindow();
+        form->Doc.Is16Colors = image.Is16Colors;
+        form->LoadFromBitmap(image.Bitmap, path);
+    } catch (const std::exception& e) {
+        if (created && form)
+            form->SubWindow()->deleteLater();
+        ShowError(this, QString::fromUtf8(e.what()));
+        return nullptr;
+    }
+    fileHistory_->AddFile(path);
+    lastOpenFile_ = path;
+    return form;
+}
+
+bool TGlyphforgeMainForm::SaveImageFile(TChildForm& form, const QString& path) {
+    OverrideCursor busy;
+    MakeBackupCopy(BackUpFolder, path);
+    TCanvasDocument& doc = form.Doc;
+    doc.StorePaletteInImage();
+    const SaveFormat format = SaveFormatFor(path.toStdString(), doc.Is16Colors);
+    try {
+        // Reducing a 16-colour document to its first 16 entries changes it: record that first.
+        if (format == SaveFormat::Bmp4 && MaxColorIndex(doc.Image) > 15)
+            BeforeCanvasChange(form);
+        WriteImageFile(doc.Image, path.toStdString(), format);
+    } catch (const EFCreateError&) {
+        ShowError(this, QStringLiteral("Writing  '%1' Failed").arg(BaseName(path)));
+        form.InvalidateImage();
+        return false;
+    } catch (const std::exception& e) {
+        ShowError(this, QString::fromUtf8(e.what()));
+        form.InvalidateImage();
+        return false;
+    }
+    if (format == SaveFormat::Png)
+        doc.Is16Colors = false;
+    form.SetFileName(path);
+    doc.Modified = false;
+    doc.ReadPaletteFromImage();
+    form.InvalidateImage();
+    fileHistory_->AddFile(path);
+    lastOpenFile_ = path;
+    return true;
+}
+
+void TGlyphforgeMainForm::FileNew() {
+    TFormFileNew dialog(this, !Documents().isEmpty());
+    CenterOnOwner(dialog);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    TChildForm* source = ActiveDocument();
+    TChildForm* form = CreateDocumentWindow();
+    form->NewImage(dialog.ImageWidth, dialog.ImageHeight, dialog.Use16Colors, source,
+                   dialog.CopyPalette);
+}
+
+void TGlyphforgeMainForm::FileOpen() {
+    repaint();
+    const QStringList files = FileDialogs->GetOpenFileNames(this, lastOpenFile_);
+    repaint();
+    for (const QString& file : files) {
+        LoadImageFile(nullptr, file);
+        repaint();
+    }
+}
+
+void TGlyphforgeMainForm::FileRevert() {
+    TChildForm* form = ActiveDocument();
+    if (!form || form->FileName().isEmpty())
+        return;
+    if (ShowMessageBox(this, QStringLiteral("変更をすべて破棄します。よろしいですか？"),
+                       QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+        return;
+    repaint();
+    BeforeCanvasChange(*form);
+    LoadImageFile(form, form->FileName());
+}
+
+void TGlyphforgeMainForm::FileSave() {
+    repaint();
+    if (TChildForm* form = ActiveDocument())
+        SaveDocument(*form);
+}
+
+bool TGlyphforgeMainForm::FileSaveAs(TChildForm& form) {
+    repaint();
+    const QString name = form.FileName();
+    const QString ext = QFileInfo(name).suffix().toLower();
+    int filter;
+    QString proposed = name;
+    if (form.Doc.Is16Colors) {
+        filter = 2;
+        if (!name.isEmpty())
+            proposed = WithExtension(name, QStringLiteral(".bmp"));
+    } else if (ext == QLatin1String("png")) {
+        filter = 3;
+    } else {
+        filter = 1;
+        if (!name.isEmpty())
+            proposed = WithExtension(name, QStringLiteral(".bmp"));
+    }
+    const QString chosen = FileDialogs->GetSaveFileName(this, proposed, filter);
+    if (chosen.isEmpty())
+        return false;
+    repaint();
+    form.Doc.Is16Colors = filter == 2;
+    return SaveImageFile(form, chosen);
+}
+
+void TGlyphforgeMainForm::SetBackUpFolderDialog() {
+    repaint();
+    TFormSetBackUpFolder dialog(this);
+    dialog.FolderName = BackUpFolder;
+    CenterOnOwner(dialog);
+    if (dialog.exec() == QDialog::Accepted) {
+        BackUpFolder = dialog.FolderName;
+        TRegIniFile().WriteString(QString(), QStringLiteral("BackUpFolder"), BackUpFolder);
+    }
+    repaint();
+}
+
+void TGlyphforgeMainForm::CanvasResizeDialog() {
+    TChildForm* form = ActiveDocument();
+    if (!form)
+        return;
+    TFormCanvasSize dialog(this);
+    dialog.CanvasWidth = form->Doc.Image.Width();
+    dialog.CanvasHeight = form->Doc.Image.Height();
+    dialog.StretchImage = false;
+    CenterOnOwner(dialog);
+    if (dialog.exec() == QDialog::Accepted)
+        form->ResizeCanvas(dialog.CanvasWidth, dialog.CanvasHeight, dialog.StretchImage);
+}
+
+} // namespace gf

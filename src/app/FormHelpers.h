@@ -1,0 +1,41 @@
+#pragma once
+// Small helpers every window and dialog of the program uses: placement over the owner, message
+// boxes captioned with the application title, and a few text checks.
+#include <QMessageBox>
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+namespace gf {
+
+// The application title shown in captions and message boxes.
+QString ApplicationTitle();
+
+// Keeps a top-level window inside the available area of its screen.
+void KeepOnScreen(QWidget& form);
+// Centres a dialog over its owner (its parent window), then keeps it on screen.
+void CenterOnOwner(QWidget& form);
+
+// Replaces the modal box for tests and batch runs: the hook gets what would be shown and answers
+// with the button; an empty hook restores the real box.
+using MessageBoxHook = std::function<QMessageBox::StandardButton(
+    const QString& text, QMessageBox::Icon icon, QMessageBox::StandardButtons buttons)>;
+void SetMessageBoxHook(MessageBoxHook hook);
+
+QMessageBox::StandardButton ShowMessageBox(QWidget* owner, const QString& text,
+                                           QMessageBox::Icon icon,
+                                           QMessageBox::StandardButtons buttons);
+void ShowError(QWidget* owner, const QString& text);
+void ShowInfo(QWidget* owner, const QString& text);
+bool AskYesNo(QWidget* owner, const QString& text);
+
+template <typename T> T Clamp(T value, T low, T high) {
+    return value < low ? low : value > high ? high : value;
+}
+bool IsAsciiLetter(QChar c);
+// The path with "/" appended unless it already ends in one ("" gives "/").
+QString AppendPathDelimiter(const QString& path);
+
+} // namespace gf

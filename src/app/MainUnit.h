@@ -1,0 +1,131 @@
+#pragma once
+// TGlyphforgeMainForm: the main window. A document frame with the menus, the toolbar, the status
+// bar and the left column that hosts the tool panel; it owns the command set, the file commands,
+// the recent file list and the window layout.
+#include "documents/ChildWin.h"
+
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QStringList>
+
+#include <map>
+#include <memory>
+
+class QAction;
+class QActionGroup;
+class QLabel;
+class QMenu;
+class QSplitter;
+class QToolBar;
+
+namespace gf {
+
+class TMdiArea;
+class TOpenFileHistory;
+struct CommandInfo;
+
+// The file dialogs the file commands open; tests put their own answers in their place.
+class TFileDialogs {
+public:
+    virtual ~TFileDialogs() = default;
+    // The files chosen to open, in the dialog's order; empty when cancelled.
+    virtual QStringList GetOpenFileNames(QWidget* owner, const QString& startFile);
+    // The name chosen to save as, and the filter index (1: 256 colours, 2: 16 colours, 3: PNG);
+    // an empty name when cancelled.
+    virtual QString GetSaveFileName(QWidget* owner, const QString& proposed, int& filterIndex);
+};
+
+class TGlyphforgeMainForm : public QMainWindow, public TDocumentHost {
+    Q_OBJECT
+public:
+    explicit TGlyphforgeMainForm(QWidget* parent = nullptr);
+    ~TGlyphforgeMainForm() override;
+
+    QAction* Action(const QString& name) const;
+    TMdiArea* MdiArea() const { return mdiArea_; }
+    QWidget* ToolPanelHost() const { return panel3_; }
+    QWidget* LeftColumn() const { return panel1_; }
+    QToolBar* ToolBar() const { return toolBar_; }
+    TOpenFileHistory& FileHistory() const { return *fileHistory_; }
+
+    TChildForm* ActiveDocument() const;
+    QList<TChildForm*> Documents() const;
+
+    // Files named on the command line, opened when the window is first shown.
+    void SetStartupFiles(const QStringList& files) { startupFiles_ = files; }
+    // Restores and raises the window (a second start of the program asks for this).
+    void BringToFront();
+
+    // Command enabling, run whenever the event loop goes idle.
+    void UpdateActions();
+
+    // File commands.
+    TChildForm* LoadImageFile(TChildForm* target, const QString& path);
+    bool SaveImageFile(TChildForm& form, const QString& path);
+    void FileNew();
+    void FileOpen();
+    void FileRevert();
+    void FileSave();
+    bool FileSaveAs(TChildForm& form);
+    void SetBackUpFolderDialog();
+    void CanvasResizeDialog();
+    void ShowAbout();
+    void OpenHelpContents();
+
+    QString BackUpFolder;
+    bool NoDocument = false;
+    std::unique_ptr<TFileDialogs> FileDialogs;
+
+    // TDocumentHost
+    bool SaveDocument(TChildForm& form) override;
+    bool AreaHoldsChangesOf(const TChildForm& form) override;
+    void BeforeCanvasChange(TChildForm& form) override;
+    ColorIndex BackColor() const override;
+    int CharaZoom() const override;
+    void DocumentActivated(TChildForm& form) override;
+    void DocumentClosed(TChildForm& form) override;
+
+    // The path of the HTML manual's first page beside the program.
+    static QString HelpFile();
+
+signals:
+    // No document is open any more: the tool panel resets itself.
+    void ResetPanel();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void CreateActions();
+    void CreateMenus();
+    void CreateToolBar();
+    void CreateLayout();
+    void ConnectHandlers();
+    void Handle(const char* name, std::function<void()> handler);
+    void LoadLayout();
+    void SaveLayout();
+    void FillWindowMenu();
+    void TileDocuments(Qt::Orientation direction);
+    TChildForm* CreateDocumentWindow();
+
+    std::map<QString, QAction*> actions_;
+    std::map<QString, const CommandInfo*> commands_;
+    QActionGroup* zoomGroup_ = nullptr;
+    TMdiArea* mdiArea_ = nullptr;
+    QSplitter* splitter1_ = nullptr; // between the tool panel host and the rest of the column
+    QSplitter* splitter2_ = nullptr; // between the left column and the document area
+    QWidget* panel1_ = nullptr;
+    QWidget* panel3_ = nullptr;
+    QToolBar* toolBar_ = nullptr;
+    QMenu* windowMenu_ = nullptr;
+    TOpenFileHistory* fileHistory_ = nullptr;
+    QStringList startupFiles_;
+    bool shown_ = false;
+    bool layoutSaved_ = false;
+    QString lastOpenFile_;
+};
+
+} // namespace gf

@@ -1,0 +1,237 @@
+#include "documents/ChildWin.h"
+
+#include "app/FormHelpers.h"
+#include "bitmap/PixelOps.h"
+#include "widgets/OpaquePaintBox.h"
+#include "widgets/ScreenPaint.h"
+#include "widgets/ScrollFrame.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPainter>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace gf {
+
+TChildForm::TChildForm(TDocumentHost& host, QWidget* parent) : QWidget(parent), host_(host) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFont(QFont(QStringLiteral("Arial"), -1));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    scrollFrame_ = new TScrollFrame(this);
+    scrollFrame_->setObjectName(QStringLiteral("ScrollFrame"));
+    layout->addWidget(scrollFrame_);
+    dummyPaintBox_ = new QWidget(scrollFrame_->Client());
+    dummyPaintBox_->setObjectName(QStringLiteral("DummyPaintBox"));
+    dummyPaintBox_->setGeometry(0, 0, 0, 0);
+    background_ = new TOpaquePaintBox(scrollFrame_->Client());
+    background_->setObjectName(QStringLiteral("Background"));
+    background_->setGeometry(0, 0, 0, 0);
+    background_->OnPaint = [](QPainter& p, const QRect& clip) { FillHatch(p, clip); };
+    paintBox_ = new TOpaquePaintBox(background_);
+    paintBox_->setObjectName(QStringLiteral("PaintBox"));
+    paintBox_->setGeometry(0, 0, 0, 0);
+    paintBox_->setMouseTracking(true);
+    paintBox_->OnPaint = [this](QPainter& p, const QRect& clip) { PaintBoxPaint(p, clip); };
+    connect(scrollFrame_, &TScrollFrame::Changed, this, [this] { ScrollFrameChange(); });
+    connect(scrollFrame_, &TScrollFrame::Resized, this, [this] { ScrollFrameResize(); });
+    timer1_ = new QTimer(this);
+    timer1_->setInterval(50);
+    timer1_->start();
+    timer2_ = new QTimer(this);
+    timer2_->setInterval(150);
+    timer2_->setSingleShot(true);
+}
+
+TChildForm::~TChildForm() = default;
+
+void TChildForm::SetSubWindow(QMdiSubWindow* window) {
+    subWindow_ = window;
+    // The window appears in its real place only at its first fit.
+    if (window) {
+        UpdateCaption();
+    }
+}
+
+void TChildForm::NewImage(int width, int height, bool sixteen, const TChildForm* source,
+                          bool copyPalette) {
+    Doc.NewImage(width, height, sixteen, source ? &source->Doc : nullptr, copyPalette,
+                 host_.BackColor());
+    FitWindow();
+    InvalidateImage();
+}
+
+void TChildForm::LoadFromBitmap(const IndexedBitmap& bitmap, const QString& path) {
+    Doc.LoadFromBitmap(bitmap, path.toStdString());
+    FitWindow();
+    InvalidateImage();
+}
+
+void TChildForm::ResizeCanvas(int width, int height, bool stretch) {
+    if (width == Doc.Image.Width() && height == Doc.Image.Height())
+        return;
+    host_.BeforeCanvasChange(*this);
+    Doc.ResizeCanvas(width, height, stretch, host_.BackColor());
+    FitWindow();
+    InvalidateImage();
+}
+
+void TChildForm::ClearCanvas() {
+    host_.BeforeCanvasChange(*this);
+    FillBitmap(Doc.Image, host_.BackColor());
+    Doc.Modified = true;
+    InvalidateImage();
+}
+
+void TChildForm::SetFileName(const QString& path) {
+    Doc.SetFileName(path.toStdString());
+    UpdateCaption();
+}
+
+void TChildForm::SetDisplayName(const QString& name) {
+    Doc.SetDisplayName(name.toStdString());
+    UpdateCaption();
+}
+
+void TChildForm::UpdateCaption() {
+    const QString caption = QString::fromStdString(Doc.Caption());
+    setWindowTitle(caption);
+    if (subWindow_)
+        subWindow_->setWindowTitle(caption);
+}
+
+void TChildForm::InvalidateImage() {
+    update();
+    paintBox_->update();
+}
+
+void TChildForm::FitWindow() {
+    UpdateCaption();
+    const int zoom = host_.CharaZoom();
+    const QSize box(Doc.Image.Width() * zoom, Doc.Image.Height() * zoom);
+    paintBox_->resize(box);
+    const QSize screen = QGuiApplication::primaryScreen()
+                             ? QGuiApplication::primaryScreen()->size()
+                             : QSize(1024, 768);
+    background_->resize(screen + box);
+    if (!subWindow_ || !subWindow_->mdiArea()) {
+        ScrollFrameResize();
+        return;
+    }
+    QWidget* area = subWindow_->mdiArea()->viewport();
+    const int aw = area->width(), ah = area->height();
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    // The sub-window's frame around this form.
+    const int frameW = subWindow_->width() - width();
+    const int frameH = subWindow_->height() - height();
+    int w = frameW + box.width() + 4;
+    int h = frameH + box.height() + 4;
+    if (aw < w)
+        h += bar;
+    if (h > ah)
+        w += bar;
+    // The first fit keeps the place the document area chose for a new window; later fits keep
+    // the place the user gave it.
+    const QPoint home = subWindow_->pos();
+    const int left = std::max(0, std::min(home.x(), aw - w));
+    const int top = std::max(0, std::min(home.y(), ah - h));
+    w = std::min(w, aw);
+    h = std::min(h, ah);
+    scrollFrame_->SetHorzVisible(false);
+    scrollFrame_->SetVertVisible(false);
+    subWindow_->setGeometry(left, top, w, h);
+    ScrollFrameResize();
+}
+
+void TChildForm::ScrollFrameResize() {
+    int aw = scrollFrame_->width() - 4;
+    int ah = scrollFrame_->height() - 4;
+    const int cw = paintBox_->width(), ch = paintBox_->height();
+    const int bar = scrollFrame_->ScrollBarThickness();
+    bool horz = false, vert = false;
+    for (int round = 0; round < 2; ++round) {
+        if (!horz && aw < cw) {
+            horz = true;
+            ah -= bar;
+        }
+        if (!vert && ah < ch) {
+            vert = true;
+            aw -= bar;
+        }
+    }
+    scrollFrame_->BeginUpdate();
+    scrollFrame_->SetHorzVisible(horz);
+    scrollFrame_->SetVertVisible(vert);
+    scrollFrame_->SetHorzRange(cw, aw);
+    scrollFrame_->SetVertRange(ch, ah);
+    scrollFrame_->EndUpdate();
+    ScrollFrameChange();
+}
+
+void TChildForm::ScrollFrameChange() {
+    background_->move(-scrollFrame_->HorzPosition(), -scrollFrame_->VertPosition());
+}
+
+void TChildForm::PaintBoxPaint(QPainter& painter, const QRect& clip) {
+    const int z = std::max(1, host_.CharaZoom());
+    int l = clip.left(), t = clip.top();
+    int r = clip.right() + 1, b = clip.bottom() + 1;
+    l -= l % z;
+    t -= t % z;
+    r = r - r % z + z;
+    b = b - b % z + z;
+    r = std::min(r, Doc.Image.Width() * z);
+    b = std::min(b, Doc.Image.Height() * z);
+    if (r <= l || b <= t)
+        return;
+    // The buffer holds only the part being painted, never the whole magnified image.
+    if (displayBuffer_.Width() < r - l || displayBuffer_.Height() < b - t)
+        displayBuffer_.SetSize(std::max(displayBuffer_.Width(), r - l),
+                               std::max(displayBuffer_.Height(), b - t));
+    StretchIndexRect(displayBuffer_, Rect{0, 0, r - l, b - t}, Doc.Image, false,
+                     NoTransparentIndex, Rect{l / z, t / z, r / z, b / z});
+    BlitWithColorTable(painter, QRect(l, t, r - l, b - t), displayBuffer_, Doc.ColorTable);
+}
+
+bool TChildForm::CloseQuery() {
+    if (host_.AreaHoldsChangesOf(*this)) {
+        const QString text = QStringLiteral("描画エリアに変更が加えられています。\r\n%1 を閉じてよろしいですか？")
+                                 .arg(DisplayName());
+        if (ShowMessageBox(window(), text, QMessageBox::Warning,
+                           QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+            return false;
+    }
+    if (Doc.Modified) {
+        const QString text = QStringLiteral("%1 への変更を保存しますか？").arg(DisplayName());
+        auto answer = ShowMessageBox(window(), text, QMessageBox::Warning,
+                                     QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        if (answer == QMessageBox::Cancel)
+            return false;
+        if (answer == QMessageBox::Yes) {
+            host_.SaveDocument(*this);
+            if (Doc.Modified)
+                return false;
+        }
+    }
+    return true;
+}
+
+void TChildForm::closeEvent(QCloseEvent* event) {
+    if (CloseQuery()) {
+        event->accept();
+        host_.DocumentClosed(*this);
+    } else
+        event->ignore();
+}
+
+void TChildForm::FormActivate() { host_.DocumentActivated(*this); }
+
+void TChildForm::FormDeactivate() { displayBuffer_.SetSize(0, 0); }
+
+} // namespace gf

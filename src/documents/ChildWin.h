@@ -1,0 +1,96 @@
+#pragma once
+// TChildForm: the document window. It owns one canvas document, shows its image at the canvas
+// magnification inside a scroll frame with a hatched surround, sizes itself around the image and
+// asks before its changes are lost.
+#include "documents/CanvasDocument.h"
+
+#include <QWidget>
+
+class QMdiSubWindow;
+class QTimer;
+
+namespace gf {
+
+class TScrollFrame;
+class TOpaquePaintBox;
+class TChildForm;
+
+// What a document window needs from the rest of the program.
+class TDocumentHost {
+public:
+    virtual ~TDocumentHost() = default;
+    // Save (or Save As for a document without a file); true when the document was saved.
+    virtual bool SaveDocument(TChildForm& form) = 0;
+    // The drawing area holds changes not yet written back to this document.
+    virtual bool AreaHoldsChangesOf(const TChildForm& form) = 0;
+    // Called before the canvas changes as a whole (resize, clear), to record an undo step.
+    virtual void BeforeCanvasChange(TChildForm& form) = 0;
+    virtual ColorIndex BackColor() const = 0;
+    virtual int CharaZoom() const = 0;
+    // The window became the active document.
+    virtual void DocumentActivated(TChildForm& form) = 0;
+    // The window agreed to close and is about to go.
+    virtual void DocumentClosed(TChildForm& form) = 0;
+};
+
+class TChildForm : public QWidget {
+    Q_OBJECT
+public:
+    // The form lives in a sub-window of the main window's document area.
+    TChildForm(TDocumentHost& host, QWidget* parent = nullptr);
+    ~TChildForm() override;
+
+    TCanvasDocument Doc;
+
+    // The sub-window that carries this form (set by whoever adds it to the document area).
+    void SetSubWindow(QMdiSubWindow* window);
+    QMdiSubWindow* SubWindow() const { return subWindow_; }
+
+    void NewImage(int width, int height, bool sixteen, const TChildForm* source, bool copyPalette);
+    void LoadFromBitmap(const IndexedBitmap& bitmap, const QString& path);
+    void ResizeCanvas(int width, int height, bool stretch);
+    void ClearCanvas();
+    void FitWindow();
+    void SetFileName(const QString& path);
+    void SetDisplayName(const QString& name);
+    QString FileName() const { return QString::fromStdString(Doc.FileName); }
+    QString DisplayName() const { return QString::fromStdString(Doc.DisplayName); }
+
+    // Repaints the window and its picture.
+    void InvalidateImage();
+
+    TScrollFrame* ScrollFrame() const { return scrollFrame_; }
+    TOpaquePaintBox* PaintBox() const { return paintBox_; }
+    TOpaquePaintBox* Background() const { return background_; }
+    QWidget* DummyPaintBox() const { return dummyPaintBox_; }
+    // Emptied while the window is inactive.
+    const IndexedBitmap& DisplayBuffer() const { return displayBuffer_; }
+
+    // The close query: true when the window may close.
+    bool CloseQuery();
+
+    // The document area made this window the active document, or another one.
+    void FormActivate();
+    void FormDeactivate();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void ScrollFrameResize();
+    void ScrollFrameChange();
+    void PaintBoxPaint(QPainter& painter, const QRect& clip);
+    void UpdateCaption();
+
+    TDocumentHost& host_;
+    QMdiSubWindow* subWindow_ = nullptr;
+    TScrollFrame* scrollFrame_;
+    QWidget* dummyPaintBox_;
+    TOpaquePaintBox* background_;
+    TOpaquePaintBox* paintBox_;
+    QTimer* timer1_;
+    QTimer* timer2_;
+    IndexedBitmap displayBuffer_;
+};
+
+} // namespace gf

@@ -1,0 +1,55 @@
+#include "widgets/OpaquePaintBox.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+
+namespace gf {
+
+TOpaquePaintBox::TOpaquePaintBox(QWidget* parent) : QWidget(parent) {
+    // Qt must not clear the area before paintEvent: the owner covers every pixel itself, and
+    // skipping the clear avoids flicker while the picture is redrawn.
+    setAttribute(Qt::WA_OpaquePaintEvent, true);
+    setAttribute(Qt::WA_NoSystemBackground, true);
+    setAutoFillBackground(false);
+    setMouseTracking(true);
+}
+
+void TOpaquePaintBox::SetEraseBackground(bool erase) {
+    if (erase_ == erase)
+        return;
+    erase_ = erase;
+    setAttribute(Qt::WA_OpaquePaintEvent, !erase);
+    setAttribute(Qt::WA_NoSystemBackground, !erase);
+}
+
+void TOpaquePaintBox::paintEvent(QPaintEvent* event) {
+    QPainter painter(this);
+    const QRect clip = event->rect();
+    if (erase_)
+        painter.fillRect(clip, palette().color(QPalette::Window));
+    if (OnPaint)
+        OnPaint(painter, clip);
+}
+
+void TOpaquePaintBox::mousePressEvent(QMouseEvent* event) {
+    emit MouseDown(event);
+}
+
+void TOpaquePaintBox::mouseMoveEvent(QMouseEvent* event) {
+    emit MouseMove(event);
+}
+
+void TOpaquePaintBox::mouseReleaseEvent(QMouseEvent* event) {
+    emit MouseUp(event);
+}
+
+void TOpaquePaintBox::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton)
+        emit DoubleClick(event);
+    else if (event->button() == Qt::RightButton)
+        emit RightDoubleClick(event);
+    // Qt replaces the second press of a double click by this event; report the press as well.
+    emit MouseDown(event);
+}
+
+} // namespace gf

@@ -1,0 +1,512 @@
+// The main window on the real widgets: start-up, the command set and its enabling, the file
+// commands with their messages, the close queries and the document windows' layout.
+#include "app/BackUpFolder.h"
+#include "app/CanvasSize.h"
+#include "app/FileNew.h"
+#include "app/FormHelpers.h"
+#include "app/MainUnit.h"
+#include "app/RecentFiles.h"
+#include "documents/ChildWin.h"
+#include "formats/DvDIB.h"
+#include "formats/ImageIO.h"
+#include "platform/Registry.h"
+#include "support/TestSupport.h"
+#include "widgets/DialEdit.h"
+#include "widgets/MdiArea.h"
+#include "widgets/OpaquePaintBox.h"
+#include "widgets/ScrollFrame.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QSettings>
+#include <QTimer>
+#include <QToolBar>
+#include <QtTest/QTest>
+
+#include <gtest/gtest.h>
+
+using namespace gf;
+using namespace gf::test;
+
+namespace {
+
+// Answers message boxes without showing them and remembers what they said.
+struct MessageRecorder {
+    QStringList Texts;
+    QMessageBox::StandardButton Answer = QMessageBox::Ok;
+    std::vector<QMessageBox::StandardButton> Answers; // used first, in order
+    MessageRecorder() {
+        SetMessageBoxHook([this](const QString& text, QMessageBox::Icon,
+                                 QMessageBox::StandardButtons) {
+            Texts.append(text);
+            if (!Answers.empty()) {
+                auto a = Answers.front();
+                Answers.erase(Answers.begin());
+                return a;
+            }
+            return Answer;
+        });
+    }
+    ~MessageRecorder() { SetMessageBoxHook({}); }
+};
+
+// Save and open dialogs that answer from a script.
+struct ScriptedDialogs : TFileDialogs {
+    QStringList OpenAnswer;
+    QString SaveAnswer;
+    int SaveFilter = 1;
+    int SaveCalls = 0;
+    QString LastProposed;
+    int LastFilterOffered = 0;
+    QStringList GetOpenFileNames(QWidget*, const QString&) override { return OpenAnswer; }
+    QString GetSaveFileName(QWidget*, const QString& proposed, int& filterIndex) override {
+        ++SaveCalls;
+        LastProposed = proposed;
+        LastFilterOffered = filterIndex;
+        if (!SaveAnswer.isEmpty())
+            filterIndex = SaveFilter;
+        return SaveAnswer;
+    }
+};
+
+void ClearSettings() {
+    TRegistry reg;
+    reg.DeleteKey(QString());
+    reg.Flush();
+}
+
+IndexedBitmap Picture(int w, int h, int colours) {
+    IndexedBitmap b(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            b.Row(y)[x] = static_cast<std::uint8_t>((x + 3 * y) % colours);
+    for (int i = 0; i < 256; ++i)
+        b.ColorTable()[i] = {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i / 2),
+                             static_cast<std::uint8_t>(255 - i), 0};
+    return b;
+}
+
+void WriteBmp8(const IndexedBitmap& b, const std::string& path) {
+    TDvDIB dib;
+    dib.Assign(b);
+    dib.SaveToFile(path);
+}
+
+// Runs `act` on the modal dialog that the next call opens.
+template <typename Dialog> void OnNextModal(std::function<void(Dialog&)> act) {
+    QTimer::singleShot(0, [act] {
+        auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        act(*dialog);
+    });
+}
+
+class MainWindowTest : public testing::Test {
+protected:
+    void SetUp() override { ClearSettings(); }
+    void TearDown() override {
+        if (form) {
+            for (TChildForm* d : form->Documents())
+                d->Doc.Modified = false;
+            form->close();
+            form.reset();
+        }
+        ClearSettings();
+    }
+    TGlyphforgeMainForm& Open(const QStringList& files = {}) {
+        form = std::make_unique<TGlyphforgeMainForm>();
+        dialogs = new ScriptedDialogs;
+        form->FileDialogs.reset(dialogs);
+        form->SetStartupFiles(files);
+        form->show();
+        QApplication::processEvents();
+        return *form;
+    }
+    bool Enabled(const char* action) { return form->Action(QString::fromUtf8(action))->isEnabled(); }
+
+    std::unique_ptr<TGlyphforgeMainForm> form;
+    ScriptedDialogs* dialogs = nullptr;
+    MessageRecorder messages;
+    TempDir dir;
+};
+
+} // namespace
+
+TEST_F(MainWindowTest, StartsWithDefaultsAndTheWholeCommandSet) {
+    TGlyphforgeMainForm& f = Open();
+    EXPECT_EQ(f.windowTitle(), QStringLiteral("Glyphforge 1999"));
+    EXPECT_GE(f.width(), 800);
+    EXPECT_GE(f.minimumWidth(), 720);
+    EXPECT_GE(f.ToolPanelHost()->minimumWidth(), 394);
+    EXPECT_GE(f.ToolPanelHost()->minimumHeight(), 478);
+    struct Case {
+        const char* name;
+        const char* caption;
+        const char* shortcut;
+        const char* tip;
+    };
+    for (Case c : {Case{"Action_FileNew", "&New ..", "Ctrl+N", "New preparation"},
+                   Case{"Action_EditRedo", "&Restart", "Shift+Ctrl+Z", "The operation that restart"},
+                   Case{"Action_CanvasResize", "S&et Canvas Sise", "Ctrl+E",
+                        "The size of the size"},
+                   Case{"Action_ViewZoom12", "Magnifying power 12 double (&6)", "",
+                        "A magnifying power 12 double"},
+                   Case{"Action_FileExit", "E&xit", "Alt+F4", "Exit to Windows"}}) {
+        SCOPED_TRACE(c.name);
+        QAction* a = f.Action(QString::fromUtf8(c.name));
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(a->text(), QString::fromUtf8(c.caption));
+        EXPECT_EQ(a->shortcut(), QKeySequence(QString::fromUtf8(c.shortcut)));
+        EXPECT_EQ(a->toolTip(), QString::fromUtf8(c.tip));
+    }
+    EXPECT_EQ(f.Action(QStringLiteral("Action_FileSave"))->statusTip(),
+              QStringLiteral("at present is overwritten and kept."));
+    EXPECT_TRUE(f.Action(QStringLiteral("Action_ViewZoom8"))->isChecked());
+    // 21 buttons and 8 dividers on the toolbar.
+    int buttons = 0, dividers = 0;
+    for (QAction* a : f.ToolBar()->actions())
+        (a->isSeparator() ? dividers : buttons)++;
+    EXPECT_EQ(buttons, 21);
+    EXPECT_EQ(dividers, 8);
+}
+
+TEST_F(MainWindowTest, EnablingFollowsTheOpenDocuments) {
+    TGlyphforgeMainForm& f = Open();
+    f.UpdateActions();
+    for (const char* on : {"Action_FileNew", "Action_FileOpen", "Action_FileExit",
+                           "Action_SetBackUpFolder", "Action_HelpContents", "Action_HelpAbout"})
+        EXPECT_TRUE(Enabled(on)) << on;
+    for (const char* off : {"Action_FileSave", "Action_FileRevert", "Action_FileClose",
+                            "Action_ViewZoom4", "Action_CanvasResize", "Action_PaletteLoad",
+                            "Action_WindowFit", "Action_EditPaste", "Action_EditUndo"})
+        EXPECT_FALSE(Enabled(off)) << off;
+
+    WriteBmp8(Picture(8, 8, 20), dir.File("a.bmp"));
+    f.LoadImageFile(nullptr, QString::fromStdString(dir.File("a.bmp")));
+    f.UpdateActions();
+    for (const char* on : {"Action_FileSave", "Action_FileRevert", "Action_FileClose",
+                           "Action_ViewZoom4", "Action_CanvasResize", "Action_WindowFit"})
+        EXPECT_TRUE(Enabled(on)) << on;
+    EXPECT_FALSE(Enabled("Action_EditCut"));
+
+    // A new image has no file: Revert stays greyed.
+    OnNextModal<TFormFileNew>([](TFormFileNew& d) { d.ButtonOk()->click(); });
+    f.FileNew();
+    f.MdiArea()->setActiveSubWindow(f.Documents().last()->SubWindow());
+    f.UpdateActions();
+    EXPECT_FALSE(Enabled("Action_FileRevert"));
+}
+
+TEST_F(MainWindowTest, CommandLineFilesOpenInOrderAndABadOneIsReported) {
+    WriteBmp8(Picture(10, 6, 30), dir.File("one.bmp"));
+    WriteFileBytes(dir.File("bad.bmp"), std::vector<std::uint8_t>(80, 'x'));
+    {
+        IndexedBitmap p = Picture(5, 5, 7);
+        WriteImageFile(p, dir.File("two.png"), SaveFormat::Png);
+    }
+    TGlyphforgeMainForm& f = Open({QString::fromStdString(dir.File("one.bmp")),
+                                   QString::fromStdString(dir.File("bad.bmp")),
+                                   QString::fromStdString(dir.File("missing.bmp")),
+                                   QString::fromStdString(dir.File("two.png"))});
+    auto docs = f.Documents();
+    ASSERT_EQ(docs.size(), 2);
+    EXPECT_EQ(docs[0]->DisplayName(), QStringLiteral("one.bmp"));
+    EXPECT_EQ(docs[1]->DisplayName(), QStringLiteral("two.png"));
+    EXPECT_EQ(docs[0]->windowTitle(), QStringLiteral("one.bmp (10x6)"));
+    EXPECT_EQ(messages.Texts, (QStringList{QStringLiteral("File 'bad.bmp' is not effective..."),
+                                           QStringLiteral("File 'missing.bmp' opening failed")}));
+    EXPECT_EQ(f.FileHistory().Files(),
+              (QStringList{QString::fromStdString(dir.File("two.png")),
+                           QString::fromStdString(dir.File("one.bmp"))}));
+}
+
+TEST_F(MainWindowTest, NewImageUsesDefaultOrCopiedPalettes) {
+    TGlyphforgeMainForm& f = Open();
+    OnNextModal<TFormFileNew>([](TFormFileNew& d) {
+        EXPECT_FALSE(d.CheckBox1()->isEnabled()); // no document to copy from
+        d.DialEdit1()->SetValue(40);
+        d.DialEdit2()->setValue(9000); // clamps to 8192
+        d.DialEdit2()->SetValue(30);
+        d.ButtonOk()->click();
+    });
+    f.FileNew();
+    ASSERT_EQ(f.Documents().size(), 1);
+    TChildForm* first = f.Documents()[0];
+    EXPECT_EQ(first->Doc.Image.Width(), 40);
+    EXPECT_EQ(first->Doc.Image.Height(), 30);
+    EXPECT_FALSE(first->Doc.Is16Colors);
+    EXPECT_EQ(first->Doc.GetPaletteEntry(249), 0x0000FFu);
+    first->Doc.SetPaletteEntry(3, 0x00123456);
+    f.MdiArea()->setActiveSubWindow(first->SubWindow());
+
+    OnNextModal<TFormFileNew>([](TFormFileNew& d) {
+        EXPECT_EQ(d.DialEdit1()->Value(), 40); // the last confirmed answers
+        EXPECT_TRUE(d.CheckBox1()->isEnabled());
+        d.RadioButton2()->setChecked(true);
+        d.CheckBox1()->setChecked(true);
+        d.ButtonOk()->click();
+    });
+    f.FileNew();
+    ASSERT_EQ(f.Documents().size(), 2);
+    TChildForm* second = f.Documents()[1];
+    EXPECT_TRUE(second->Doc.Is16Colors);
+    EXPECT_EQ(second->Doc.GetPaletteEntry(3), 0x00123456u);
+    EXPECT_EQ(second->Doc.GetPaletteEntry(16), 0u);
+
+    TKeyReader reader(QStringLiteral("New Image"));
+    int width = 0;
+    bool sixteen = false;
+    EXPECT_TRUE(reader.Integer(QStringLiteral("Width"), width));
+    EXPECT_EQ(width, 40);
+    int height;
+    reader.Integer(QStringLiteral("Height"), height);
+    EXPECT_TRUE(reader.Bool(QStringLiteral("Type"), sixteen));
+    EXPECT_TRUE(sixteen);
+}
+
+TEST_F(MainWindowTest, SaveAsSaveAndRevertRoundTrips) {
+    TGlyphforgeMainForm& f = Open();
+    WriteBmp8(Picture(12, 7, 200), dir.File("in.bmp"));
+    TChildForm* doc = f.LoadImageFile(nullptr, QString::fromStdString(dir.File("in.bmp")));
+    ASSERT_NE(doc, nullptr);
+    const auto original = BitmapRows(doc->Doc.Image);
+
+    struct Case {
+        const char* name;
+        int filter;
+        int bitCount;
+        bool sixteenAfter;
+    };
+    for (Case c : {Case{"out8.bmp", 1, 8, false}, Case{"out.png", 3, 8, false},
+                   Case{"out4.bmp", 2, 4, true}}) {
+        SCOPED_TRACE(c.name);
+        dialogs->SaveAnswer = QString::fromStdString(dir.File(c.name));
+        dialogs->SaveFilter = c.filter;
+        ASSERT_TRUE(f.FileSaveAs(*doc));
+        EXPECT_EQ(doc->FileName(), dialogs->SaveAnswer);
+        EXPECT_FALSE(doc->Doc.Modified);
+        EXPECT_EQ(doc->Doc.Is16Colors, c.sixteenAfter);
+        EXPECT_EQ(ReadImageFileInfo(dir.File(c.name)).BitCount, c.bitCount);
+        if (c.bitCount == 8) {
+            EXPECT_EQ(BitmapRows(ReadImageFile(dir.File(c.name)).Bitmap), original);
+        }
+    }
+    // The 16-colour save reduced the picture; the palette shows it.
+    EXPECT_EQ(doc->Doc.GetPaletteEntry(100), 0u);
+    // A later Save keeps 4 bits, and Save As proposes the 16-colour filter.
+    doc->Doc.Modified = true;
+    f.FileSave();
+    EXPECT_FALSE(doc->Doc.Modified);
+    EXPECT_EQ(ReadImageFileInfo(dir.File("out4.bmp")).BitCount, 4);
+    dialogs->SaveAnswer.clear();
+    EXPECT_FALSE(f.FileSaveAs(*doc));
+    EXPECT_EQ(dialogs->LastFilterOffered, 2);
+
+    // Revert asks, then reads the file again into the same window.
+    doc->Doc.Image.Row(0)[0] = 9;
+    doc->Doc.Modified = true;
+    messages.Answer = QMessageBox::No;
+    f.FileRevert();
+    EXPECT_EQ(doc->Doc.Image.Row(0)[0], 9);
+    messages.Answer = QMessageBox::Yes;
+    f.FileRevert();
+    EXPECT_EQ(messages.Texts.last(), QStringLiteral("変更をすべて破棄します。よろしいですか？"));
+    EXPECT_EQ(f.Documents().size(), 1);
+    EXPECT_FALSE(doc->Doc.Modified);
+    EXPECT_EQ(BitmapRows(doc->Doc.Image), BitmapRows(ReadImageFile(dir.File("out4.bmp")).Bitmap));
+}
+
+TEST_F(MainWindowTest, BackupCopiesAndFailedSaves) {
+    TGlyphforgeMainForm& f = Open();
+    std::filesystem::create_directory(dir.Path() / "backup");
+    f.BackUpFolder = QString::fromStdString((dir.Path() / "backup").string());
+    WriteBmp8(Picture(4, 4, 10), dir.File("pic.bmp"));
+    const auto before = ReadFileBytes(dir.File("pic.bmp"));
+    TChildForm* doc = f.LoadImageFile(nullptr, QString::fromStdString(dir.File("pic.bmp")));
+    ASSERT_NE(doc, nullptr);
+    doc->Doc.Image.Row(0)[0] = 77;
+    doc->Doc.Modified = true;
+    f.FileSave();
+    EXPECT_EQ(ReadFileBytes((dir.Path() / "backup" / "pic.bmp").string()), before);
+    EXPECT_NE(ReadFileBytes(dir.File("pic.bmp")), before);
+
+    // A new file has nothing to back up, and nothing is reported.
+    dialogs->SaveAnswer = QString::fromStdString(dir.File("new.bmp"));
+    messages.Texts.clear();
+    ASSERT_TRUE(f.FileSaveAs(*doc));
+    EXPECT_TRUE(messages.Texts.isEmpty());
+    EXPECT_FALSE(std::filesystem::exists(dir.Path() / "backup" / "new.bmp"));
+
+    // A save that cannot create its file reports it and leaves the document modified.
+    doc->Doc.Modified = true;
+    dialogs->SaveAnswer = QString::fromStdString(dir.File("no/such/folder/x.bmp"));
+    EXPECT_FALSE(f.FileSaveAs(*doc));
+    EXPECT_EQ(messages.Texts.last(), QStringLiteral("Writing  'x.bmp' Failed"));
+    EXPECT_TRUE(doc->Doc.Modified);
+    EXPECT_EQ(doc->FileName(), QString::fromStdString(dir.File("new.bmp")));
+}
+
+TEST_F(MainWindowTest, CloseQueries) {
+    TGlyphforgeMainForm& f = Open();
+    OnNextModal<TFormFileNew>([](TFormFileNew& d) { d.ButtonOk()->click(); });
+    f.FileNew();
+    TChildForm* doc = f.Documents().first();
+    doc->Doc.Modified = true;
+    const QString question = QStringLiteral("%1 への変更を保存しますか？").arg(doc->DisplayName());
+
+    messages.Answer = QMessageBox::Cancel;
+    EXPECT_FALSE(doc->SubWindow()->close());
+    EXPECT_EQ(messages.Texts.last(), question);
+    EXPECT_EQ(f.Documents().size(), 1);
+
+    // Yes on an unnamed image opens Save As; cancelling it keeps the window.
+    messages.Answer = QMessageBox::Yes;
+    dialogs->SaveAnswer.clear();
+    EXPECT_FALSE(doc->SubWindow()->close());
+    EXPECT_EQ(dialogs->SaveCalls, 1);
+
+    // The main window asks every document; a refusal keeps everything open.
+    messages.Answer = QMessageBox::Cancel;
+    EXPECT_FALSE(f.close());
+    EXPECT_TRUE(f.isVisible());
+
+    messages.Answer = QMessageBox::No;
+    EXPECT_TRUE(doc->SubWindow()->close());
+    QApplication::processEvents();
+    EXPECT_TRUE(f.Documents().isEmpty());
+}
+
+TEST_F(MainWindowTest, CanvasSizeDialogResizesWithAndWithoutStretch) {
+    TGlyphforgeMainForm& f = Open();
+    IndexedBitmap p = Picture(100, 100, 100);
+    WriteBmp8(p, dir.File("c.bmp"));
+    TChildForm* doc = f.LoadImageFile(nullptr, QString::fromStdString(dir.File("c.bmp")));
+    f.MdiArea()->setActiveSubWindow(doc->SubWindow());
+    OnNextModal<TFormCanvasSize>([](TFormCanvasSize& d) {
+        EXPECT_EQ(d.DialEdit1()->Value(), 100);
+        EXPECT_FALSE(d.CheckBox1()->isChecked());
+        d.DialEdit1()->SetValue(120);
+        d.DialEdit2()->SetValue(80);
+        d.ButtonOk()->click();
+    });
+    f.CanvasResizeDialog();
+    EXPECT_EQ(doc->Doc.Image.Width(), 120);
+    EXPECT_EQ(doc->Doc.Image.Height(), 80);
+    EXPECT_EQ(doc->Doc.Image.Row(79)[99], p.Row(79)[99]);
+    EXPECT_EQ(doc->Doc.Image.Row(0)[110], 0);
+    EXPECT_TRUE(doc->Doc.Modified);
+    EXPECT_EQ(doc->windowTitle(), QStringLiteral("c.bmp (120x80)"));
+
+    OnNextModal<TFormCanvasSize>([](TFormCanvasSize& d) {
+        d.DialEdit1()->SetValue(240);
+        d.DialEdit2()->SetValue(160);
+        d.CheckBox1()->setChecked(true);
+        d.ButtonOk()->click();
+    });
+    f.CanvasResizeDialog();
+    EXPECT_EQ(doc->Doc.Image.Width(), 240);
+    EXPECT_EQ(doc->Doc.Image.Row(2)[2], doc->Doc.Image.Row(3)[3]); // 2 x 2 blocks
+    EXPECT_EQ(doc->Doc.Image.Row(2)[2], p.Row(1)[1]);
+}
+
+TEST_F(MainWindowTest, FitWindowSizesAroundTheImageAndShowsScrollBarsWhenNeeded) {
+    TGlyphforgeMainForm& f = Open();
+    f.resize(1000, 700);
+    QApplication::processEvents();
+    WriteBmp8(Picture(2000, 1500, 50), dir.File("big.bmp"));
+    WriteBmp8(Picture(16, 16, 5), dir.File("tiny.bmp"));
+    TChildForm* big = f.LoadImageFile(nullptr, QString::fromStdString(dir.File("big.bmp")));
+    TChildForm* tiny = f.LoadImageFile(nullptr, QString::fromStdString(dir.File("tiny.bmp")));
+    QApplication::processEvents();
+    const QSize area = f.MdiArea()->viewport()->size();
+    EXPECT_LE(big->SubWindow()->width(), area.width());
+    EXPECT_LE(big->SubWindow()->height(), area.height());
+    EXPECT_TRUE(big->ScrollFrame()->HorzVisible());
+    EXPECT_TRUE(big->ScrollFrame()->VertVisible());
+    EXPECT_EQ(big->ScrollFrame()->HorzScrollBar()->maximum() +
+                  big->ScrollFrame()->HorzScrollBar()->pageStep(),
+              2000);
+    EXPECT_FALSE(tiny->ScrollFrame()->HorzVisible());
+    EXPECT_FALSE(tiny->ScrollFrame()->VertVisible());
+    EXPECT_LT(tiny->SubWindow()->width(), 100);
+    EXPECT_EQ(tiny->ScrollFrame()->Client()->size(), QSize(16, 16)); // the picture exactly
+
+    // Scrolling moves the picture with its surround.
+    big->ScrollFrame()->SetHorzPosition(300);
+    QApplication::processEvents();
+    EXPECT_EQ(big->Background()->x(), -300);
+}
+
+TEST_F(MainWindowTest, RecentFilesKeepTheLastFourAndDropMissingOnes) {
+    TGlyphforgeMainForm& f = Open();
+    QStringList paths;
+    for (int i = 0; i < 5; ++i) {
+        paths << QString::fromStdString(dir.File("f" + std::to_string(i) + ".bmp"));
+        WriteBmp8(Picture(3, 3, 3), paths.last().toStdString());
+        f.LoadImageFile(nullptr, paths.last());
+    }
+    EXPECT_EQ(f.FileHistory().Files(), (QStringList{paths[4], paths[3], paths[2], paths[1]}));
+    f.LoadImageFile(nullptr, paths[2]);
+    EXPECT_EQ(f.FileHistory().Files(), (QStringList{paths[2], paths[4], paths[3], paths[1]}));
+    std::filesystem::remove(paths[3].toStdString());
+    f.Action(QStringLiteral("Action_RecentFile3"))->trigger();
+    EXPECT_EQ(messages.Texts.last(), QStringLiteral("File 'f3.bmp' opening failed"));
+    EXPECT_EQ(f.FileHistory().Files(), (QStringList{paths[2], paths[4], paths[1]}));
+    EXPECT_FALSE(f.Action(QStringLiteral("Action_RecentFile4"))->isVisible());
+    EXPECT_TRUE(f.Action(QStringLiteral("Action_RecentFile1"))->text().startsWith("&1 "));
+}
+
+TEST_F(MainWindowTest, LayoutIsSavedAndRestored) {
+    {
+        TGlyphforgeMainForm& f = Open();
+        f.setGeometry(50, 60, 900, 700);
+        f.BackUpFolder = QStringLiteral("/tmp/somewhere/");
+        QApplication::processEvents();
+        form->close();
+        form.reset();
+    }
+    TRegIniFile ini;
+    EXPECT_GT(ini.ReadInteger(QString(), QStringLiteral("IntegratorWidth"), -1), 0);
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey(QString(), false));
+    EXPECT_EQ(reg.ReadBinary(QStringLiteral("GlyphforgeMainForm_Placement")).size(), 44);
+    ini.WriteString(QString(), QStringLiteral("BackUpFolder"), QStringLiteral("/tmp/b/"));
+    TGlyphforgeMainForm& again = Open();
+    EXPECT_EQ(again.size(), QSize(900, 700));
+    EXPECT_EQ(again.BackUpFolder, QStringLiteral("/tmp/b/"));
+}
+
+TEST_F(MainWindowTest, BackUpFolderDialogRules) {
+    TFormSetBackUpFolder d(nullptr);
+    struct Case {
+        const char* text;
+        bool ok;
+    };
+    for (Case c : {Case{"", true}, Case{"/tmp", true}, Case{"relative/path", false},
+                   Case{"C:", false}}) {
+        d.Edit1()->setText(QString::fromUtf8(c.text));
+        EXPECT_EQ(d.ButtonOk()->isEnabled(), c.ok) << c.text;
+    }
+    // A missing folder is offered for creation.
+    const QString missing = QString::fromStdString((dir.Path() / "made" / "here").string());
+    d.Edit1()->setText(missing);
+    messages.Answer = QMessageBox::Yes;
+    d.ButtonOk()->click();
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+    EXPECT_TRUE(std::filesystem::is_directory(missing.toStdString()));
+    EXPECT_EQ(d.FolderName, missing + QLatin1Char('/'));
+    // An empty entry means no backup copies.
+    TFormSetBackUpFolder e(nullptr);
+    e.FolderName = QStringLiteral("/tmp/");
+    e.show();
+    e.Edit1()->clear();
+    e.ButtonOk()->click();
+    EXPECT_TRUE(e.FolderName.isEmpty());
+    EXPECT_EQ(e.result(), QDialog::Accepted);
+}

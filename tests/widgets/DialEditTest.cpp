@@ -1,0 +1,214 @@
+// The dial edit: clamping on read and write, stepping by Increment with keys and wheel, text
+// that is not a number, and the keys it leaves to its dialog.
+#include "widgets/DialEdit.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include <gtest/gtest.h>
+
+#include <climits>
+
+namespace gf {
+namespace {
+
+// Replaces the text as a user would: select everything, then type.
+void TypeText(TDialEdit& edit, const QString& text) {
+    edit.selectAll();
+    QTest::keyClicks(&edit, text);
+}
+
+void Wheel(QWidget& widget, int delta) {
+    const QPointF pos(widget.width() / 2.0, widget.height() / 2.0);
+    QWheelEvent event(pos, widget.mapToGlobal(pos), QPoint(), QPoint(0, delta), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&widget, &event);
+}
+
+TEST(DialEdit, ClampsEveryValueWrittenOrTyped) {
+    TDialEdit edit;
+    edit.SetRange(1, 8192);
+    EXPECT_EQ(edit.MinValue(), 1);
+    EXPECT_EQ(edit.MaxValue(), 8192);
+    struct Case {
+        int written, read;
+    };
+    for (const Case c : {Case{9000, 8192}, Case{0, 1}, Case{-5, 1}, Case{INT_MIN, 1},
+                         Case{INT_MAX, 8192}, Case{640, 640}}) {
+        edit.SetValue(c.written);
+        EXPECT_EQ(edit.Value(), c.read) << c.written;
+    }
+    struct Typed {
+        const char* text;
+        int read;
+    };
+    for (const Typed c : {Typed{"9000", 8192}, Typed{"0", 1}, Typed{"77", 77},
+                          Typed{"99999999999999999999", 8192}}) {
+        edit.SetValue(5);
+        TypeText(edit, QString::fromLatin1(c.text));
+        EXPECT_EQ(edit.Value(), c.read) << c.text;
+    }
+}
+
+TEST(DialEdit, NegativeRange) {
+    TDialEdit edit;
+    edit.SetRange(-360, 360);
+    TypeText(edit, "-90");
+    EXPECT_EQ(edit.Value(), -90);
+    TypeText(edit, "-999");
+    EXPECT_EQ(edit.Value(), -360);
+    // A minus sign alone is a number being typed: the last value holds.
+    TypeText(edit, "-");
+    EXPECT_EQ(edit.Value(), -360);
+}
+
+TEST(DialEdit, TextThatIsNotANumberReadsAsTheLastValidValue) {
+    TDialEdit edit;
+    edit.SetRange(0, 255);
+    edit.SetValue(42);
+    for (const char* text : {"", "-", "abc", "4x2", " "}) {
+        edit.findChild<QLineEdit*>()->setText(QString::fromLatin1(text));
+        EXPECT_EQ(edit.Value(), 42) << '"' << text << '"';
+    }
+    // Letters cannot be typed in at all.
+    edit.SetValue(42);
+    TypeText(edit, "1a2");
+    EXPECT_EQ(edit.text(), "12");
+    EXPECT_EQ(edit.Value(), 12);
+}
+
+TEST(DialEdit, KeysAndWheelStepByIncrement) {
+    TDialEdit edit;
+    edit.SetRange(0, 100);
+    edit.SetIncrement(5);
+    EXPECT_EQ(edit.Increment(), 5);
+    edit.SetValue(10);
+    QTest::keyClick(&edit, Qt::Key_Up);
+    EXPECT_EQ(edit.Value(), 15);
+    QTest::keyClick(&edit, Qt::Key_Down);
+    QTest::keyClick(&edit, Qt::Key_Down);
+    EXPECT_EQ(edit.Value(), 5);
+    Wheel(edit, 120);
+    EXPECT_EQ(edit.Value(), 10);
+    Wheel(edit, -120);
+    Wheel(edit, -120);
+    Wheel(edit, -120);
+    EXPECT_EQ(edit.Value(), 0); // stops at the minimum
+    edit.SetValue(98);
+    QTest::keyClick(&edit, Qt::Key_Up);
+    EXPECT_EQ(edit.Value(), 100); // and at the maximum
+
+    edit.SetIncrement(0); // an increment below 1 would never move
+    EXPECT_EQ(edit.Increment(), 1);
+}
+
+TEST(DialEdit, ChangedReportsNewValues) {
+    TDialEdit edit;
+    edit.SetRange(1, 8192);
+    edit.SetValue(1);
+    QSignalSpy changed(&edit, &TDialEdit::Changed);
+    edit.SetValue(300);
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed.takeFirst().at(0).toInt(), 300);
+    edit.SetValue(300);
+    EXPECT_EQ(changed.count(), 0);
+    TypeText(edit, "9000");
+    ASSERT_FALSE(changed.isEmpty());
+    EXPECT_EQ(changed.last().at(0).toInt(), 8192);
+}
+
+// Records the key presses that reach the object it watches.
+class KeyRecorder : public QObject {
+public:
+    std::vector<QKeyCombination> keys;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_Control) // QTest presses the modifier key itself first
+            keys.push_back(key->keyCombination());
+        return false;
+    }
+};
+
+struct DialogFixture {
+    QDialog dialog;
+    KeyRecorder recorder;
+    TDialEdit* edit;
+    QAction* shortcut;
+
+    DialogFixture() {
+        auto* layout = new QVBoxLayout(&dialog);
+        edit = new TDialEdit(&dialog);
+        edit->SetRange(1, 8192);
+        edit->SetValue(100);
+        layout->addWidget(edit);
+        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+        buttons->button(QDialogButtonBox::Ok)->setDefault(true);
+        QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+        QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+        layout->addWidget(buttons);
+        shortcut = new QAction(&dialog);
+        shortcut->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+        dialog.addAction(shortcut);
+        dialog.installEventFilter(&recorder);
+        dialog.show();
+        dialog.activateWindow();
+        edit->setFocus();
+    }
+};
+
+TEST(DialEdit, EnterPressesTheDialogsDefaultButton) {
+    DialogFixture f;
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f.dialog));
+    TypeText(*f.edit, "9000");
+    QSignalSpy finished(f.edit, &QAbstractSpinBox::editingFinished);
+    QTest::keyClick(f.edit, Qt::Key_Return);
+    EXPECT_GE(finished.count(), 1);
+    EXPECT_EQ(f.dialog.result(), QDialog::Accepted);
+    EXPECT_FALSE(f.dialog.isVisible());
+    EXPECT_EQ(f.edit->Value(), 8192);
+    EXPECT_EQ(f.edit->text(), "8192"); // the text shows the clamped value once committed
+}
+
+TEST(DialEdit, EscapeCancelsTheDialog) {
+    DialogFixture f;
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f.dialog));
+    f.dialog.setResult(QDialog::Accepted);
+    QTest::keyClick(f.edit, Qt::Key_Escape);
+    EXPECT_EQ(f.dialog.result(), QDialog::Rejected);
+    EXPECT_FALSE(f.dialog.isVisible());
+}
+
+TEST(DialEdit, CtrlKeysReachTheDialogsShortcuts) {
+    DialogFixture f;
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f.dialog));
+    QSignalSpy triggered(f.shortcut, &QAction::triggered);
+    TypeText(*f.edit, "250");
+    // Ctrl+Z would otherwise undo the typing inside the field.
+    QTest::keyClick(f.edit, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(triggered.count(), 1);
+    EXPECT_EQ(f.edit->Value(), 250);
+    EXPECT_TRUE(f.dialog.isVisible());
+
+    // A Ctrl key without a shortcut reaches the dialog itself; plain keys stay in the field.
+    QTest::keyClick(f.edit, Qt::Key_S, Qt::ControlModifier);
+    QTest::keyClick(f.edit, Qt::Key_4);
+    const std::vector<QKeyCombination> expected = {Qt::ControlModifier | Qt::Key_S};
+    EXPECT_EQ(f.recorder.keys, expected);
+    EXPECT_EQ(f.edit->text(), "2504");
+    EXPECT_EQ(f.edit->Value(), 2504);
+}
+
+} // namespace
+} // namespace gf
