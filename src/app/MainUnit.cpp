@@ -426,10 +426,20 @@ bool TGlyphforgeMainForm::AreaHoldsChangesOf(const TChildForm&) { return false; 
 // Undo records arrive with the undo manager; nothing to record until then.
 void TGlyphforgeMainForm::BeforeCanvasChange(TChildForm&) {}
 
-// The drawing area's background colour and canvas magnification (index 0 and 1 until the
-// drawing area brings its settings).
+// The drawing area's background colour (index 0 until the drawing area brings its own).
 ColorIndex TGlyphforgeMainForm::BackColor() const { return 0; }
-int TGlyphforgeMainForm::CharaZoom() const { return 1; }
+int TGlyphforgeMainForm::CharaZoom() const { return charaZoom_; }
+
+void TGlyphforgeMainForm::SetCharaZoom(int zoom) {
+    zoom = zoom == 2 ? 2 : 1;
+    if (zoom == charaZoom_)
+        return;
+    charaZoom_ = zoom;
+    for (TChildForm* form : Documents()) {
+        form->FitWindow();
+        form->InvalidateImage();
+    }
+}
 
 void TGlyphforgeMainForm::DocumentActivated(TChildForm&) {}
 

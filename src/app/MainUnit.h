@@ -85,6 +85,9 @@ public:
     void DocumentActivated(TChildForm& form) override;
     void DocumentClosed(TChildForm& form) override;
 
+    // The canvas magnification (1 or 2); a change refits every document window.
+    void SetCharaZoom(int zoom);
+
     // The path of the HTML manual's first page beside the program.
     static QString HelpFile();
 
@@ -126,6 +129,7 @@ private:
     bool shown_ = false;
     bool layoutSaved_ = false;
     QString lastOpenFile_;
+    int charaZoom_ = 1;
 };
 
 } // namespace gf

@@ -2,6 +2,7 @@
 
 #include "formats/Exceptions.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -110,7 +111,9 @@ TFileStream::TFileStream(const std::string& path, Mode mode) : path_(path) {
         if (fd_ < 0)
             throw EFOpenError("Cannot open file \"" + path + "\". " + ErrnoText(errno));
     } else {
-        fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        // An existing file is overwritten in place and cut to the written length when closed:
+        // its pages are reused instead of being freed and allocated again.
+        fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
         if (fd_ < 0)
             throw EFCreateError("Cannot create file \"" + path + "\". " + ErrnoText(errno));
         writable_ = true;
@@ -118,8 +121,11 @@ TFileStream::TFileStream(const std::string& path, Mode mode) : path_(path) {
 }
 
 TFileStream::~TFileStream() {
-    if (fd_ >= 0)
+    if (fd_ >= 0) {
+        if (writable_)
+            (void)::ftruncate(fd_, end_);
         ::close(fd_);
+    }
 }
 
 std::size_t TFileStream::Read(void* buffer, std::size_t count) {
@@ -153,6 +159,7 @@ std::size_t TFileStream::Write(const void* buffer, std::size_t count) {
         done += static_cast<std::size_t>(n);
     }
     pos_ += static_cast<std::int64_t>(done);
+    end_ = std::max(end_, pos_);
     size_ = -1;
     return done;
 }
@@ -174,6 +181,8 @@ void TFileStream::Seek(std::int64_t position) {
 }
 
 void TFileStream::Flush() {
+    if (fd_ >= 0 && writable_ && ::ftruncate(fd_, end_) != 0)
+        throw EWriteError("Stream write error");
     if (fd_ >= 0 && ::fsync(fd_) != 0 && errno != EINVAL)
         throw EWriteError("Stream write error");
 }
@@ -181,7 +190,8 @@ void TFileStream::Flush() {
 void TFileStream::Close() {
     if (fd_ < 0)
         return;
-    int rc = ::close(fd_);
+    int rc = writable_ && ::ftruncate(fd_, end_) != 0 ? -1 : 0;
+    rc |= ::close(fd_);
     fd_ = -1;
     if (rc != 0)
         throw EWriteError("Stream write error");

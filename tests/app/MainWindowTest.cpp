@@ -21,6 +21,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -509,4 +510,33 @@ TEST_F(MainWindowTest, BackUpFolderDialogRules) {
     e.ButtonOk()->click();
     EXPECT_TRUE(e.FolderName.isEmpty());
     EXPECT_EQ(e.result(), QDialog::Accepted);
+}
+
+TEST_F(MainWindowTest, DoubleMagnificationShowsWholeTwoByTwoBlocks) {
+    TGlyphforgeMainForm& f = Open();
+    IndexedBitmap p = Picture(6, 4, 24);
+    WriteBmp8(p, dir.File("z.bmp"));
+    TChildForm* doc = f.LoadImageFile(nullptr, QString::fromStdString(dir.File("z.bmp")));
+    ASSERT_NE(doc, nullptr);
+    const int width1 = doc->SubWindow()->width();
+    f.SetCharaZoom(2);
+    EXPECT_EQ(doc->PaintBox()->size(), QSize(12, 8));
+    EXPECT_EQ(doc->SubWindow()->width(), width1 + 6);
+    // A clip with odd corners paints the whole blocks it touches.
+    QImage target(12, 8, QImage::Format_RGB32);
+    target.fill(Qt::magenta);
+    {
+        QPainter painter(&target);
+        doc->PaintBox()->OnPaint(painter, QRect(3, 1, 3, 3));
+    }
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 12; ++x) {
+            // Edges move out to block boundaries: left and top down, right and bottom one block on.
+            const bool painted = x >= 2 && x < 8 && y >= 0 && y < 6;
+            const RGBQuad& q = p.ColorTable()[p.Row(y / 2)[x / 2]];
+            const QRgb expected = painted ? qRgb(q.Red, q.Green, q.Blue) : qRgb(255, 0, 255);
+            EXPECT_EQ(target.pixel(x, y), expected) << x << "," << y;
+        }
+    f.SetCharaZoom(1);
+    EXPECT_EQ(doc->SubWindow()->width(), width1);
 }
