@@ -3,8 +3,12 @@
 #include "app/FormHelpers.h"
 #include "app/MainUnit.h"
 #include "app/SingleInstance.h"
+#include "widgets/Glyphs.h"
+#include "widgets/ImageList.h"
 
 #include <QApplication>
+#include <QIcon>
+#include <QPixmap>
 #include <QMessageBox>
 #include <QScreen>
 
@@ -13,6 +17,16 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Glyphforge"));
     QApplication::setApplicationDisplayName(gf::ApplicationTitle());
     QApplication::setOrganizationName(QStringLiteral("Vantrel"));
+    {
+        // The program's icon: the character glyph of the toolbar, drawn large.
+        gf::TImageList glyphs;
+        glyphs.Load(gf::ToolbarGlyphStrip());
+        const QImage glyph = glyphs.Image(8);
+        QIcon icon;
+        for (int size : {16, 32, 48, 64})
+            icon.addPixmap(QPixmap::fromImage(glyph.scaled(size, size)));
+        QApplication::setWindowIcon(icon);
+    }
 
     gf::TSingleInstance instance;
     if (instance.SignalRunningInstance())
