@@ -21,6 +21,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QMimeData>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -539,4 +540,49 @@ TEST_F(MainWindowTest, DoubleMagnificationShowsWholeTwoByTwoBlocks) {
         }
     f.SetCharaZoom(1);
     EXPECT_EQ(doc->SubWindow()->width(), width1);
+}
+
+TEST_F(MainWindowTest, ScrollingRepaintsOnlyTheExposedStrip) {
+    TGlyphforgeMainForm& f = Open();
+    f.resize(1000, 700);
+    WriteBmp8(Picture(2000, 1500, 50), dir.File("big.bmp"));
+    TChildForm* doc = f.LoadImageFile(nullptr, QString::fromStdString(dir.File("big.bmp")));
+    ASSERT_NE(doc, nullptr);
+    f.repaint();
+    QApplication::processEvents();
+    const auto paint = doc->PaintBox()->OnPaint;
+    qint64 area = 0;
+    doc->PaintBox()->OnPaint = [&](QPainter& p, const QRect& clip) {
+        area += qint64(clip.width()) * clip.height();
+        paint(p, clip);
+    };
+    const QSize view = doc->ScrollFrame()->Client()->size();
+    doc->ScrollFrame()->SetHorzPosition(10);
+    doc->repaint();
+    QApplication::processEvents();
+    EXPECT_GT(area, 0);
+    // Only the 10-pixel strip that came into view (with some slack for rounding) is painted.
+    EXPECT_LE(area, qint64(16) * view.height());
+}
+
+TEST_F(MainWindowTest, DroppedFilesOpenInOrder) {
+    TGlyphforgeMainForm& f = Open();
+    QList<QUrl> urls;
+    for (const char* name : {"d1.bmp", "d2.bmp"}) {
+        WriteBmp8(Picture(4, 4, 4), dir.File(name));
+        urls << QUrl::fromLocalFile(QString::fromStdString(dir.File(name)));
+    }
+    urls.insert(1, QUrl::fromLocalFile(QString::fromStdString(dir.File("gone.bmp"))));
+    QMimeData mime;
+    mime.setUrls(urls);
+    // A drop arrives after the drag entered the window, as from the desktop.
+    QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&f, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(100, 100), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&f, &drop);
+    ASSERT_EQ(f.Documents().size(), 2);
+    EXPECT_EQ(f.Documents()[0]->DisplayName(), QStringLiteral("d1.bmp"));
+    EXPECT_EQ(f.Documents()[1]->DisplayName(), QStringLiteral("d2.bmp"));
+    EXPECT_EQ(messages.Texts, QStringList{QStringLiteral("File 'gone.bmp' opening failed")});
 }
