@@ -19,6 +19,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMimeData>
@@ -585,4 +587,44 @@ TEST_F(MainWindowTest, DroppedFilesOpenInOrder) {
     EXPECT_EQ(f.Documents()[0]->DisplayName(), QStringLiteral("d1.bmp"));
     EXPECT_EQ(f.Documents()[1]->DisplayName(), QStringLiteral("d2.bmp"));
     EXPECT_EQ(messages.Texts, QStringList{QStringLiteral("File 'gone.bmp' opening failed")});
+}
+
+TEST_F(MainWindowTest, TilingPutsWindowsAboveOrBesideEachOther) {
+    TGlyphforgeMainForm& f = Open();
+    f.resize(1000, 700);
+    for (const char* name : {"t1.bmp", "t2.bmp"}) {
+        WriteBmp8(Picture(20, 20, 4), dir.File(name));
+        f.LoadImageFile(nullptr, QString::fromStdString(dir.File(name)));
+    }
+    const QSize area = f.MdiArea()->viewport()->size();
+    auto docs = f.Documents();
+    f.UpdateActions();
+    f.Action(QStringLiteral("Action_WindowTileHorz"))->trigger();
+    EXPECT_EQ(docs[0]->SubWindow()->geometry(), QRect(0, 0, area.width(), area.height() / 2));
+    EXPECT_EQ(docs[1]->SubWindow()->y(), area.height() / 2);
+    f.Action(QStringLiteral("Action_WindowTileVert"))->trigger();
+    EXPECT_EQ(docs[0]->SubWindow()->geometry(), QRect(0, 0, area.width() / 2, area.height()));
+    EXPECT_EQ(docs[1]->SubWindow()->x(), area.width() / 2);
+}
+
+TEST_F(MainWindowTest, BackUpFolderOnAReadOnlyFileSystemIsRefused) {
+    // Any read-only mount of this machine will do; without one there is nothing to show.
+    QString readOnly;
+    QFile mounts(QStringLiteral("/proc/mounts"));
+    if (mounts.open(QIODevice::ReadOnly))
+        for (const QByteArray& line : mounts.readAll().split('\n')) {
+            const auto fields = line.split(' ');
+            if (fields.size() > 3 && fields[3].split(',').contains("ro") &&
+                QFileInfo(QString::fromUtf8(fields[1])).isDir()) {
+                readOnly = QString::fromUtf8(fields[1]);
+                break;
+            }
+        }
+    if (readOnly.isEmpty())
+        GTEST_SKIP() << "no read-only file system mounted here";
+    TFormSetBackUpFolder d(nullptr);
+    d.Edit1()->setText(readOnly);
+    d.ButtonOk()->click();
+    EXPECT_NE(d.result(), QDialog::Accepted);
+    EXPECT_TRUE(messages.Texts.last().contains(QStringLiteral("read-only")));
 }
