@@ -42,7 +42,7 @@ std::vector<std::vector<int>> RectRows(const IndexedBitmap& b, const Rect& r) {
     return rows;
 }
 
-LogPaletteBlock Palette(int seed) {
+LogPaletteBlock SeededPalette(int seed) {
     LogPaletteBlock p;
     for (int i = 0; i < 256; ++i)
         p.Entries[i] = {static_cast<std::uint8_t>(i + seed), static_cast<std::uint8_t>(i * 3),
@@ -57,7 +57,7 @@ std::string Size(int w, int h) {
 class FakeDocument : public IUndoDocument {
 public:
     FakeDocument(int id, IndexedBitmap canvas, Log& log)
-        : Canvas(std::move(canvas)), Pal(Palette(id)), id_(id), log_(log) {}
+        : Canvas(std::move(canvas)), Pal(SeededPalette(id)), id_(id), log_(log) {}
 
     IndexedBitmap Canvas;
     LogPaletteBlock Pal;
