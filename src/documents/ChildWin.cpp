@@ -89,6 +89,24 @@ void TChildForm::ClearCanvas() {
     InvalidateImage();
 }
 
+void TChildForm::ResizeCanvasImage(int width, int height) {
+    Doc.Image.SetSize(width, height);
+    FitWindow();
+    InvalidateImage();
+}
+
+void TChildForm::SetPalette(const LogPaletteBlock& palette) {
+    Doc.SetLogPalette(palette);
+    Doc.StorePaletteInImage();
+    InvalidateImage();
+}
+
+void TChildForm::WriteCanvas(const IndexedBitmap& pixels, int left, int top) {
+    CopyIndexRect(Doc.Image, left, top, false, NoTransparentIndex,
+                  Rect{0, 0, pixels.Width(), pixels.Height()}, pixels);
+    InvalidateImage();
+}
+
 void TChildForm::SetFileName(const QString& path) {
     Doc.SetFileName(path.toStdString());
     UpdateCaption();

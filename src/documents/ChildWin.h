@@ -3,6 +3,7 @@
 // magnification inside a scroll frame with a hatched surround, sizes itself around the image and
 // asks before its changes are lost.
 #include "documents/CanvasDocument.h"
+#include "undo/UndoManager.h"
 
 #include <QWidget>
 
@@ -33,7 +34,7 @@ public:
     virtual void DocumentClosed(TChildForm& form) = 0;
 };
 
-class TChildForm : public QWidget {
+class TChildForm : public QWidget, public IUndoDocument {
     Q_OBJECT
 public:
     // The form lives in a sub-window of the main window's document area.
@@ -65,6 +66,14 @@ public:
     QWidget* DummyPaintBox() const { return dummyPaintBox_; }
     // Emptied while the window is inactive.
     const IndexedBitmap& DisplayBuffer() const { return displayBuffer_; }
+
+    // IUndoDocument: what undo and redo change of a document.
+    int DocumentID() const override { return Doc.DocumentID; }
+    const IndexedBitmap& CanvasImage() const override { return Doc.Image; }
+    const LogPaletteBlock& Palette() const override { return Doc.LogPalette; }
+    void ResizeCanvasImage(int width, int height) override;
+    void SetPalette(const LogPaletteBlock& palette) override;
+    void WriteCanvas(const IndexedBitmap& pixels, int left, int top) override;
 
     // The close query: true when the window may close.
     bool CloseQuery();

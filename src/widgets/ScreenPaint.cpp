@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPalette>
+#include <QPen>
 #include <QPixmap>
 
 namespace gf {
@@ -46,6 +47,35 @@ void BlitWithColorTable(QPainter& painter, const QRect& rect, const IndexedBitma
         table[i] = qRgb(colors[i].Red, colors[i].Green, colors[i].Blue);
     image.setColorTable(table);
     painter.drawImage(rect.topLeft(), image, QRect(0, 0, w, h));
+}
+
+void DrawMarchingFrame(QPainter& painter, std::int64_t ticks, int speed, QColor gapColor,
+                       QColor dotColor, Qt::PenStyle style, const QRect& rect) {
+    if (rect.isEmpty())
+        return;
+    // Halves round away from zero.
+    const std::int64_t product = ticks * speed;
+    const std::int64_t rounded = product >= 0 ? (product + 512) / 1024 : -((-product + 512) / 1024);
+    const int o = static_cast<int>(rounded % 96);
+    const int l = rect.left(), t = rect.top(), r = rect.right() + 1, b = rect.bottom() + 1;
+    painter.save();
+    painter.setClipRect(rect);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    QPen pen(dotColor, 1, style);
+    pen.setCapStyle(Qt::FlatCap);
+    painter.setPen(pen);
+    painter.setBackground(gapColor);
+    painter.setBackgroundMode(Qt::OpaqueMode);
+    // Each line runs towards the corner it ends at and leaves out its end point.
+    auto line = [&painter](int x1, int y1, int x2, int y2) {
+        const int dx = (x2 > x1) - (x2 < x1), dy = (y2 > y1) - (y2 < y1);
+        painter.drawLine(QPointF(x1 + 0.5, y1 + 0.5), QPointF(x2 - dx + 0.5, y2 - dy + 0.5));
+    };
+    line(r - 1 + o, t, l, t);
+    line(r - 1, b - 1 + o, r - 1, t);
+    line(l - o, b - 1, r - 1, b - 1);
+    line(l, t - o, l, b - 1);
+    painter.restore();
 }
 
 } // namespace gf

@@ -2,7 +2,10 @@
 // Painting indexed pixels and the decorations around them on the screen.
 #include "bitmap/IndexedBitmap.h"
 
+#include <QColor>
 #include <QRect>
+
+#include <cstdint>
 
 #include <array>
 
@@ -17,5 +20,11 @@ void FillHatch(QPainter& painter, const QRect& rect);
 // shown through the given colour table (blue, green, red, reserved).
 void BlitWithColorTable(QPainter& painter, const QRect& rect, const IndexedBitmap& bitmap,
                         const std::array<RGBQuad, 256>& colors);
+
+// A dotted frame whose dots crawl around the rectangle as the millisecond count grows: the
+// offset is round(ticks x speed / 1024) mod 96. Dots in dotColor, gaps in gapColor; each line
+// leaves out its end point; nothing is drawn outside rect.
+void DrawMarchingFrame(QPainter& painter, std::int64_t ticks, int speed, QColor gapColor,
+                       QColor dotColor, Qt::PenStyle style, const QRect& rect);
 
 } // namespace gf
