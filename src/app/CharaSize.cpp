@@ -51,7 +51,8 @@ TFormCharaSize::TFormCharaSize(QWidget* owner)
         return box;
     };
     Fields()->addWidget(pair(QStringLiteral("Character basic size"), sizes, 0), 0, 0);
-    Fields()->addWidget(pair(QStringLiteral("The number of steps of サブグリッド"), steps, 2), 1, 0);
+    Fields()->addWidget(pair(QStringLiteral("The number of steps of サブグリッド"), steps, 2), 1,
+                        0);
     for (int i = 0; i < 4; ++i)
         combos_[i]->setObjectName(QStringLiteral("ComboBox%1").arg(i + 1));
     auto* option = new QGroupBox(QStringLiteral("Option"), this);
@@ -95,7 +96,8 @@ bool TFormCharaSize::ButtonOkClick() {
         return false;
     }
     if (*gw < 4 || *gw > 192 || *gh < 4 || *gh > 192) {
-        ShowError(this, QStringLiteral("サブグリッドのステップ数は4～192の範囲で入力してください。"));
+        ShowError(this,
+                  QStringLiteral("サブグリッドのステップ数は4～192の範囲で入力してください。"));
         return false;
     }
     CharaWidth = *w;

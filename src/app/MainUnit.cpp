@@ -1,15 +1,20 @@
 #include "app/MainUnit.h"
 
 #include "app/About.h"
+#include "app/CharaSize.h"
 #include "app/Commands.h"
 #include "app/FormHelpers.h"
 #include "app/RecentFiles.h"
+#include "bitmap/MaskFlags.h"
 #include "platform/FormArranger.h"
+#include "platform/KeyState.h"
 #include "platform/MouseCapture.h"
 #include "platform/Registry.h"
+#include "toolpanel/UIntegrator.h"
 #include "widgets/Glyphs.h"
 #include "widgets/ImageList.h"
 #include "widgets/MdiArea.h"
+#include "widgets/OpaquePaintBox.h"
 
 #include <QAbstractEventDispatcher>
 #include <QAction>
@@ -29,6 +34,7 @@
 #include <QMimeData>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
@@ -57,6 +63,36 @@ QString LongHint(const char* hint) {
 
 } // namespace
 
+// What undo and redo reach: the open documents and the drawing area.
+class TUndoLinks : public IUndoEnvironment {
+public:
+    explicit TUndoLinks(TGlyphforgeMainForm& form) : form_(form) {}
+    IUndoDocument* FindDocument(int documentID) override {
+        for (TChildForm* d : form_.Documents())
+            if (d->DocumentID() == documentID)
+                return d;
+        return nullptr;
+    }
+    IUndoDocument* ActiveDocument() override { return form_.ActiveDocument(); }
+    Point ScrollPos() const override { return Model().GetScrollPos(); }
+    int CharaWidth() const override { return Model().CharaWidth; }
+    int CharaHeight() const override { return Model().CharaHeight; }
+    int CharaZoom() const override { return Model().CharaZoom; }
+    void ComposeImage(IndexedBitmap& out) const override { Model().ComposeImage(out); }
+    void SetCharaSizeNumbers(int width, int height) override {
+        form_.DrawArea()->Model.SetCharaSizeNumbers(width, height);
+    }
+    void SetCharaZoom(int zoom) override { form_.SetCharaZoom(zoom); }
+    void RestoreAreaImage(IndexedBitmap image, Point scrollPos) override {
+        form_.DrawArea()->Model.RestoreAreaImage(std::move(image), scrollPos);
+    }
+    void PaletteRestored(IUndoDocument&) override { form_.DrawArea()->Model.Invalidate(); }
+
+private:
+    const TDrawAreaModel& Model() const { return form_.DrawArea()->Model; }
+    TGlyphforgeMainForm& form_;
+};
+
 // ---------------------------------------------------------------- construction
 
 TGlyphforgeMainForm::TGlyphforgeMainForm(QWidget* parent) : QMainWindow(parent) {
@@ -80,6 +116,44 @@ TGlyphforgeMainForm::TGlyphforgeMainForm(QWidget* parent) : QMainWindow(parent) 
     connect(fileHistory_, &TOpenFileHistory::FileChosen, this,
             [this](const QString& path) { LoadImageFile(nullptr, path); });
 
+    // The tool panel with the drawing area in its middle.
+    auto* hostLayout = new QVBoxLayout(panel3_);
+    hostLayout->setContentsMargins(0, 0, 0, 0);
+    toolPanel_ = new TIntegrator(panel3_);
+    hostLayout->addWidget(toolPanel_);
+    panel3_->setMinimumSize(toolPanel_->minimumSize());
+    auto* areaLayout = new QVBoxLayout(toolPanel_->PanelDrawArea());
+    areaLayout->setContentsMargins(0, 0, 0, 0);
+    drawArea_ = new TDrawArea(*this, toolPanel_->PanelDrawArea());
+    areaLayout->addWidget(drawArea_);
+    connect(toolPanel_, &TIntegrator::ToolChosen, this, [this](int tool) {
+        if (!MouseCapture::Active())
+            drawArea_->Model.SetTool(tool);
+        ToolStateChanged();
+    });
+    connect(toolPanel_, &TIntegrator::ToneChosen, this, [this](int tone) {
+        drawArea_->Model.SetTone(tone);
+        ToolStateChanged();
+    });
+    connect(toolPanel_, &TIntegrator::ToneShiftToggled, this, [this] {
+        drawArea_->Model.SetToneShift(!drawArea_->Model.ToneShift());
+        ToolStateChanged();
+    });
+    undoLinks_ = std::make_unique<TUndoLinks>(*this);
+    undo_.SetEnvironment(undoLinks_.get());
+    KeyState::Install(QCoreApplication::instance());
+    qApp->installEventFilter(this);
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
+        if (s == Qt::ApplicationActive)
+            return;
+        // Leaving the program ends every drag as a release.
+        if (TChildForm* d = ActiveDocument())
+            d->FinishDrag();
+        drawArea_->EndDrag();
+    });
+    LoadDrawingSettings();
+    ResetToolPanel();
+
     ConnectHandlers();
     UpdateActions();
     LoadLayout();
@@ -92,6 +166,8 @@ TGlyphforgeMainForm::TGlyphforgeMainForm(QWidget* parent) : QMainWindow(parent) 
 
 TGlyphforgeMainForm::~TGlyphforgeMainForm() {
     SaveLayout();
+    qApp->removeEventFilter(this);
+    undo_.SetEnvironment(nullptr);
 }
 
 void TGlyphforgeMainForm::CreateActions() {
@@ -190,15 +266,17 @@ void TGlyphforgeMainForm::CreateLayout() {
 }
 
 void TGlyphforgeMainForm::CreateMenus() {
-    auto add = [this](QMenu* menu, const char* name) { menu->addAction(Action(QString::fromUtf8(name))); };
+    auto add = [this](QMenu* menu, const char* name) {
+        menu->addAction(Action(QString::fromUtf8(name)));
+    };
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
-    for (const char* n : {"Action_FileNew", "Action_FileOpen", "Action_FileRevert", "Action_FileSave",
-                          "Action_FileSaveAs", "Action_FileClose"})
+    for (const char* n : {"Action_FileNew", "Action_FileOpen", "Action_FileRevert",
+                          "Action_FileSave", "Action_FileSaveAs", "Action_FileClose"})
         add(file, n);
     Action(QStringLiteral("Action_Nothing"))->setSeparator(true);
     add(file, "Action_Nothing");
-    for (const char* n : {"Action_RecentFile1", "Action_RecentFile2", "Action_RecentFile3",
-                          "Action_RecentFile4"})
+    for (const char* n :
+         {"Action_RecentFile1", "Action_RecentFile2", "Action_RecentFile3", "Action_RecentFile4"})
         add(file, n);
     file->addSeparator();
     add(file, "Action_SetBackUpFolder");
@@ -209,8 +287,8 @@ void TGlyphforgeMainForm::CreateMenus() {
     add(edit, "Action_EditUndo");
     add(edit, "Action_EditRedo");
     edit->addSeparator();
-    for (const char* n : {"Action_EditCut", "Action_EditCopy", "Action_EditPaste", "Action_EditClear",
-                          "Action_EditSelectAll"})
+    for (const char* n : {"Action_EditCut", "Action_EditCopy", "Action_EditPaste",
+                          "Action_EditClear", "Action_EditSelectAll"})
         add(edit, n);
     edit->addSeparator();
     add(edit, "Action_ToolDrawText");
@@ -222,8 +300,8 @@ void TGlyphforgeMainForm::CreateMenus() {
     add(view, "Action_ViewMainGrid");
     add(view, "Action_ViewSubGrid");
     view->addSeparator();
-    for (const char* n : {"Action_ViewZoom1", "Action_ViewZoom2", "Action_ViewZoom4", "Action_ViewZoom6",
-                          "Action_ViewZoom8", "Action_ViewZoom12"})
+    for (const char* n : {"Action_ViewZoom1", "Action_ViewZoom2", "Action_ViewZoom4",
+                          "Action_ViewZoom6", "Action_ViewZoom8", "Action_ViewZoom12"})
         add(view, n);
     view->addSeparator();
     add(view, "Action_ViewAnimation");
@@ -240,7 +318,8 @@ void TGlyphforgeMainForm::CreateMenus() {
     for (const char* n : {"Action_PaletteLoad", "Action_PaletteSave", "Action_PaletteEdit"})
         add(palette, n);
     palette->addSeparator();
-    for (const char* n : {"Action_PaletteClearMask", "Action_PaletteReverseMask", "Action_PaletteAutoMask"})
+    for (const char* n :
+         {"Action_PaletteClearMask", "Action_PaletteReverseMask", "Action_PaletteAutoMask"})
         add(palette, n);
 
     windowMenu_ = menuBar()->addMenu(QStringLiteral("&Window"));
@@ -272,7 +351,8 @@ void TGlyphforgeMainForm::FillWindowMenu() {
             number < 10 ? QStringLiteral("&%1 %2").arg(number).arg(text) : text);
         item->setCheckable(true);
         item->setChecked(window == mdiArea_->activeSubWindow());
-        connect(item, &QAction::triggered, this, [this, window] { mdiArea_->setActiveSubWindow(window); });
+        connect(item, &QAction::triggered, this,
+                [this, window] { mdiArea_->setActiveSubWindow(window); });
         ++number;
     }
 }
@@ -286,13 +366,34 @@ void TGlyphforgeMainForm::CreateToolBar() {
     toolBar_->setFixedHeight(30);
     toolBar_->setContextMenuPolicy(Qt::PreventContextMenu);
     addToolBar(Qt::TopToolBarArea, toolBar_);
-    const char* buttons[] = {"Action_FileNew", "Action_FileOpen", "Action_FileSave", "|",
-                             "Action_EditUndo", "Action_EditRedo", "|", "Action_EditCut",
-                             "Action_EditCopy", "Action_EditPaste", "|", "Action_ToolDrawText", "|",
-                             "Action_ViewCharaSize", "Action_ViewMainGrid", "Action_ViewSubGrid", "|",
-                             "Action_ViewZoom1", "Action_ViewZoom2", "Action_ViewZoom4",
-                             "Action_ViewZoom6", "Action_ViewZoom8", "Action_ViewZoom12", "|",
-                             "Action_ViewAnimation", "|", "Action_CanvasResize", "|",
+    const char* buttons[] = {"Action_FileNew",
+                             "Action_FileOpen",
+                             "Action_FileSave",
+                             "|",
+                             "Action_EditUndo",
+                             "Action_EditRedo",
+                             "|",
+                             "Action_EditCut",
+                             "Action_EditCopy",
+                             "Action_EditPaste",
+                             "|",
+                             "Action_ToolDrawText",
+                             "|",
+                             "Action_ViewCharaSize",
+                             "Action_ViewMainGrid",
+                             "Action_ViewSubGrid",
+                             "|",
+                             "Action_ViewZoom1",
+                             "Action_ViewZoom2",
+                             "Action_ViewZoom4",
+                             "Action_ViewZoom6",
+                             "Action_ViewZoom8",
+                             "Action_ViewZoom12",
+                             "|",
+                             "Action_ViewAnimation",
+                             "|",
+                             "Action_CanvasResize",
+                             "|",
                              "Action_HelpContents"};
     for (const char* b : buttons) {
         if (b[0] == '|') {
@@ -300,7 +401,8 @@ void TGlyphforgeMainForm::CreateToolBar() {
             continue;
         }
         toolBar_->addAction(Action(QString::fromUtf8(b)));
-        if (auto* button = qobject_cast<QToolButton*>(toolBar_->widgetForAction(Action(QString::fromUtf8(b))))) {
+        if (auto* button = qobject_cast<QToolButton*>(
+                toolBar_->widgetForAction(Action(QString::fromUtf8(b))))) {
             button->setFixedSize(23, 22);
             button->setAutoRaise(true);
         }
@@ -348,6 +450,57 @@ void TGlyphforgeMainForm::ConnectHandlers() {
             form->FitWindow();
     });
     Handle("Action_HelpContents", [this] { OpenHelpContents(); });
+    Handle("Action_EditUndo", [this] {
+        undo_.Undo();
+        drawArea_->Model.Invalidate();
+    });
+    Handle("Action_EditRedo", [this] {
+        undo_.Redo();
+        drawArea_->Model.Invalidate();
+    });
+    for (const char* zoom : {"Action_ViewZoom1", "Action_ViewZoom2", "Action_ViewZoom4",
+                             "Action_ViewZoom6", "Action_ViewZoom8", "Action_ViewZoom12"}) {
+        QAction* a = Action(QString::fromUtf8(zoom));
+        Handle(zoom, [this, a] { drawArea_->Model.SetZoom(a->data().toInt()); });
+    }
+    Handle("Action_ViewMainGrid", [this] {
+        drawArea_->Model.MainGrid = Action(QStringLiteral("Action_ViewMainGrid"))->isChecked();
+        drawArea_->Model.Invalidate();
+    });
+    Handle("Action_ViewSubGrid", [this] {
+        drawArea_->Model.SubGrid = Action(QStringLiteral("Action_ViewSubGrid"))->isChecked();
+        drawArea_->Model.Invalidate();
+    });
+    Handle("Action_PaletteTransparent", [this] { drawArea_->Model.Invalidate(); });
+    Handle("Action_ViewCharaSize", [this] { CharaSizeDialog(); });
+    Handle("Action_CanvasGetAll", [this] {
+        if (TChildForm* form = ActiveDocument())
+            form->TransferAll();
+    });
+    Handle("Action_Cancel", [this] {
+        drawArea_->CancelDrag();
+        drawArea_->Model.CommitSelection();
+    });
+    const std::pair<const char*, QPoint> arrows[] = {{"Action_ArrowUp", {0, -1}},
+                                                     {"Action_ArrowRight", {1, 0}},
+                                                     {"Action_ArrowLeft", {-1, 0}},
+                                                     {"Action_ArrowDown", {0, 1}}};
+    for (const auto& [name, step] : arrows) {
+        const QPoint d = step;
+        Handle(name, [this, d] { drawArea_->ScrollByKey(d.x(), d.y()); });
+    }
+    for (int slot = 1; slot <= 4; ++slot) {
+        Handle(slot == 1   ? "ActionCtrl1"
+               : slot == 2 ? "ActionCtrl2"
+               : slot == 3 ? "ActionCtrl3"
+                           : "ActionCtrl4",
+               [this, slot] { SaveViewState(slot); });
+        Handle(slot == 1   ? "ActionShift1"
+               : slot == 2 ? "ActionShift2"
+               : slot == 3 ? "ActionShift3"
+                           : "ActionShift4",
+               [this, slot] { LoadViewState(slot); });
+    }
     Handle("Action_HelpAbout", [this] { ShowAbout(); });
 }
 
@@ -355,9 +508,12 @@ void TGlyphforgeMainForm::UpdateActions() {
     if (MouseCapture::Active())
         return;
     const bool none = Documents().isEmpty();
-    if (none && !NoDocument)
+    if (none && !NoDocument) {
+        ResetToolPanel();
         emit ResetPanel();
+    }
     NoDocument = none;
+    undo_.PurgeClosed();
     TChildForm* active = ActiveDocument();
     const bool open = !none;
     auto enable = [this](const char* name, bool on) {
@@ -368,23 +524,24 @@ void TGlyphforgeMainForm::UpdateActions() {
     enable("Action_FileRevert", open && active && !active->FileName().isEmpty());
     for (const char* n : {"Action_FileClose", "Action_FileSave", "Action_FileSaveAs"})
         enable(n, open);
-    // Undo, redo and the selection commands answer "nothing to do" until their parts exist.
-    enable("Action_EditUndo", false);
-    enable("Action_EditRedo", false);
+    enable("Action_EditUndo", undo_.CanUndo());
+    enable("Action_EditRedo", undo_.CanRedo());
     for (const char* n : {"Action_EditCut", "Action_EditCopy", "Action_EditClear"})
-        enable(n, false);
+        enable(n, drawArea_->Model.HasSelection());
+    toolPanel_->SetButtonsEnabled(open);
     const QMimeData* clip = QApplication::clipboard()->mimeData();
     enable("Action_EditPaste",
            open && clip && (clip->hasImage() || clip->hasFormat(QStringLiteral("image/bmp"))));
     for (const char* n :
-         {"Action_EditSelectAll", "Action_EditShadow", "Action_ViewCharaSize", "Action_ViewZoom1",
-          "Action_ViewZoom2", "Action_ViewZoom4", "Action_ViewZoom6", "Action_ViewZoom8",
-          "Action_ViewZoom12", "Action_ViewMainGrid", "Action_ViewSubGrid", "Action_ViewAnimation",
-          "Action_ToolDrawText", "Action_CanvasResize", "Action_CanvasClearAll",
-          "Action_CanvasGetAll", "Action_PaletteLoad", "Action_PaletteSave", "Action_PaletteEdit",
-          "Action_PaletteClearMask", "Action_PaletteReverseMask", "Action_PaletteTransparent",
-          "Action_PaletteAutoMask", "Action_WindowCascade", "Action_WindowTileHorz",
-          "Action_WindowTileVert", "Action_WindowFit"})
+         {"Action_EditSelectAll",      "Action_EditShadow",       "Action_ViewCharaSize",
+          "Action_ViewZoom1",          "Action_ViewZoom2",        "Action_ViewZoom4",
+          "Action_ViewZoom6",          "Action_ViewZoom8",        "Action_ViewZoom12",
+          "Action_ViewMainGrid",       "Action_ViewSubGrid",      "Action_ViewAnimation",
+          "Action_ToolDrawText",       "Action_CanvasResize",     "Action_CanvasClearAll",
+          "Action_CanvasGetAll",       "Action_PaletteLoad",      "Action_PaletteSave",
+          "Action_PaletteEdit",        "Action_PaletteClearMask", "Action_PaletteReverseMask",
+          "Action_PaletteTransparent", "Action_PaletteAutoMask",  "Action_WindowCascade",
+          "Action_WindowTileHorz",     "Action_WindowTileVert",   "Action_WindowFit"})
         enable(n, open);
 }
 
@@ -420,30 +577,286 @@ bool TGlyphforgeMainForm::SaveDocument(TChildForm& form) {
     return FileSaveAs(form);
 }
 
-// The drawing area arrives with the cell loop; until then it never holds changes.
-bool TGlyphforgeMainForm::AreaHoldsChangesOf(const TChildForm&) { return false; }
+TChildForm* TGlyphforgeMainForm::TakenFrom() const {
+    return takenFrom_.data();
+}
 
-// Undo records arrive with the undo manager; nothing to record until then.
-void TGlyphforgeMainForm::BeforeCanvasChange(TChildForm&) {}
+bool TGlyphforgeMainForm::AreaHoldsChangesOf(const TChildForm& form) {
+    return drawArea_->Model.ImageModified && takenFrom_.data() == &form;
+}
 
-// The drawing area's background colour (index 0 until the drawing area brings its own).
-ColorIndex TGlyphforgeMainForm::BackColor() const { return 0; }
-int TGlyphforgeMainForm::CharaZoom() const { return charaZoom_; }
+// A canvas-wide change is recorded with the whole canvas first.
+void TGlyphforgeMainForm::BeforeCanvasChange(TChildForm& form) {
+    undo_.ClearRedo();
+    const Rect whole{0, 0, form.Doc.Image.Width(), form.Doc.Image.Height()};
+    undo_.PushUndoRecord(form.DocumentID(), nullptr, Rect{}, &form.Doc.Image, whole);
+}
+
+ColorIndex TGlyphforgeMainForm::BackColor() const {
+    return drawArea_->Model.BackColor;
+}
+int TGlyphforgeMainForm::CharaZoom() const {
+    return drawArea_->Model.CharaZoom;
+}
 
 void TGlyphforgeMainForm::SetCharaZoom(int zoom) {
     zoom = zoom == 2 ? 2 : 1;
-    if (zoom == charaZoom_)
+    if (zoom == drawArea_->Model.CharaZoom)
         return;
-    charaZoom_ = zoom;
+    drawArea_->Model.CharaZoom = zoom;
+    drawArea_->Model.LayoutPaintBox();
+    drawArea_->Model.Invalidate();
     for (TChildForm* form : Documents()) {
         form->FitWindow();
         form->InvalidateImage();
     }
 }
 
-void TGlyphforgeMainForm::DocumentActivated(TChildForm&) {}
+void TGlyphforgeMainForm::DocumentActivated(TChildForm&) {
+    // The views show the newly active document's palette; the paint box appears with it.
+    drawArea_->Model.LayoutPaintBox();
+    drawArea_->Model.SetScrollRanges(0, 0);
+    drawArea_->Model.Invalidate();
+    toolPanel_->update();
+}
 
-void TGlyphforgeMainForm::DocumentClosed(TChildForm&) {}
+void TGlyphforgeMainForm::DocumentClosed(TChildForm& form) {
+    if (takenFrom_.data() == &form)
+        takenFrom_ = nullptr;
+    QTimer::singleShot(0, this, [this] {
+        drawArea_->Model.LayoutPaintBox();
+        drawArea_->Model.Invalidate();
+    });
+}
+
+TCellGeometry TGlyphforgeMainForm::CellGeometry() const {
+    const TDrawAreaModel& m = drawArea_->Model;
+    return {m.CharaWidth, m.CharaHeight, m.CharaZoom, m.UseHalfCursor};
+}
+
+void TGlyphforgeMainForm::AreaPushUndo() {
+    drawArea_->Model.PushUndo();
+}
+
+void TGlyphforgeMainForm::AreaLoadFromCanvas(TChildForm& form, const Rect& rect, bool whole, int dx,
+                                             int dy) {
+    takenFrom_ = &form;
+    drawArea_->Model.LoadFromCanvas(form.Doc.Image, rect, whole, dx, dy);
+}
+
+void TGlyphforgeMainForm::AreaPutToCanvas(TChildForm& form, const Rect& rect, bool protect) {
+    undo_.ClearRedo();
+    undo_.PushUndoRecord(form.DocumentID(), nullptr, Rect{}, &form.Doc.Image, rect);
+    drawArea_->Model.PutToCanvas(form.Doc.Image, rect, protect);
+}
+
+void TGlyphforgeMainForm::CanvasDragChanged(TChildForm&) {
+    drawArea_->Model.LayoutPaintBox();
+    drawArea_->Model.Invalidate();
+}
+
+void TGlyphforgeMainForm::ShowStatusText(const QString& text) {
+    if (text.isEmpty())
+        statusBar()->clearMessage();
+    else
+        statusBar()->showMessage(text);
+}
+
+const std::array<RGBQuad, 256>* TGlyphforgeMainForm::ActiveColorTable() const {
+    TChildForm* d = ActiveDocument();
+    return d ? &d->Doc.ColorTable : nullptr;
+}
+
+const std::array<PaletteEntry, 256>* TGlyphforgeMainForm::ActivePalette() const {
+    TChildForm* d = ActiveDocument();
+    return d ? &d->Doc.LogPalette.Entries : nullptr;
+}
+
+bool TGlyphforgeMainForm::TransparentEffect() const {
+    return Action(QStringLiteral("Action_PaletteTransparent"))->isChecked();
+}
+
+bool TGlyphforgeMainForm::CanvasDragActive() const {
+    TChildForm* d = ActiveDocument();
+    return d && d->DragActive();
+}
+
+void TGlyphforgeMainForm::PushAreaUndo(const IndexedBitmap& areaImage, bool withCanvas) {
+    TChildForm* d = ActiveDocument();
+    if (!d)
+        return;
+    undo_.ClearRedo();
+    const Rect area{0, 0, areaImage.Width(), areaImage.Height()};
+    const Rect canvas{0, 0, d->Doc.Image.Width(), d->Doc.Image.Height()};
+    undo_.PushUndoRecord(d->DocumentID(), &areaImage, area, withCanvas ? &d->Doc.Image : nullptr,
+                         withCanvas ? canvas : Rect{});
+}
+
+void TGlyphforgeMainForm::CheckZoom(int level) {
+    for (QAction* a : zoomGroup_->actions())
+        if (a->data().toInt() == level)
+            a->setChecked(true);
+}
+
+void TGlyphforgeMainForm::ToolStateChanged() {
+    const TDrawAreaModel& m = drawArea_->Model;
+    toolPanel_->ShowTool(m.Tool());
+    toolPanel_->ShowTone(m.Tone());
+    toolPanel_->ShowToneShift(m.ToneShift());
+}
+
+// The palette area and colour controls follow the picked colour once they exist.
+void TGlyphforgeMainForm::DrawColorPicked(ColorIndex) {
+    toolPanel_->update();
+}
+
+void TGlyphforgeMainForm::CanvasCursorSizeChanged(int width, int height) {
+    CanvasCursorSize() = TCanvasCursorSize{width, height, 0, 0};
+}
+
+void TGlyphforgeMainForm::ResetToolPanel() {
+    const TDrawAreaModel& m = drawArea_->Model;
+    CanvasCursorSize() = TCanvasCursorSize{m.CharaWidth, m.CharaHeight, 0, 0};
+    undo_.ClearAll();
+    drawArea_->Model.Reset();
+    MaskFlags.fill(0);
+    ToolStateChanged();
+}
+
+void TGlyphforgeMainForm::ApplyCharaSettings(int width, int height, int gridWidth, int gridHeight,
+                                             int zoom, bool halfCursor, bool cursorNormal) {
+    TDrawAreaModel& m = drawArea_->Model;
+    if (width != m.CharaWidth || height != m.CharaHeight || zoom != m.CharaZoom) {
+        m.PushUndo();
+        if (zoom != m.CharaZoom)
+            SetCharaZoom(zoom);
+        m.SetCharaSize(width, height);
+    }
+    if (gridWidth != m.GridWidth || gridHeight != m.GridHeight || halfCursor != m.UseHalfCursor) {
+        m.GridWidth = gridWidth;
+        m.GridHeight = gridHeight;
+        m.UseHalfCursor = halfCursor;
+        m.Invalidate();
+    }
+    m.CursorNormal = cursorNormal;
+}
+
+void TGlyphforgeMainForm::CharaSizeDialog() {
+    const TDrawAreaModel& m = drawArea_->Model;
+    TFormCharaSize dialog(this);
+    dialog.CharaWidth = m.CharaWidth;
+    dialog.CharaHeight = m.CharaHeight;
+    dialog.GridWidth = m.GridWidth;
+    dialog.GridHeight = m.GridHeight;
+    dialog.CharaZoom = m.CharaZoom;
+    dialog.UseHalfCursor = m.UseHalfCursor;
+    dialog.CursorNormal = m.CursorNormal;
+    CenterOnOwner(dialog);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    ApplyCharaSettings(dialog.CharaWidth, dialog.CharaHeight, dialog.GridWidth, dialog.GridHeight,
+                       dialog.CharaZoom, dialog.UseHalfCursor, dialog.CursorNormal);
+}
+
+void TGlyphforgeMainForm::SaveViewState(int slot) {
+    const TDrawAreaModel& m = drawArea_->Model;
+    TRegIniFile ini;
+    const QString key = QStringLiteral("State%1").arg(slot);
+    ini.WriteInteger(key, QStringLiteral("CharaWidth"), m.CharaWidth);
+    ini.WriteInteger(key, QStringLiteral("CharaHeight"), m.CharaHeight);
+    ini.WriteInteger(key, QStringLiteral("GridWidth"), m.GridWidth);
+    ini.WriteInteger(key, QStringLiteral("GridHeight"), m.GridHeight);
+    ini.WriteInteger(key, QStringLiteral("CharaZoom"), m.CharaZoom);
+    ini.WriteBool(key, QStringLiteral("UseHalfCursor"), m.UseHalfCursor);
+    ini.WriteBool(key, QStringLiteral("CursorNormal"), m.CursorNormal);
+    ini.WriteInteger(key, QStringLiteral("ZoomSize"), m.ZoomSize);
+}
+
+void TGlyphforgeMainForm::LoadViewState(int slot) {
+    TRegIniFile ini;
+    const QString key = QStringLiteral("State%1").arg(slot);
+    const int w = ini.ReadInteger(key, QStringLiteral("CharaWidth"), 32);
+    const int h = ini.ReadInteger(key, QStringLiteral("CharaHeight"), 32);
+    const int gw = ini.ReadInteger(key, QStringLiteral("GridWidth"), 16);
+    const int gh = ini.ReadInteger(key, QStringLiteral("GridHeight"), 16);
+    const int zoom = ini.ReadInteger(key, QStringLiteral("CharaZoom"), 1);
+    const bool half = ini.ReadBool(key, QStringLiteral("UseHalfCursor"), false);
+    const bool normal = ini.ReadBool(key, QStringLiteral("CursorNormal"), false);
+    const int zoomSize = ini.ReadInteger(key, QStringLiteral("ZoomSize"), 8);
+    ApplyCharaSettings(w, h, gw, gh, zoom, half, normal);
+    drawArea_->Model.SetZoom(zoomSize);
+}
+
+void TGlyphforgeMainForm::LoadDrawingSettings() {
+    TDrawAreaModel& m = drawArea_->Model;
+    m.CharaWidth = 32;
+    m.CharaHeight = 32;
+    m.GridWidth = 16;
+    m.GridHeight = 16;
+    m.CharaZoom = 1;
+    int zoom = 8;
+    m.MainGrid = false;
+    m.ColorModel = 0;
+    m.UseHalfCursor = false;
+    m.CursorNormal = false;
+    bool mainGrid = false, subGrid = m.SubGrid;
+    TKeyReader r(QStringLiteral("Drawing Area"));
+    (void)(r.Integer(QStringLiteral("CharaWidth"), m.CharaWidth) &&
+           r.Integer(QStringLiteral("CharaHeight"), m.CharaHeight) &&
+           r.Integer(QStringLiteral("GridWidth"), m.GridWidth) &&
+           r.Integer(QStringLiteral("GridHeight"), m.GridHeight) &&
+           r.Integer(QStringLiteral("CharaZoom"), m.CharaZoom) &&
+           r.Integer(QStringLiteral("ZoomSize"), zoom) &&
+           r.Bool(QStringLiteral("MainGrid"), mainGrid) &&
+           r.Bool(QStringLiteral("SubGrid"), subGrid) &&
+           r.Integer(QStringLiteral("ColorModel"), m.ColorModel) &&
+           r.Bool(QStringLiteral("UseHalfCursor"), m.UseHalfCursor) &&
+           r.Bool(QStringLiteral("CursorNormal"), m.CursorNormal));
+    // A damaged value never leaves the area unusable.
+    m.CharaWidth = Clamp(m.CharaWidth, 4, 192);
+    m.CharaHeight = Clamp(m.CharaHeight, 4, 192);
+    m.GridWidth = std::max(1, m.GridWidth);
+    m.GridHeight = std::max(1, m.GridHeight);
+    if (m.CharaZoom < 1)
+        m.CharaZoom = 1;
+    if (zoom < 1)
+        zoom = 8;
+    m.SetZoom(zoom);
+    m.MainGrid = mainGrid;
+    m.SubGrid = subGrid;
+    Action(QStringLiteral("Action_ViewMainGrid"))->setChecked(mainGrid);
+    Action(QStringLiteral("Action_ViewSubGrid"))->setChecked(subGrid);
+}
+
+void TGlyphforgeMainForm::SaveDrawingSettings() {
+    const TDrawAreaModel& m = drawArea_->Model;
+    TKeyWriter w(QStringLiteral("Drawing Area"));
+    (void)(w.Integer(QStringLiteral("CharaWidth"), m.CharaWidth) &&
+           w.Integer(QStringLiteral("CharaHeight"), m.CharaHeight) &&
+           w.Integer(QStringLiteral("GridWidth"), m.GridWidth) &&
+           w.Integer(QStringLiteral("GridHeight"), m.GridHeight) &&
+           w.Integer(QStringLiteral("CharaZoom"), m.CharaZoom) &&
+           w.Integer(QStringLiteral("ZoomSize"), m.ZoomSize) &&
+           w.Bool(QStringLiteral("MainGrid"), m.MainGrid) &&
+           w.Bool(QStringLiteral("SubGrid"), m.SubGrid) &&
+           w.Integer(QStringLiteral("ColorModel"), m.ColorModel) &&
+           w.Bool(QStringLiteral("UseHalfCursor"), m.UseHalfCursor) &&
+           w.Bool(QStringLiteral("CursorNormal"), m.CursorNormal));
+}
+
+// Live status texts (they begin with a blank) vanish as soon as the pointer leaves their view.
+bool TGlyphforgeMainForm::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseMove && !MouseCapture::Active() &&
+        statusBar()->currentMessage().startsWith(QLatin1Char(' '))) {
+        auto* w = qobject_cast<QWidget*>(watched);
+        TChildForm* active = ActiveDocument();
+        const bool live = w && (w == drawArea_->PaintBox() || w == drawArea_->Background() ||
+                                (active && w == active->PaintBox()));
+        if (w && !live && w->isWindow() == false)
+            statusBar()->clearMessage();
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
 
 // Tiles the document windows one above the other (Qt::Vertical) or side by side.
 void TGlyphforgeMainForm::TileDocuments(Qt::Orientation direction) {
@@ -550,6 +963,7 @@ void TGlyphforgeMainForm::SaveLayout() {
         return;
     layoutSaved_ = true;
     fileHistory_->SaveHistory();
+    SaveDrawingSettings();
     SavePlacement(*this, objectName());
     TRegIniFile ini;
     ini.WriteInteger(QString(), QStringLiteral("IntegratorWidth"), panel1_->width());

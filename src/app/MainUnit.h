@@ -3,9 +3,12 @@
 // bar and the left column that hosts the tool panel; it owns the command set, the file commands,
 // the recent file list and the window layout.
 #include "documents/ChildWin.h"
+#include "drawing/UDrawArea.h"
+#include "undo/UndoManager.h"
 
 #include <QMainWindow>
 #include <QMessageBox>
+#include <QPointer>
 #include <QStringList>
 
 #include <map>
@@ -35,7 +38,9 @@ public:
     virtual QString GetSaveFileName(QWidget* owner, const QString& proposed, int& filterIndex);
 };
 
-class TGlyphforgeMainForm : public QMainWindow, public TDocumentHost {
+class TIntegrator;
+
+class TGlyphforgeMainForm : public QMainWindow, public TDocumentHost, public TDrawAreaEnvironment {
     Q_OBJECT
 public:
     explicit TGlyphforgeMainForm(QWidget* parent = nullptr);
@@ -47,6 +52,11 @@ public:
     QWidget* LeftColumn() const { return panel1_; }
     QToolBar* ToolBar() const { return toolBar_; }
     TOpenFileHistory& FileHistory() const { return *fileHistory_; }
+    TIntegrator* ToolPanel() const { return toolPanel_; }
+    TDrawArea* DrawArea() const { return drawArea_; }
+    TUndoManager& UndoManager() { return undo_; }
+    // The document whose pixels the drawing area last took, if it is still open.
+    TChildForm* TakenFrom() const;
 
     TChildForm* ActiveDocument() const;
     QList<TChildForm*> Documents() const;
@@ -84,6 +94,37 @@ public:
     int CharaZoom() const override;
     void DocumentActivated(TChildForm& form) override;
     void DocumentClosed(TChildForm& form) override;
+    TChildForm* ActiveDocumentForm() const override { return ActiveDocument(); }
+    TCellGeometry CellGeometry() const override;
+    void AreaPushUndo() override;
+    void AreaLoadFromCanvas(TChildForm& form, const Rect& rect, bool whole, int dx,
+                            int dy) override;
+    void AreaPutToCanvas(TChildForm& form, const Rect& rect, bool protect) override;
+    void CanvasDragChanged(TChildForm& form) override;
+    void ShowStatusText(const QString& text) override;
+
+    // TDrawAreaEnvironment
+    const std::array<RGBQuad, 256>* ActiveColorTable() const override;
+    const std::array<PaletteEntry, 256>* ActivePalette() const override;
+    bool TransparentEffect() const override;
+    bool CanvasDragActive() const override;
+    void PushAreaUndo(const IndexedBitmap& areaImage, bool withCanvas) override;
+    void CheckZoom(int level) override;
+    void ToolStateChanged() override;
+    void DrawColorPicked(ColorIndex previous) override;
+    void CanvasCursorSizeChanged(int width, int height) override;
+
+    // The character size dialog and the four saved view states.
+    void CharaSizeDialog();
+    void SaveViewState(int slot);
+    void LoadViewState(int slot);
+    // New cell size, grid and cursor settings as the dialog or a saved state gives them.
+    void ApplyCharaSettings(int width, int height, int gridWidth, int gridHeight, int zoom,
+                            bool halfCursor, bool cursorNormal);
+    // The tool panel starts clean: no undo, no mask, a fresh drawing area.
+    void ResetToolPanel();
+    void LoadDrawingSettings();
+    void SaveDrawingSettings();
 
     // The canvas magnification (1 or 2); a change refits every document window.
     void SetCharaZoom(int zoom);
@@ -96,6 +137,7 @@ signals:
     void ResetPanel();
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -129,7 +171,11 @@ private:
     bool shown_ = false;
     bool layoutSaved_ = false;
     QString lastOpenFile_;
-    int charaZoom_ = 1;
+    TIntegrator* toolPanel_ = nullptr;
+    TDrawArea* drawArea_ = nullptr;
+    TUndoManager undo_;
+    std::unique_ptr<IUndoEnvironment> undoLinks_;
+    QPointer<TChildForm> takenFrom_;
 };
 
 } // namespace gf

@@ -2,14 +2,21 @@
 
 #include "app/FormHelpers.h"
 #include "bitmap/PixelOps.h"
+#include "platform/KeyState.h"
+#include "platform/MouseCapture.h"
+#include "widgets/Cursors.h"
 #include "widgets/OpaquePaintBox.h"
 #include "widgets/ScreenPaint.h"
 #include "widgets/ScrollFrame.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QCursor>
+#include <QDateTime>
 #include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QScrollBar>
@@ -39,14 +46,25 @@ TChildForm::TChildForm(TDocumentHost& host, QWidget* parent) : QWidget(parent), 
     paintBox_->setGeometry(0, 0, 0, 0);
     paintBox_->setMouseTracking(true);
     paintBox_->OnPaint = [this](QPainter& p, const QRect& clip) { PaintBoxPaint(p, clip); };
+    connect(paintBox_, &TOpaquePaintBox::MouseDown, this,
+            [this](QMouseEvent* e) { PaintBoxMouseDown(e); });
+    connect(paintBox_, &TOpaquePaintBox::MouseMove, this,
+            [this](QMouseEvent* e) { PaintBoxMouseMove(e); });
+    connect(paintBox_, &TOpaquePaintBox::MouseUp, this, [this](QMouseEvent*) {
+        if (dragActive_)
+            FinishDrag();
+    });
     connect(scrollFrame_, &TScrollFrame::Changed, this, [this] { ScrollFrameChange(); });
     connect(scrollFrame_, &TScrollFrame::Resized, this, [this] { ScrollFrameResize(); });
     timer1_ = new QTimer(this);
     timer1_->setInterval(50);
+    connect(timer1_, &QTimer::timeout, this, [this] { Timer1Timer(); });
     timer1_->start();
     timer2_ = new QTimer(this);
     timer2_->setInterval(150);
     timer2_->setSingleShot(true);
+    // After the pause the pointer's position counts again.
+    connect(timer2_, &QTimer::timeout, this, [this] { DragMove(); });
 }
 
 TChildForm::~TChildForm() = default;
@@ -83,6 +101,7 @@ void TChildForm::ResizeCanvas(int width, int height, bool stretch) {
 }
 
 void TChildForm::ClearCanvas() {
+    // Undo gets the whole canvas before it is cleared.
     host_.BeforeCanvasChange(*this);
     FillBitmap(Doc.Image, host_.BackColor());
     Doc.Modified = true;
@@ -134,9 +153,8 @@ void TChildForm::FitWindow() {
     const int zoom = host_.CharaZoom();
     const QSize box(Doc.Image.Width() * zoom, Doc.Image.Height() * zoom);
     paintBox_->resize(box);
-    const QSize screen = QGuiApplication::primaryScreen()
-                             ? QGuiApplication::primaryScreen()->size()
-                             : QSize(1024, 768);
+    const QSize screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->size()
+                                                          : QSize(1024, 768);
     background_->resize(screen + box);
     if (!subWindow_ || !subWindow_->mdiArea()) {
         ScrollFrameResize();
@@ -212,15 +230,225 @@ void TChildForm::PaintBoxPaint(QPainter& painter, const QRect& clip) {
     if (displayBuffer_.Width() < r - l || displayBuffer_.Height() < b - t)
         displayBuffer_.SetSize(std::max(displayBuffer_.Width(), r - l),
                                std::max(displayBuffer_.Height(), b - t));
-    StretchIndexRect(displayBuffer_, Rect{0, 0, r - l, b - t}, Doc.Image, false,
-                     NoTransparentIndex, Rect{l / z, t / z, r / z, b / z});
+    StretchIndexRect(displayBuffer_, Rect{0, 0, r - l, b - t}, Doc.Image, false, NoTransparentIndex,
+                     Rect{l / z, t / z, r / z, b / z});
     BlitWithColorTable(painter, QRect(l, t, r - l, b - t), displayBuffer_, Doc.ColorTable);
+    DrawCursorFrame(painter);
+    skipClick_ = !cursorShown_;
+}
+
+// ---------------------------------------------------------------- canvas cursor
+
+Rect TChildForm::CellRectAtPointerNow() const {
+    return CellRectAtPointer(lastPointer_.x(), lastPointer_.y(), host_.CellGeometry(),
+                             CanvasCursorSize());
+}
+
+void TChildForm::TrackPointer() {
+    const Rect r = CellRectAtPointerNow();
+    if (r == cursorRect_ && cursorShown_)
+        return;
+    HideCanvasCursor();
+    cursorRect_ = r;
+    ShowCanvasCursor();
+}
+
+static QRect ScreenRect(const Rect& cursor, int zoom) {
+    const Rect r = CursorScreenRect(cursor, zoom);
+    return QRect(r.Left, r.Top, r.Width(), r.Height());
+}
+
+void TChildForm::ShowCanvasCursor() {
+    cursorShown_ = true;
+    paintBox_->update(ScreenRect(cursorRect_, host_.CharaZoom()));
+    if (KeyState::SpaceHeld() || panning_)
+        host_.ShowStatusText(QString());
+    else
+        host_.ShowStatusText(QString::fromStdString(RangeStatusText(cursorRect_)));
+}
+
+void TChildForm::HideCanvasCursor() {
+    if (!cursorShown_)
+        return;
+    cursorShown_ = false;
+    paintBox_->update(ScreenRect(cursorRect_, host_.CharaZoom()));
+    cursorRect_ = Rect{};
+}
+
+void TChildForm::DrawCursorFrame(QPainter& painter) {
+    if (!cursorShown_ || panning_ || KeyState::SpaceHeld())
+        return;
+    DrawMarchingFrame(painter, QDateTime::currentMSecsSinceEpoch(), 8, QColor(255, 255, 0),
+                      QColor(255, 0, 0), Qt::DashDotLine,
+                      ScreenRect(cursorRect_, host_.CharaZoom()));
+}
+
+void TChildForm::PaintBoxMouseDown(QMouseEvent* event) {
+    lastPointer_ = event->position().toPoint();
+    lastGlobal_ = event->globalPosition().toPoint();
+    if (host_.ActiveDocumentForm() != this && subWindow_ && subWindow_->mdiArea()) {
+        subWindow_->mdiArea()->setActiveSubWindow(subWindow_);
+        host_.DocumentActivated(*this);
+    }
+    const Qt::MouseButton button = event->button();
+    if (KeyState::SpaceHeld() || button == Qt::MiddleButton) {
+        if (button != Qt::RightButton)
+            StartPan();
+        skipClick_ = false;
+        return;
+    }
+    if (skipClick_) {
+        skipClick_ = false;
+        return;
+    }
+    const bool ctrl = event->modifiers().testFlag(Qt::ControlModifier);
+    if (button == Qt::RightButton || (button == Qt::LeftButton && ctrl)) {
+        if (button == Qt::RightButton && event->buttons().testFlag(Qt::LeftButton))
+            return;
+        // Take: the cell under the pointer, and a range as the pointer moves.
+        dragActive_ = true;
+        MouseCapture::Set(paintBox_);
+        HideCanvasCursor();
+        TCanvasCursorSize& size = CanvasCursorSize();
+        const TCellGeometry cell = host_.CellGeometry();
+        size = TCanvasCursorSize{cell.CharaWidth, cell.CharaHeight, 0, 0};
+        cursorRect_ = anchorRect_ = CellRectAtPointerNow();
+        ShowCanvasCursor();
+        timer2_->start();
+        host_.AreaPushUndo();
+        host_.CanvasDragChanged(*this);
+        host_.AreaLoadFromCanvas(*this, cursorRect_, false, 0, 0);
+        return;
+    }
+    if (button == Qt::LeftButton) {
+        // Write back: the drawing area goes into the canvas at the cursor.
+        const TCanvasCursorSize& size = CanvasCursorSize();
+        const Rect r{cursorRect_.Left, cursorRect_.Top, cursorRect_.Left + size.CursorWidth,
+                     cursorRect_.Top + size.CursorHeight};
+        host_.AreaPutToCanvas(*this, r, event->modifiers().testFlag(Qt::ShiftModifier));
+        ShowCanvasCursor();
+        paintBox_->update(ScreenRect(r, host_.CharaZoom()));
+        Doc.Modified = true;
+    }
+}
+
+void TChildForm::StartPan() {
+    MouseCapture::Set(paintBox_);
+    panOrigin_ = lastGlobal_;
+    panning_ = true;
+    dragActive_ = true;
+    QApplication::setOverrideCursor(ProgramCursor(7));
+    update();
+    paintBox_->update();
+    ShowCanvasCursor();
+    host_.CanvasDragChanged(*this);
+}
+
+void TChildForm::PaintBoxMouseMove(QMouseEvent* event) {
+    lastPointer_ = event->position().toPoint();
+    lastGlobal_ = event->globalPosition().toPoint();
+    if (dragActive_) {
+        DragMove();
+        return;
+    }
+    paintBox_->setCursor(KeyState::SpaceHeld() ? ProgramCursor(7) : QCursor(Qt::ArrowCursor));
+    if (host_.ActiveDocumentForm() == this && QApplication::activeWindow())
+        TrackPointer();
+}
+
+void TChildForm::DragMove() {
+    if (!dragActive_)
+        return;
+    if (panning_) {
+        const QPoint now = lastGlobal_;
+        const QPoint delta = panOrigin_ - now;
+        panOrigin_ = now;
+        scrollFrame_->ScrollBy(delta.x(), delta.y());
+        return;
+    }
+    if (timer2_->isActive())
+        return; // the first moments of a take
+    const Rect u = RangeRect(CellRectAtPointerNow(), anchorRect_, Doc.Image.Width(),
+                             Doc.Image.Height(), host_.CellGeometry());
+    if (u == cursorRect_)
+        return;
+    HideCanvasCursor();
+    cursorRect_ = u;
+    ShowCanvasCursor();
+    host_.AreaLoadFromCanvas(*this, cursorRect_, false, cursorRect_.Right - anchorRect_.Right,
+                             cursorRect_.Bottom - anchorRect_.Bottom);
+}
+
+void TChildForm::FinishDrag() {
+    MouseCapture::Release(paintBox_);
+    if (panning_) {
+        QApplication::restoreOverrideCursor();
+        panning_ = false;
+        dragActive_ = false;
+        host_.CanvasDragChanged(*this);
+        return;
+    }
+    if (!dragActive_)
+        return;
+    // The take ends: the drawing area gets exactly the taken pixels, showing the starting cell.
+    dragActive_ = false;
+    timer2_->stop();
+    TCanvasCursorSize& size = CanvasCursorSize();
+    size.CursorWidth = cursorRect_.Width();
+    size.CursorHeight = cursorRect_.Height();
+    size.CursorOffsetX = cursorRect_.Right - anchorRect_.Right;
+    size.CursorOffsetY = cursorRect_.Bottom - anchorRect_.Bottom;
+    host_.CanvasDragChanged(*this);
+    host_.AreaLoadFromCanvas(*this, cursorRect_, true, size.CursorOffsetX, size.CursorOffsetY);
+}
+
+void TChildForm::TransferAll() {
+    host_.AreaPushUndo();
+    TCanvasCursorSize& size = CanvasCursorSize();
+    const TCellGeometry cell = host_.CellGeometry();
+    size.CursorWidth = Doc.Image.Width();
+    size.CursorHeight = Doc.Image.Height();
+    size.CursorOffsetX = Doc.Image.Width() - cell.CharaWidth;
+    size.CursorOffsetY = Doc.Image.Height() - cell.CharaHeight;
+    host_.AreaLoadFromCanvas(*this, Rect{0, 0, Doc.Image.Width(), Doc.Image.Height()}, true,
+                             size.CursorOffsetX, size.CursorOffsetY);
+    size.CursorOffsetX = size.CursorOffsetY = 0;
+}
+
+void TChildForm::Timer1Timer() {
+    const bool space = KeyState::SpaceHeld();
+    if (space != spaceSeen_) {
+        spaceSeen_ = space;
+        if (space)
+            HideCanvasCursor();
+        else if (host_.ActiveDocumentForm() == this)
+            TrackPointer();
+    }
+    const QPoint p = dummyPaintBox_->mapFromGlobal(QCursor::pos());
+    if (!MouseCapture::Active() && !scrollFrame_->Client()->rect().contains(p)) {
+        HideCanvasCursor();
+        return;
+    }
+    if (MouseCapture::Owner() == paintBox_ && dragActive_ && !panning_) {
+        const QPoint c = scrollFrame_->Client()->mapFromGlobal(QCursor::pos());
+        const int hPage = scrollFrame_->Client()->width(), vPage = scrollFrame_->Client()->height();
+        const int dx = -2 * AutoScrollStep(8 - c.x()) + 2 * AutoScrollStep(c.x() - hPage + 8);
+        const int dy = -2 * AutoScrollStep(8 - c.y()) + 2 * AutoScrollStep(c.y() - vPage + 8);
+        if (dx || dy) {
+            scrollFrame_->ScrollBy(dx, dy);
+            lastPointer_ = paintBox_->mapFromGlobal(QCursor::pos());
+            DragMove();
+        }
+    }
+    if (cursorShown_)
+        paintBox_->update(ScreenRect(cursorRect_, host_.CharaZoom()));
 }
 
 bool TChildForm::CloseQuery() {
     if (host_.AreaHoldsChangesOf(*this)) {
-        const QString text = QStringLiteral("描画エリアに変更が加えられています。\r\n%1 を閉じてよろしいですか？")
-                                 .arg(DisplayName());
+        const QString text =
+            QStringLiteral("描画エリアに変更が加えられています。\r\n%1 を閉じてよろしいですか？")
+                .arg(DisplayName());
         if (ShowMessageBox(window(), text, QMessageBox::Warning,
                            QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
             return false;
@@ -248,8 +476,13 @@ void TChildForm::closeEvent(QCloseEvent* event) {
         event->ignore();
 }
 
-void TChildForm::FormActivate() { host_.DocumentActivated(*this); }
+void TChildForm::FormActivate() {
+    host_.DocumentActivated(*this);
+}
 
-void TChildForm::FormDeactivate() { displayBuffer_.SetSize(0, 0); }
+void TChildForm::FormDeactivate() {
+    HideCanvasCursor();
+    displayBuffer_.SetSize(0, 0);
+}
 
 } // namespace gf

@@ -2,6 +2,7 @@
 // TChildForm: the document window. It owns one canvas document, shows its image at the canvas
 // magnification inside a scroll frame with a hatched surround, sizes itself around the image and
 // asks before its changes are lost.
+#include "documents/CanvasCursor.h"
 #include "documents/CanvasDocument.h"
 #include "undo/UndoManager.h"
 
@@ -30,6 +31,21 @@ public:
     virtual int CharaZoom() const = 0;
     // The window became the active document.
     virtual void DocumentActivated(TChildForm& form) = 0;
+    // The active document window, if any.
+    virtual TChildForm* ActiveDocumentForm() const = 0;
+
+    // The cell loop with the drawing area.
+    virtual TCellGeometry CellGeometry() const = 0;
+    // The drawing area records its present image as an undo step (before a take).
+    virtual void AreaPushUndo() = 0;
+    // The drawing area takes rect of the form's canvas (live preview unless whole).
+    virtual void AreaLoadFromCanvas(TChildForm& form, const Rect& rect, bool whole, int dx,
+                                    int dy) = 0;
+    // Records the canvas rectangle as an undo step, then writes the drawing area into it.
+    virtual void AreaPutToCanvas(TChildForm& form, const Rect& rect, bool protect) = 0;
+    // A canvas drag started or ended on the form: the drawing area sizes itself to the range.
+    virtual void CanvasDragChanged(TChildForm& form) = 0;
+    virtual void ShowStatusText(const QString& text) = 0;
     // The window agreed to close and is about to go.
     virtual void DocumentClosed(TChildForm& form) = 0;
 };
@@ -75,6 +91,18 @@ public:
     void SetPalette(const LogPaletteBlock& palette) override;
     void WriteCanvas(const IndexedBitmap& pixels, int left, int top) override;
 
+    // The canvas cursor and the cell transfer.
+    Rect CursorRect() const { return cursorRect_; }
+    bool CursorShown() const { return cursorShown_; }
+    bool DragActive() const { return dragActive_; }
+    bool Panning() const { return panning_; }
+    bool SkipClick() const { return skipClick_; }
+    void TrackPointer();
+    void ShowCanvasCursor();
+    void HideCanvasCursor();
+    void FinishDrag();
+    void TransferAll();
+
     // The close query: true when the window may close.
     bool CloseQuery();
 
@@ -90,6 +118,13 @@ private:
     void ScrollFrameChange();
     void PaintBoxPaint(QPainter& painter, const QRect& clip);
     void UpdateCaption();
+    Rect CellRectAtPointerNow() const;
+    void PaintBoxMouseDown(QMouseEvent* event);
+    void PaintBoxMouseMove(QMouseEvent* event);
+    void StartPan();
+    void DragMove();
+    void Timer1Timer();
+    void DrawCursorFrame(QPainter& painter);
 
     TDocumentHost& host_;
     QMdiSubWindow* subWindow_ = nullptr;
@@ -100,6 +135,16 @@ private:
     QTimer* timer1_;
     QTimer* timer2_;
     IndexedBitmap displayBuffer_;
+    Rect cursorRect_;
+    Rect anchorRect_;
+    bool cursorShown_ = false;
+    bool dragActive_ = false;
+    bool panning_ = false;
+    QPoint panOrigin_;
+    QPoint lastPointer_; // paint-box pixels, from the last mouse event
+    QPoint lastGlobal_;  // the same in screen pixels
+    bool skipClick_ = false;
+    bool spaceSeen_ = false;
 };
 
 } // namespace gf

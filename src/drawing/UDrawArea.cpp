@@ -1,0 +1,296 @@
+#include "drawing/UDrawArea.h"
+
+#include "platform/KeyState.h"
+#include "platform/MouseCapture.h"
+#include "widgets/Cursors.h"
+#include "widgets/OpaquePaintBox.h"
+#include "widgets/ScreenPaint.h"
+#include "widgets/ScrollFrame.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QDateTime>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace gf {
+
+namespace {
+
+TMouseButton ButtonOf(Qt::MouseButton b) {
+    switch (b) {
+    case Qt::LeftButton:
+        return TMouseButton::Left;
+    case Qt::RightButton:
+        return TMouseButton::Right;
+    case Qt::MiddleButton:
+        return TMouseButton::Middle;
+    default:
+        return TMouseButton::Other;
+    }
+}
+
+QCursor PointerCursor(int shape) {
+    return shape <= 0 ? QCursor(Qt::ArrowCursor) : ProgramCursor(shape);
+}
+
+QRect ToQRect(const Rect& r) {
+    return QRect(r.Left, r.Top, r.Width(), r.Height());
+}
+
+} // namespace
+
+TDrawArea::TDrawArea(TDrawAreaEnvironment& environment, QWidget* parent)
+    : QWidget(parent), Model(*this), env_(environment) {
+    setObjectName(QStringLiteral("DrawArea"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    scrollFrame_ = new TScrollFrame(this);
+    scrollFrame_->setObjectName(QStringLiteral("ScrollFrame"));
+    layout->addWidget(scrollFrame_);
+    background_ = new TOpaquePaintBox(scrollFrame_->Client());
+    background_->setObjectName(QStringLiteral("Background"));
+    background_->setGeometry(0, 0, 4096, 4096);
+    background_->OnPaint = [](QPainter& p, const QRect& clip) { FillHatch(p, clip); };
+    paintBox_ = new TOpaquePaintBox(background_);
+    paintBox_->setObjectName(QStringLiteral("PaintBox"));
+    paintBox_->setGeometry(0, 0, 0, 0);
+    paintBox_->OnPaint = [this](QPainter& p, const QRect& clip) { PaintBoxPaint(p, clip); };
+    dummyPaintBox_ = new QWidget(paintBox_);
+    dummyPaintBox_->setObjectName(QStringLiteral("DummyPaintBox"));
+    dummyPaintBox_->setGeometry(0, 0, 0, 0);
+
+    connect(paintBox_, &TOpaquePaintBox::MouseDown, this,
+            [this](QMouseEvent* e) { MouseDown(e, false); });
+    connect(paintBox_, &TOpaquePaintBox::MouseMove, this,
+            [this](QMouseEvent* e) { MouseMove(e, false); });
+    connect(paintBox_, &TOpaquePaintBox::MouseUp, this, [this](QMouseEvent* e) { MouseUp(e); });
+    connect(background_, &TOpaquePaintBox::MouseDown, this,
+            [this](QMouseEvent* e) { MouseDown(e, true); });
+    connect(background_, &TOpaquePaintBox::MouseMove, this,
+            [this](QMouseEvent* e) { MouseMove(e, true); });
+    connect(background_, &TOpaquePaintBox::MouseUp, this, [this](QMouseEvent* e) { MouseUp(e); });
+    connect(scrollFrame_, &TScrollFrame::Resized, this, [this] {
+        Model.SetClientSize(scrollFrame_->Client()->width(), scrollFrame_->Client()->height());
+    });
+    connect(scrollFrame_, &TScrollFrame::Changed, this, [this] {
+        if (!mirroring_)
+            Model.ScrollTo(Point{scrollFrame_->HorzPosition(), scrollFrame_->VertPosition()});
+    });
+
+    timer1_ = new QTimer(this);
+    timer1_->setInterval(50);
+    connect(timer1_, &QTimer::timeout, this, [this] { Timer1Timer(); });
+    timer1_->start();
+    timer2_ = new QTimer(this);
+    timer2_->setInterval(1000);
+    connect(timer2_, &QTimer::timeout, this, [this] { Timer2Timer(); });
+    timer2_->start();
+}
+
+void TDrawArea::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    Model.SetClientSize(scrollFrame_->Client()->width(), scrollFrame_->Client()->height());
+}
+
+// ---------------------------------------------------------------- host
+
+bool TDrawArea::DocumentActive() const {
+    return env_.ActivePalette() != nullptr;
+}
+
+const std::array<PaletteEntry, 256>& TDrawArea::DocumentPalette() const {
+    static const std::array<PaletteEntry, 256> none{};
+    const auto* p = env_.ActivePalette();
+    return p ? *p : none;
+}
+
+bool TDrawArea::TransparentEffect() const {
+    return env_.TransparentEffect();
+}
+bool TDrawArea::CanvasDragActive() const {
+    return env_.CanvasDragActive();
+}
+
+void TDrawArea::PushUndoRecord(const IndexedBitmap& areaImage, bool withCanvas) {
+    env_.PushAreaUndo(areaImage, withCanvas);
+}
+
+void TDrawArea::InvalidatePaintBox(const Rect& rect, bool alsoActualSize) {
+    paintBox_->update(ToQRect(rect).intersected(paintBox_->rect()));
+    if (alsoActualSize)
+        emit ActualSizeChanged();
+}
+
+void TDrawArea::InvalidateAll(bool immediately) {
+    if (immediately) {
+        repaint();
+        paintBox_->repaint();
+    } else {
+        update();
+        paintBox_->update();
+    }
+    emit ActualSizeChanged();
+}
+
+void TDrawArea::LayoutChanged(bool) {
+    if (Model.PaintBoxVisible()) {
+        paintBox_->setGeometry(ToQRect(Model.PaintBoxRect()));
+        paintBox_->show();
+    } else {
+        paintBox_->setGeometry(0, 0, 0, 0);
+    }
+    emit ActualSizeChanged();
+}
+
+void TDrawArea::ScrollChanged() {
+    mirroring_ = true;
+    scrollFrame_->BeginUpdate();
+    scrollFrame_->SetHorzRange(Model.HorzRange(), Model.HorzPage());
+    scrollFrame_->SetVertRange(Model.VertRange(), Model.VertPage());
+    scrollFrame_->SetHorzPosition(Model.HorzPos());
+    scrollFrame_->SetVertPosition(Model.VertPos());
+    scrollFrame_->EndUpdate();
+    mirroring_ = false;
+}
+
+void TDrawArea::StatusText(const std::string& text) {
+    env_.ShowStatusText(QString::fromStdString(text));
+}
+
+void TDrawArea::ZoomChecked(int level) {
+    env_.CheckZoom(level);
+}
+void TDrawArea::ToolStateChanged() {
+    env_.ToolStateChanged();
+}
+void TDrawArea::DrawColorPicked(ColorIndex previous) {
+    env_.DrawColorPicked(previous);
+}
+void TDrawArea::CanvasCursorSizeChanged(int width, int height) {
+    env_.CanvasCursorSizeChanged(width, height);
+}
+
+// ---------------------------------------------------------------- painting
+
+void TDrawArea::PaintBoxPaint(QPainter& painter, const QRect& clip) {
+    const auto* colors = env_.ActiveColorTable();
+    if (!colors)
+        return;
+    const Rect r =
+        Model.RenderForPaint(Rect{clip.left(), clip.top(), clip.right() + 1, clip.bottom() + 1});
+    if (r.IsEmpty())
+        return;
+    BlitWithColorTable(painter, ToQRect(r), Model.DisplayImage, *colors);
+    DrawSelectionFrame(painter);
+}
+
+void TDrawArea::DrawSelectionFrame(QPainter& painter) {
+    if (!Model.HasSelection())
+        return;
+    DrawMarchingFrame(painter, QDateTime::currentMSecsSinceEpoch(), 8, Qt::black, Qt::white,
+                      Qt::DotLine, ToQRect(Model.ImageToClientRect(Model.Selection)));
+}
+
+// ---------------------------------------------------------------- mouse
+
+TModifierKeys TDrawArea::Keys(Qt::KeyboardModifiers modifiers) const {
+    TModifierKeys keys;
+    keys.Shift = modifiers.testFlag(Qt::ShiftModifier);
+    keys.Ctrl = modifiers.testFlag(Qt::ControlModifier);
+    keys.Space = KeyState::SpaceHeld();
+    return keys;
+}
+
+void TDrawArea::Apply(const TMouseResponse& r) {
+    if (r.Capture == TCaptureChange::Take)
+        MouseCapture::Set(paintBox_);
+    else if (r.Capture == TCaptureChange::Release)
+        MouseCapture::Release(paintBox_);
+    if (r.ScreenPointer >= 0) {
+        if (screenPointerSet_)
+            QApplication::restoreOverrideCursor();
+        screenPointerSet_ = false;
+        if (r.ScreenPointer > 0) {
+            QApplication::setOverrideCursor(PointerCursor(r.ScreenPointer));
+            screenPointerSet_ = true;
+        }
+    }
+    if (r.PaintBoxPointer >= 0)
+        paintBox_->setCursor(PointerCursor(r.PaintBoxPointer));
+    if (r.BackgroundPointer >= 0)
+        background_->setCursor(PointerCursor(r.BackgroundPointer));
+    if (r.UpdateNow)
+        paintBox_->repaint();
+}
+
+void TDrawArea::MouseDown(QMouseEvent* event, bool background) {
+    if (!Model.PaintBoxVisible())
+        return;
+    QPoint p = event->position().toPoint();
+    if (background)
+        p -= paintBox_->pos();
+    else if (MouseCapture::Active() && MouseCapture::Owner() != paintBox_)
+        return;
+    const TMouseButton button = ButtonOf(event->button());
+    Apply(background ? Model.BackgroundMouseDown(button, p.x(), p.y(), Keys(event->modifiers()))
+                     : Model.MouseDown(button, p.x(), p.y(), Keys(event->modifiers())));
+}
+
+void TDrawArea::MouseMove(QMouseEvent* event, bool background) {
+    QPoint p = event->position().toPoint();
+    if (background)
+        p -= paintBox_->pos();
+    Apply(Model.MouseMove(p.x(), p.y(), Keys(event->modifiers())));
+}
+
+void TDrawArea::MouseUp(QMouseEvent* event) {
+    const QPoint p = paintBox_->mapFromGlobal(event->globalPosition().toPoint());
+    Apply(Model.MouseUp(ButtonOf(event->button()), p.x(), p.y(), Keys(event->modifiers())));
+}
+
+void TDrawArea::EndDrag() {
+    Apply(Model.EndDrag());
+}
+void TDrawArea::CancelDrag() {
+    Apply(Model.CancelDrag());
+}
+
+QPoint TDrawArea::PointerInPaintBox() const {
+    return paintBox_->mapFromGlobal(QCursor::pos());
+}
+
+void TDrawArea::ScrollByKey(int dx, int dy) {
+    if (MouseCapture::Active() && MouseCapture::Owner() != paintBox_)
+        return;
+    if (Model.ScrollBy(dx, dy) && Model.Dragging) {
+        const QPoint p = PointerInPaintBox();
+        Apply(Model.MouseMove(p.x(), p.y(), Keys(QGuiApplication::queryKeyboardModifiers())));
+    }
+}
+
+// ---------------------------------------------------------------- timers
+
+void TDrawArea::Timer1Timer() {
+    if (Model.HasSelection()) {
+        // The marching frame crawls: repaint just the selection's outline.
+        const QRect frame = ToQRect(Model.ImageToClientRect(Model.Selection));
+        paintBox_->update(QRegion(frame.adjusted(-1, -1, 1, 1)) -
+                          QRegion(frame.adjusted(1, 1, -1, -1)));
+    }
+    if (MouseCapture::Owner() == paintBox_ && Model.Dragging) {
+        const QPoint p = PointerInPaintBox();
+        if (Model.AutoScroll(p.x(), p.y()))
+            Apply(Model.MouseMove(p.x(), p.y(), Keys(QGuiApplication::queryKeyboardModifiers())));
+    }
+}
+
+void TDrawArea::Timer2Timer() {
+    if (QApplication::activeWindow() && !MouseCapture::Active())
+        InvalidateAll(false);
+}
+
+} // namespace gf

@@ -1,0 +1,98 @@
+#pragma once
+// TDrawArea: the drawing area's window. It shows the model's display buffer through the active
+// document's colour table, forwards mouse events in paint-box pixels to the model, mirrors the
+// model's scroll state into its scroll bars and runs the marching frame and auto-scroll timers.
+#include "drawing/DrawAreaModel.h"
+
+#include <QWidget>
+
+class QTimer;
+
+namespace gf {
+
+class TScrollFrame;
+class TOpaquePaintBox;
+
+// What the drawing area needs from the main window: the active document, the commands and the
+// undo manager.
+class TDrawAreaEnvironment {
+public:
+    virtual ~TDrawAreaEnvironment() = default;
+    // The active document's 256-entry colour table (blue, green, red) and palette; nullptr when
+    // no document is active.
+    virtual const std::array<RGBQuad, 256>* ActiveColorTable() const = 0;
+    virtual const std::array<PaletteEntry, 256>* ActivePalette() const = 0;
+    virtual bool TransparentEffect() const = 0;
+    virtual bool CanvasDragActive() const = 0;
+    virtual void PushAreaUndo(const IndexedBitmap& areaImage, bool withCanvas) = 0;
+    virtual void ShowStatusText(const QString& text) = 0;
+    virtual void CheckZoom(int level) = 0;
+    virtual void ToolStateChanged() = 0;
+    virtual void DrawColorPicked(ColorIndex previous) = 0;
+    virtual void CanvasCursorSizeChanged(int width, int height) = 0;
+};
+
+class TDrawArea : public QWidget, public IDrawAreaHost {
+    Q_OBJECT
+public:
+    TDrawArea(TDrawAreaEnvironment& environment, QWidget* parent = nullptr);
+
+    TDrawAreaModel Model;
+
+    TScrollFrame* ScrollFrame() const { return scrollFrame_; }
+    TOpaquePaintBox* PaintBox() const { return paintBox_; }
+    TOpaquePaintBox* Background() const { return background_; }
+
+    // Ends or cancels a drag in progress (deactivation, Escape).
+    void EndDrag();
+    void CancelDrag();
+    // Scrolls by one image pixel (arrow keys) and lets a drag in progress follow.
+    void ScrollByKey(int dx, int dy);
+
+    // IDrawAreaHost
+    bool DocumentActive() const override;
+    const std::array<PaletteEntry, 256>& DocumentPalette() const override;
+    bool TransparentEffect() const override;
+    bool CanvasDragActive() const override;
+    void PushUndoRecord(const IndexedBitmap& areaImage, bool withCanvas) override;
+    void InvalidatePaintBox(const Rect& rect, bool alsoActualSize) override;
+    void InvalidateAll(bool immediately) override;
+    void LayoutChanged(bool livePreview) override;
+    void ScrollChanged() override;
+    void StatusText(const std::string& text) override;
+    void ZoomChecked(int level) override;
+    void ToolStateChanged() override;
+    void DrawColorPicked(ColorIndex previous) override;
+    void CanvasCursorSizeChanged(int width, int height) override;
+
+signals:
+    // The actual-size view should follow (a repaint, or a new layout).
+    void ActualSizeChanged();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void PaintBoxPaint(QPainter& painter, const QRect& clip);
+    void DrawSelectionFrame(QPainter& painter);
+    void Apply(const TMouseResponse& response);
+    void MouseDown(QMouseEvent* event, bool background);
+    void MouseMove(QMouseEvent* event, bool background);
+    void MouseUp(QMouseEvent* event);
+    QPoint PointerInPaintBox() const;
+    TModifierKeys Keys(Qt::KeyboardModifiers modifiers) const;
+    void Timer1Timer();
+    void Timer2Timer();
+
+    TDrawAreaEnvironment& env_;
+    TScrollFrame* scrollFrame_;
+    TOpaquePaintBox* background_;
+    TOpaquePaintBox* paintBox_;
+    QWidget* dummyPaintBox_;
+    QTimer* timer1_;
+    QTimer* timer2_;
+    bool mirroring_ = false;
+    bool screenPointerSet_ = false;
+};
+
+} // namespace gf

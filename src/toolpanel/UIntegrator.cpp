@@ -1,0 +1,190 @@
+#include "toolpanel/UIntegrator.h"
+
+#include "widgets/Glyphs.h"
+#include "widgets/ImageList.h"
+#include "widgets/MenuButton.h"
+#include "widgets/ToolGlyphs.h"
+
+#include <QAction>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QSplitter>
+#include <QVBoxLayout>
+
+namespace gf {
+
+namespace {
+
+const char* const ToolHints[12] = {
+    "A part in the territory choice | picture is chosen with a quadrangle.",
+    "A zoom | drawing area is expanded with the left button, and it cuts it down with the right "
+    "button.",
+    "The territory where the same color adjoins territory 塗りつぶし | is painted over.",
+    "The line of the width of thin pen |1 ピクセル is quoted.",
+    "The line of the width of thick pen |3 ピクセル is quoted.",
+    "A straight line | straight line is quoted.",
+    "It draws [the quadrangle | quadrangle]",
+    "It draws [the circle corner quadrangle | circle corner quadrangle]",
+    "It draws [oval]",
+    "It is painted over, and a quadrangle | quadrangle is painted over, and it draws.",
+    "It is painted over, and a circle corner quadrangle | circle corner quadrangle is painted "
+    "over, and it draws.",
+    "It is painted over, and an oval | oval is painted over, and it draws.",
+};
+
+void SetHint(QWidget* w, const QString& hint) {
+    const int bar = hint.indexOf(QLatin1Char('|'));
+    w->setToolTip((bar < 0 ? hint : hint.left(bar)).trimmed());
+    w->setStatusTip((bar < 0 ? hint : hint.mid(bar + 1)).trimmed());
+}
+
+QFrame* Panel(QWidget* parent, const char* name) {
+    auto* p = new QFrame(parent);
+    p->setObjectName(QString::fromUtf8(name));
+    return p;
+}
+
+} // namespace
+
+TIntegrator::TIntegrator(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("Integrator"));
+    setMinimumSize(MinimumWidth, MinimumHeight);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(2, 2, 2, 2);
+    outer->setSpacing(2);
+
+    auto* top = new QHBoxLayout;
+    top->setSpacing(0);
+    outer->addLayout(top, 1);
+    auto* splitter2 = new QSplitter(Qt::Horizontal, this);
+    splitter2->setObjectName(QStringLiteral("Splitter2"));
+    splitter2->setHandleWidth(3);
+    splitter2->setChildrenCollapsible(false);
+    top->addWidget(splitter2, 1);
+
+    // Left: the actual-size view above the tool and tone buttons.
+    auto* splitter1 = new QSplitter(Qt::Vertical, splitter2);
+    splitter1->setObjectName(QStringLiteral("Splitter1"));
+    splitter1->setHandleWidth(3);
+    splitter1->setChildrenCollapsible(false);
+    splitter1->setMinimumWidth(76);
+    panel7_ = Panel(splitter1, "Panel7");
+    panel7_->setMinimumHeight(72);
+    auto* orgLayout = new QVBoxLayout(panel7_);
+    orgLayout->setContentsMargins(4, 2, 4, 2);
+    panelOrgArea_ = Panel(panel7_, "PanelOrgArea");
+    panelOrgArea_->setFrameShape(QFrame::StyledPanel);
+    orgLayout->addWidget(panelOrgArea_);
+    auto* panel9 = Panel(splitter1, "Panel9");
+    auto* buttons = new QVBoxLayout(panel9);
+    buttons->setContentsMargins(2, 2, 2, 2);
+    buttons->setSpacing(4);
+
+    TImageList toolGlyphs, toneGlyphs;
+    toolGlyphs.Load(ToolButtonGlyphStrip());
+    toneGlyphs.Load(ToneButtonGlyphStrip());
+    TImageList toolDisabled;
+    toolDisabled.Load(DisabledGlyphStrip(ToolButtonGlyphStrip(), 16));
+
+    auto* toolGrid = new QGridLayout;
+    toolGrid->setSpacing(0);
+    for (int i = 0; i < 12; ++i) {
+        auto* b = new TMenuButton(panel9);
+        b->setObjectName(QStringLiteral("MenuButtonTool%1").arg(i + 1));
+        b->setFixedSize(23, 24);
+        b->setCheckable(true);
+        b->SetGlyph(toolGlyphs, &toolDisabled, i);
+        SetHint(b, QString::fromUtf8(ToolHints[i]));
+        connect(b, &QToolButton::clicked, this, [this, i] { emit ToolChosen(i + 1); });
+        toolGrid->addWidget(b, i / 3, i % 3);
+        toolButtons_[static_cast<std::size_t>(i)] = b;
+    }
+    buttons->addLayout(toolGrid);
+    auto* toneGrid = new QGridLayout;
+    toneGrid->setSpacing(0);
+    for (int i = 0; i < 9; ++i) {
+        auto* b = new TMenuButton(panel9);
+        b->setObjectName(QStringLiteral("MenuButtonTone%1").arg(i + 1));
+        b->setFixedSize(23, 20);
+        b->setCheckable(true);
+        b->SetGlyph(toneGlyphs, nullptr, i);
+        if (i < 8) {
+            SetHint(b, QStringLiteral("This tone is used at the time of tone %1| drawing.")
+                           .arg(QChar('A' + i)));
+            connect(b, &QToolButton::clicked, this, [this, i] { emit ToneChosen(i + 1); });
+        } else {
+            SetHint(b, QStringLiteral("An origin in tone shift | tone drawing is changed."));
+            connect(b, &QToolButton::clicked, this, [this] { emit ToneShiftToggled(); });
+        }
+        toneGrid->addWidget(b, i / 3, i % 3);
+        toneButtons_[static_cast<std::size_t>(i)] = b;
+    }
+    buttons->addLayout(toneGrid);
+    buttons->addStretch(1);
+    splitter1->setStretchFactor(0, 0);
+    splitter1->setStretchFactor(1, 1);
+
+    // Middle: the drawing area.
+    auto* panel4 = Panel(splitter2, "Panel4");
+    auto* drawLayout = new QVBoxLayout(panel4);
+    drawLayout->setContentsMargins(0, 0, 0, 0);
+    panelDrawArea_ = Panel(panel4, "PanelDrawArea");
+    panelDrawArea_->setMinimumWidth(276);
+    drawLayout->addWidget(panelDrawArea_);
+    splitter2->setStretchFactor(0, 0);
+    splitter2->setStretchFactor(1, 1);
+
+    // Right: the column of transform buttons.
+    auto* panel6 = Panel(this, "Panel6");
+    panel6->setFixedWidth(33);
+    top->addWidget(panel6);
+
+    // Bottom: colour controls and the palette area.
+    auto* panel8 = Panel(this, "Panel8");
+    panel8->setFixedHeight(192);
+    auto* bottom = new QHBoxLayout(panel8);
+    bottom->setContentsMargins(2, 2, 2, 2);
+    bottom->addStretch(1);
+    panelPaletteArea_ = Panel(panel8, "PanelPaletteArea");
+    panelPaletteArea_->setFixedSize(276, 180);
+    bottom->addWidget(panelPaletteArea_);
+    auto* panel11 = Panel(panel8, "Panel11");
+    panel11->setFixedWidth(33);
+    bottom->addWidget(panel11);
+    outer->addWidget(panel8);
+
+    ShowTool(4);
+    ShowTone(1);
+    ShowToneShift(false);
+}
+
+void TIntegrator::ShowTool(int tool) {
+    for (std::size_t i = 0; i < toolButtons_.size(); ++i)
+        toolButtons_[i]->setChecked(static_cast<int>(i) + 1 == tool);
+}
+
+void TIntegrator::ShowTone(int tone) {
+    for (std::size_t i = 0; i < 8; ++i)
+        toneButtons_[i]->setChecked(static_cast<int>(i) + 1 == tone);
+}
+
+void TIntegrator::ShowToneShift(bool shifted) {
+    toneButtons_[8]->setChecked(shifted);
+}
+
+void TIntegrator::SetButtonsEnabled(bool enabled) {
+    for (TMenuButton* b : toolButtons_)
+        b->setEnabled(enabled);
+    for (TMenuButton* b : toneButtons_)
+        b->setEnabled(enabled);
+}
+
+void TIntegrator::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // The actual-size view keeps to its panel less a small margin.
+    panelOrgArea_->setFixedSize(std::max(0, panel7_->width() - 8),
+                                std::max(0, panel7_->height() - 4));
+}
+
+} // namespace gf
