@@ -3,6 +3,7 @@
 #include "app/FormHelpers.h"
 #include "app/MainUnit.h"
 #include "documents/ChildWin.h"
+#include "drawing/UDrawArea.h"
 #include "formats/DvDIB.h"
 #include "widgets/OpaquePaintBox.h"
 
@@ -86,8 +87,35 @@ void BM_PaintBoxPaintFullView(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 1920 * 1080);
 }
 
+// The drawing area's paint of a full 800 x 600 view: Render of the visible cells with both
+// grids, then the blit through the document's colour table.
+void BM_DrawAreaPaint800x600(benchmark::State& state) {
+    static TGlyphforgeMainForm* form = [] {
+        auto* f = new TGlyphforgeMainForm;
+        f->resize(1400, 900);
+        f->show();
+        return f;
+    }();
+    static TChildForm* doc = form->LoadImageFile(nullptr, BigFile());
+    (void)doc;
+    TDrawAreaModel& m = form->DrawArea()->Model;
+    m.SetCharaSize(192, 192);
+    m.MainGrid = m.SubGrid = true;
+    m.SetZoom(static_cast<int>(state.range(0)));
+    m.SetClientSize(800, 600); // an 800 x 600 drawing area
+    QImage target(800, 600, QImage::Format_RGB32);
+    const QRect clip(0, 0, 800, 600);
+    for (auto _ : state) {
+        QPainter painter(&target);
+        form->DrawArea()->PaintBox()->OnPaint(painter, clip);
+    }
+    state.counters["visible_cells"] = m.VisibleWidth() * m.VisibleHeight();
+}
+
 } // namespace
 
+BENCHMARK(BM_DrawAreaPaint800x600)->Arg(1)->Arg(2)->Arg(4)->Arg(6)->Arg(8)->Arg(12)
+    ->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_OpenLargeBmpIntoWindow)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_PaintBoxPaintFullView)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
