@@ -1,0 +1,86 @@
+// Plays a short editing session on the real editor window and saves a picture of the screen:
+//   screenshot-session OUT.png PICTURE...
+// Run it under Xvfb (scripts/screenshot-drawing.sh). The first picture's cell at (64, 0) is
+// taken into the drawing area, a few strokes are drawn there, and the canvas cursor is left on
+// the canvas.
+#include "app/MainUnit.h"
+#include "documents/ChildWin.h"
+#include "drawing/UDrawArea.h"
+#include "widgets/MdiArea.h"
+#include "widgets/OpaquePaintBox.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMdiSubWindow>
+#include <QScreen>
+#include <QtTest/QTest>
+
+#include <cstdio>
+
+using namespace gf;
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: screenshot-session OUT.png PICTURE...\n");
+        return 2;
+    }
+    TGlyphforgeMainForm form;
+    form.setGeometry(0, 0, 1260, 860);
+    form.show();
+    QTest::qWait(500);
+    TChildForm* first = nullptr;
+    for (int i = 2; i < argc; ++i) {
+        TChildForm* doc = form.LoadImageFile(nullptr, QString::fromLocal8Bit(argv[i]));
+        if (!first)
+            first = doc;
+    }
+    if (!first)
+        return 1;
+    form.MdiArea()->setActiveSubWindow(first->SubWindow());
+    form.UpdateActions();
+    TDrawAreaModel& area = form.DrawArea()->Model;
+    form.Action(QStringLiteral("Action_ViewMainGrid"))->setChecked(true);
+    form.Action(QStringLiteral("Action_ViewSubGrid"))->setChecked(true);
+    area.MainGrid = area.SubGrid = true;
+    area.SetZoom(8);
+    QTest::qWait(300);
+
+    // Take the cell under (70, 10) of the canvas.
+    QWidget* canvas = first->PaintBox();
+    QTest::mouseMove(canvas, QPoint(70, 10));
+    first->TrackPointer();
+    canvas->repaint();
+    QTest::qWait(100);
+    QTest::mousePress(canvas, Qt::RightButton, {}, QPoint(70, 10));
+    QTest::mouseRelease(canvas, Qt::RightButton, {}, QPoint(70, 10));
+    QTest::qWait(200);
+
+    // A few strokes with the thick pen and an outlined ellipse.
+    QWidget* box = form.DrawArea()->PaintBox();
+    const int s = area.PixelSize();
+    auto at = [&](int x, int y) {
+        return QPoint((x - area.HorzPos()) * s + s / 2, (y - area.VertPos()) * s + s / 2);
+    };
+    area.DrawColor = 251; // yellow in the default-like palettes
+    area.SetTool(5);
+    QTest::mousePress(box, Qt::LeftButton, {}, at(4, 4));
+    for (int k = 5; k <= 14; ++k)
+        QTest::mouseMove(box, at(k, 4 + (k - 4) / 2));
+    QTest::mouseRelease(box, Qt::LeftButton, {}, at(14, 9));
+    area.SetTool(9);
+    QTest::mousePress(box, Qt::LeftButton, {}, at(18, 2));
+    QTest::mouseMove(box, at(28, 12));
+    QTest::mouseRelease(box, Qt::LeftButton, {}, at(28, 12));
+    form.ToolStateChanged();
+
+    // Leave the canvas cursor on another cell of the canvas.
+    QTest::mouseMove(canvas, QPoint(140, 90));
+    first->TrackPointer();
+    QTest::qWait(400);
+    form.UpdateActions();
+    form.repaint();
+    QTest::qWait(200);
+    const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0);
+    return shot.save(QString::fromLocal8Bit(argv[1])) ? 0 : 1;
+}
