@@ -184,7 +184,7 @@ void TGlyphforgeMainForm::CreateActions() {
         action->setObjectName(name);
         if (*info.Shortcut)
             action->setShortcut(QKeySequence(QString::fromUtf8(info.Shortcut)));
-        action->setShortcutContext(Qt::ApplicationShortcut);
+        action->setShortcutContext(Qt::WindowShortcut); // the main window and its documents
         action->setData(info.Tag);
         if (info.Picture >= 0)
             action->setIcon(MakeIcon(normal, disabled, info.Picture));
