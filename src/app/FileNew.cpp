@@ -7,9 +7,10 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QRadioButton>
 #include <QVBoxLayout>
+
+#include <tuple>
 
 namespace gf {
 
@@ -19,17 +20,7 @@ const QString SettingsKey = QStringLiteral("New Image");
 
 TFormFileNew::TFormFileNew(QWidget* owner, bool documentOpen)
     : TSizeDialog(owner, QStringLiteral("New Page"), QSize(249, 201)), documentOpen_(documentOpen) {
-    auto sizeGroup = [this](const QString& title, TDialEdit*& edit, const char* name) {
-        auto* group = new QGroupBox(title, this);
-        edit = new TDialEdit(group);
-        edit->setObjectName(QString::fromUtf8(name));
-        edit->SetRange(1, 8192);
-        (new QHBoxLayout(group))->addWidget(edit);
-        return group;
-    };
-    Fields()->addWidget(sizeGroup(QStringLiteral("Width"), width_, "DialEdit1"), 0, 0);
-    Fields()->addWidget(new QLabel(QStringLiteral(" X "), this), 0, 1);
-    Fields()->addWidget(sizeGroup(QStringLiteral("Heigth"), height_, "DialEdit2"), 0, 2);
+    std::tie(width_, height_) = AddWidthHeight(0, 1, 8192);
     auto* colors = new QGroupBox(QStringLiteral("Color No."), this);
     color256_ = new QRadioButton(QStringLiteral("256col(8bit)"), colors);
     color256_->setObjectName(QStringLiteral("RadioButton1"));
@@ -54,17 +45,17 @@ void TFormFileNew::LoadNewImageSettings() {
     CopyPalette = false;
     TKeyReader reader(SettingsKey);
     (void)(reader.Integer(QStringLiteral("Width"), ImageWidth) &&
-        reader.Integer(QStringLiteral("Height"), ImageHeight) &&
-        reader.Bool(QStringLiteral("Type"), Use16Colors) &&
-        reader.Bool(QStringLiteral("CopyPalette"), CopyPalette));
+           reader.Integer(QStringLiteral("Height"), ImageHeight) &&
+           reader.Bool(QStringLiteral("Type"), Use16Colors) &&
+           reader.Bool(QStringLiteral("CopyPalette"), CopyPalette));
 }
 
 void TFormFileNew::SaveNewImageSettings() const {
     TKeyWriter writer(SettingsKey);
     (void)(writer.Integer(QStringLiteral("Width"), ImageWidth) &&
-        writer.Integer(QStringLiteral("Height"), ImageHeight) &&
-        writer.Bool(QStringLiteral("Type"), Use16Colors) &&
-        writer.Bool(QStringLiteral("CopyPalette"), CopyPalette));
+           writer.Integer(QStringLiteral("Height"), ImageHeight) &&
+           writer.Bool(QStringLiteral("Type"), Use16Colors) &&
+           writer.Bool(QStringLiteral("CopyPalette"), CopyPalette));
 }
 
 void TFormFileNew::showEvent(QShowEvent* event) {

@@ -1,8 +1,12 @@
 #include "app/SizeDialog.h"
 
+#include "widgets/DialEdit.h"
+
 #include <QFrame>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -39,6 +43,22 @@ TSizeDialog::TSizeDialog(QWidget* owner, const QString& caption, QSize clientSiz
     // A fixed border: the dialog keeps its size, grown only when the fields need more room.
     resize(clientSize.expandedTo(sizeHint()));
     setFixedSize(size());
+}
+
+std::pair<TDialEdit*, TDialEdit*> TSizeDialog::AddWidthHeight(int row, int minValue, int maxValue) {
+    auto add = [&](const QString& title, const char* name, int column) {
+        auto* group = new QGroupBox(title, this);
+        auto* edit = new TDialEdit(group);
+        edit->setObjectName(QString::fromUtf8(name));
+        edit->SetRange(minValue, maxValue);
+        (new QHBoxLayout(group))->addWidget(edit);
+        fields_->addWidget(group, row, column);
+        return edit;
+    };
+    TDialEdit* width = add(QStringLiteral("Width"), "DialEdit1", 0);
+    fields_->addWidget(new QLabel(QStringLiteral(" X "), this), row, 1);
+    TDialEdit* height = add(QStringLiteral("Heigth"), "DialEdit2", 2);
+    return {width, height};
 }
 
 } // namespace gf

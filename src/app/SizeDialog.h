@@ -7,7 +7,11 @@ class QFrame;
 class QGridLayout;
 class QPushButton;
 
+#include <utility>
+
 namespace gf {
+
+class TDialEdit;
 
 class TSizeDialog : public QDialog {
     Q_OBJECT
@@ -20,6 +24,9 @@ public:
 protected:
     // The panel the fields go into.
     QGridLayout* Fields() const { return fields_; }
+    // A "Width" and a "Heigth" dial edit with " X " between them, in row `row` of the fields;
+    // named DialEdit1 and DialEdit2.
+    std::pair<TDialEdit*, TDialEdit*> AddWidthHeight(int row, int minValue, int maxValue);
     // Runs when OK is pressed; closes the dialog with OK only when it returns true.
     virtual bool ButtonOkClick() { return true; }
 

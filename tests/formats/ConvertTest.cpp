@@ -25,19 +25,12 @@ using test::GetIndex;
 using test::GetRgb;
 using test::MakeDib;
 using test::MakeTrueColor;
+using test::ExpectError;
 using test::Quad;
 using test::Rgb;
 using test::SetIndex;
 using test::SetRgb;
 
-template <class E> void ExpectError(const std::function<void()>& f, const std::string& message) {
-    try {
-        f();
-        ADD_FAILURE() << "no exception, expected: " << message;
-    } catch (const E& e) {
-        EXPECT_EQ(e.what(), message);
-    }
-}
 
 int Rows(const TDvDIBInfos& d) {
     return d.Header.Height < 0 ? -d.Header.Height : d.Header.Height;

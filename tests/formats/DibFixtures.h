@@ -1,4 +1,8 @@
 #pragma once
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
 // Small DIBs built in code for the codec and conversion tests: plain images of any bit count with
 // pixel access by storage row, and compressed ones from a list of RLE bytes.
 #include "formats/DvDIBInfos.h"
@@ -107,6 +111,16 @@ inline TDvDIBInfos MakeTrueColor(const std::vector<std::vector<Rgb>>& rows) {
         for (std::size_t x = 0; x < rows[y].size(); ++x)
             SetRgb(d, static_cast<int>(x), static_cast<int>(y), rows[y][x]);
     return d;
+}
+
+// Runs f, which must raise E with exactly `message`.
+template <class E> void ExpectError(const std::function<void()>& f, const std::string& message) {
+    try {
+        f();
+        ADD_FAILURE() << "no exception, expected: " << message;
+    } catch (const E& e) {
+        EXPECT_EQ(e.what(), message);
+    }
 }
 
 } // namespace gf::test

@@ -15,6 +15,7 @@
 namespace gf {
 namespace {
 
+using test::ExpectError;
 using test::GetIndex;
 using test::MakeDib;
 using test::MakeRle;
@@ -70,15 +71,6 @@ Rows Decode(int width, int height, int bitCount, const Bytes& data) {
     return StorageRows(target);
 }
 
-// Runs f, which must raise E with exactly `message`.
-template <class E> void ExpectError(const std::function<void()>& f, const std::string& message) {
-    try {
-        f();
-        ADD_FAILURE() << "no exception, expected: " << message;
-    } catch (const E& e) {
-        EXPECT_EQ(e.what(), message);
-    }
-}
 
 // --- Encoding -----------------------------------------------------------------------------
 
