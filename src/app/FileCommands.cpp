@@ -9,6 +9,7 @@
 #include "bitmap/PixelOps.h"
 #include "formats/Exceptions.h"
 #include "formats/ImageIO.h"
+#include "palette/PaletteFile.h"
 #include "platform/Registry.h"
 #include "widgets/MdiArea.h"
 
@@ -94,6 +95,36 @@ QString TFileDialogs::GetSaveFileName(QWidget* owner, const QString& proposed, i
     if (ext != QLatin1String(".bmp") && ext != QLatin1String(".png"))
         name = WithExtension(name, wanted);
     return name;
+}
+
+QString TFileDialogs::GetPaletteSaveFileName(QWidget* owner, const QString& proposed) {
+    QFileDialog dialog(owner, QStringLiteral("Save Palette"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilter(QStringLiteral("Palette File (*.act)"));
+    dialog.setDefaultSuffix(QStringLiteral("act"));
+    if (!proposed.isEmpty())
+        dialog.selectFile(proposed);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().first();
+}
+
+void TGlyphforgeMainForm::SavePaletteCommand() {
+    TChildForm* form = ActiveDocument();
+    if (!form)
+        return;
+    repaint();
+    const QString name = FileDialogs->GetPaletteSaveFileName(this, lastPaletteFile_);
+    if (name.isEmpty())
+        return;
+    lastPaletteFile_ = name;
+    repaint();
+    try {
+        SavePaletteFile(form->Doc.LogPalette.Entries, name.toStdString());
+    } catch (const std::exception& e) {
+        // Nothing else changes: the document and its palette stay as they are.
+        ShowError(this, QString::fromUtf8(e.what()));
+    }
 }
 
 TChildForm* TGlyphforgeMainForm::LoadImageFile(TChildForm* target, const QString& path) {

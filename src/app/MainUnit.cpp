@@ -473,6 +473,7 @@ void TGlyphforgeMainForm::ConnectHandlers() {
     });
     Handle("Action_PaletteTransparent", [this] { drawArea_->Model.Invalidate(); });
     Handle("Action_ViewCharaSize", [this] { CharaSizeDialog(); });
+    Handle("Action_PaletteSave", [this] { SavePaletteCommand(); });
     Handle("Action_CanvasGetAll", [this] {
         if (TChildForm* form = ActiveDocument())
             form->TransferAll();

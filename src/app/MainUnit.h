@@ -33,6 +33,8 @@ public:
     virtual ~TFileDialogs() = default;
     // The files chosen to open, in the dialog's order; empty when cancelled.
     virtual QStringList GetOpenFileNames(QWidget* owner, const QString& startFile);
+    // The palette file to save to ("" when cancelled); proposed is the last name chosen.
+    virtual QString GetPaletteSaveFileName(QWidget* owner, const QString& proposed);
     // The name chosen to save as, and the filter index (1: 256 colours, 2: 16 colours, 3: PNG);
     // an empty name when cancelled.
     virtual QString GetSaveFileName(QWidget* owner, const QString& proposed, int& filterIndex);
@@ -78,6 +80,7 @@ public:
     void FileSave();
     bool FileSaveAs(TChildForm& form);
     void SetBackUpFolderDialog();
+    void SavePaletteCommand();
     void CanvasResizeDialog();
     void ShowAbout();
     void OpenHelpContents();
@@ -171,6 +174,7 @@ private:
     bool shown_ = false;
     bool layoutSaved_ = false;
     QString lastOpenFile_;
+    QString lastPaletteFile_;
     TIntegrator* toolPanel_ = nullptr;
     TDrawArea* drawArea_ = nullptr;
     TUndoManager undo_;

@@ -69,6 +69,8 @@ struct ScriptedDialogs : TFileDialogs {
     QString LastProposed;
     int LastFilterOffered = 0;
     QStringList GetOpenFileNames(QWidget*, const QString&) override { return OpenAnswer; }
+    QString PaletteAnswer;
+    QString GetPaletteSaveFileName(QWidget*, const QString&) override { return PaletteAnswer; }
     QString GetSaveFileName(QWidget*, const QString& proposed, int& filterIndex) override {
         ++SaveCalls;
         LastProposed = proposed;
@@ -627,4 +629,30 @@ TEST_F(MainWindowTest, BackUpFolderOnAReadOnlyFileSystemIsRefused) {
     d.ButtonOk()->click();
     EXPECT_NE(d.result(), QDialog::Accepted);
     EXPECT_TRUE(messages.Texts.last().contains(QStringLiteral("read-only")));
+}
+
+TEST_F(MainWindowTest, SavePaletteWritesSevenHundredSixtyEightBytesOrReportsTheFailure) {
+    TGlyphforgeMainForm& f = Open();
+    OnNextModal<TFormFileNew>([](TFormFileNew& d) { d.ButtonOk()->click(); });
+    f.FileNew();
+    TChildForm* doc = f.Documents().first();
+    doc->Doc.SetPaletteEntry(7, 0xFF010203); // flags are not written
+    dialogs->PaletteAnswer = QString::fromStdString(dir.File("p.act"));
+    f.UpdateActions();
+    f.Action(QStringLiteral("Action_PaletteSave"))->trigger();
+    const auto bytes = ReadFileBytes(dir.File("p.act"));
+    ASSERT_EQ(bytes.size(), 768u);
+    EXPECT_EQ(bytes[21], 3);
+    EXPECT_EQ(bytes[22], 2);
+    EXPECT_EQ(bytes[23], 1);
+    EXPECT_EQ(bytes[3 * 249], 255); // default entry 249 is pure red
+    // A file that cannot be written is reported; nothing else changes.
+    const auto palette = doc->Doc.LogPalette;
+    doc->Doc.Modified = false;
+    dialogs->PaletteAnswer = QString::fromStdString(dir.File("no/such/dir/p.act"));
+    f.Action(QStringLiteral("Action_PaletteSave"))->trigger();
+    ASSERT_FALSE(messages.Texts.isEmpty());
+    EXPECT_TRUE(messages.Texts.last().contains(QStringLiteral("Cannot create file")));
+    EXPECT_EQ(doc->Doc.LogPalette, palette);
+    EXPECT_FALSE(doc->Doc.Modified);
 }
