@@ -27,8 +27,8 @@ constexpr int PaletteColumns = 16;
 constexpr int PaletteRows = 16;
 constexpr int PaletteCellWidth = 17;
 constexpr int PaletteCellHeight = 11;
-constexpr int PaletteGridWidth = PaletteColumns * PaletteCellWidth;  // 272
-constexpr int PaletteGridHeight = PaletteRows * PaletteCellHeight;   // 176
+constexpr int PaletteGridWidth = PaletteColumns * PaletteCellWidth; // 272
+constexpr int PaletteGridHeight = PaletteRows * PaletteCellHeight;  // 176
 constexpr Rect PaletteGridRect{0, 0, PaletteGridWidth, PaletteGridHeight};
 
 // The 17 x 11 rectangle of swatch index; empty for an index outside 0..255.
@@ -204,8 +204,8 @@ enum class TPaletteCursor { Unchanged, Default, Arrow, Pipette, ArrowCross, Drag
 
 // What the window must do after an event. Repaints have already gone through the host.
 struct TPaletteResponse {
-    bool TakeCapture = false;    // the drag holds the mouse capture from now on
-    bool ReleaseCapture = false; // the drag ended
+    bool TakeCapture = false;     // the drag holds the mouse capture from now on
+    bool ReleaseCapture = false;  // the drag ended
     bool StartDelayTimer = false; // (re)start Timer2: one shot after DragDelayInterval
     bool StopDelayTimer = false;
     // Set the pointer to where it already is, so that a move arrives (DummyPaintBoxMouseMove).
