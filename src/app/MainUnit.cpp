@@ -7,6 +7,7 @@
 #include "app/RecentFiles.h"
 #include "bitmap/MaskFlags.h"
 #include "platform/FormArranger.h"
+#include "palette/UPaletteArea.h"
 #include "platform/KeyState.h"
 #include "platform/MouseCapture.h"
 #include "platform/Registry.h"
@@ -37,6 +38,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QScrollBar>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -93,6 +95,77 @@ private:
     TGlyphforgeMainForm& form_;
 };
 
+// What the palette area reaches: the active document, the drawing area, undo, the tool panel.
+class TPaletteLinks : public IPaletteAreaHost {
+public:
+    explicit TPaletteLinks(TGlyphforgeMainForm& form) : form_(form) {}
+    bool DocumentActive() const override { return form_.ActiveDocument() != nullptr; }
+    const std::array<PaletteEntry, 256>& DocumentPalette() const override {
+        static const std::array<PaletteEntry, 256> none{};
+        TChildForm* d = form_.ActiveDocument();
+        return d ? d->Doc.LogPalette.Entries : none;
+    }
+    void SetPaletteEntry(int index, std::uint32_t value) override {
+        if (TChildForm* d = form_.ActiveDocument())
+            d->Doc.SetPaletteEntry(index, value);
+    }
+    void ExchangeIndices(ColorIndex a, ColorIndex b) override {
+        if (TChildForm* d = form_.ActiveDocument()) {
+            d->Doc.ExchangeIndices(a, b);
+            d->InvalidateImage();
+        }
+    }
+    void InvalidateDocument() override {
+        if (TChildForm* d = form_.ActiveDocument())
+            d->InvalidateImage();
+    }
+    void SetModified() override {
+        if (TChildForm* d = form_.ActiveDocument())
+            d->Doc.Modified = true;
+    }
+    ColorIndex DrawColor() const override { return Area().DrawColor; }
+    ColorIndex BackColor() const override { return Area().BackColor; }
+    bool DrawColorActive() const override { return Area().DrawColorActive; }
+    void SetDrawColor(ColorIndex index) override { Area().DrawColor = index; }
+    void SetBackColor(ColorIndex index) override { Area().BackColor = index; }
+    void SetDrawColorActive(bool active) override { Area().DrawColorActive = active; }
+    bool CursorNormal() const override { return Area().CursorNormal; }
+    bool HasSelection() const override { return Area().HasSelection(); }
+    IndexedBitmap& AreaImage() override { return Area().Image; }
+    IndexedBitmap& AreaSelectionImage() override { return Area().SelectionImage; }
+    void PushAreaUndo(bool withCanvas) override {
+        if (withCanvas)
+            Area().PushUndoWithCanvas();
+        else
+            Area().PushUndo();
+    }
+    void InvalidateDrawArea() override { Area().Invalidate(); }
+    void HideDrawAreaCursor() override { Area().HideCursor(); }
+    void PushPaletteUndo() override {
+        if (TChildForm* d = form_.ActiveDocument()) {
+            form_.UndoManager().ClearRedo();
+            form_.UndoManager().PushUndoRecord(d->DocumentID(), nullptr, Rect{}, nullptr, Rect{});
+        }
+    }
+    void InvalidateGrid(const Rect& rect) override { form_.PaletteArea()->InvalidateGrid(rect); }
+    void InvalidateColorBox(bool drawColorBox) override {
+        form_.PaletteArea()->InvalidateColorBox(drawColorBox);
+    }
+    void UpdateColorControls() override { form_.UpdateColorControls(); }
+    void InvalidateToolPanel() override {
+        form_.ToolPanel()->update();
+        Area().Invalidate();
+        form_.PaletteArea()->PaintBox()->update();
+    }
+    void StatusText(const std::string& text) override {
+        form_.ShowStatusText(QString::fromStdString(text));
+    }
+
+private:
+    TDrawAreaModel& Area() const { return form_.DrawArea()->Model; }
+    TGlyphforgeMainForm& form_;
+};
+
 // ---------------------------------------------------------------- construction
 
 TGlyphforgeMainForm::TGlyphforgeMainForm(QWidget* parent) : QMainWindow(parent) {
@@ -139,6 +212,44 @@ TGlyphforgeMainForm::TGlyphforgeMainForm(QWidget* parent) : QMainWindow(parent) 
         drawArea_->Model.SetToneShift(!drawArea_->Model.ToneShift());
         ToolStateChanged();
     });
+    paletteLinks_ = std::make_unique<TPaletteLinks>(*this);
+    auto* paletteLayout = new QVBoxLayout(toolPanel_->PanelPaletteArea());
+    paletteLayout->setContentsMargins(2, 2, 2, 2);
+    paletteArea_ = new TPaletteArea(*paletteLinks_, toolPanel_->PanelPaletteArea());
+    paletteLayout->addWidget(paletteArea_);
+    paletteArea_->ColorTable = [this] { return ActiveColorTable(); };
+    paletteArea_->AttachDrawColorBox(toolPanel_->ColorBox(true));
+    paletteArea_->AttachBackColorBox(toolPanel_->ColorBox(false));
+    toolPanel_->BindPaletteButtons(
+        {Action(QStringLiteral("Action_PaletteTransparent")), Action(QStringLiteral("Action_PaletteLoad")),
+         Action(QStringLiteral("Action_PaletteSave")), Action(QStringLiteral("Action_PaletteEdit")),
+         Action(QStringLiteral("Action_PaletteClearMask")),
+         Action(QStringLiteral("Action_PaletteReverseMask")),
+         Action(QStringLiteral("Action_PaletteAutoMask"))});
+    connect(toolPanel_, &TIntegrator::SlidersMoved, this, [this] {
+        const int model = drawArea_->Model.ColorModel;
+        toolPanel_->UpdateColorModelDisplay(ActiveDocument() != nullptr, model);
+        if (paletteArea_->Model.ApplySliderPositions(toolPanel_->SliderPositions(), model)) {
+            drawArea_->Model.Update();
+            paletteArea_->PaintBox()->repaint();
+            if (TChildForm* d = ActiveDocument())
+                d->InvalidateImage();
+        }
+    });
+    connect(toolPanel_, &TIntegrator::ColorModelClicked, this, [this] {
+        drawArea_->Model.ColorModel = drawArea_->Model.ColorModel == 0 ? 1 : 0;
+        UpdateColorControls();
+    });
+    connect(toolPanel_, &TIntegrator::GradationClicked, this, [this] {
+        if (paletteArea_->Model.Gradation()) {
+            drawArea_->Model.Invalidate();
+            paletteArea_->PaintBox()->update();
+            if (TChildForm* d = ActiveDocument())
+                d->InvalidateImage();
+        }
+    });
+    connect(toolPanel_, &TIntegrator::MaskModeToggled, this,
+            [this](bool on) { paletteArea_->Model.SetMaskMode(on); });
     undoLinks_ = std::make_unique<TUndoLinks>(*this);
     undo_.SetEnvironment(undoLinks_.get());
     KeyState::Install(QCoreApplication::instance());
@@ -150,6 +261,7 @@ TGlyphforgeMainForm::TGlyphforgeMainForm(QWidget* parent) : QMainWindow(parent) 
         if (TChildForm* d = ActiveDocument())
             d->FinishDrag();
         drawArea_->EndDrag();
+        paletteArea_->EndDrag();
     });
     LoadDrawingSettings();
     ResetToolPanel();
@@ -474,6 +586,29 @@ void TGlyphforgeMainForm::ConnectHandlers() {
     Handle("Action_PaletteTransparent", [this] { drawArea_->Model.Invalidate(); });
     Handle("Action_ViewCharaSize", [this] { CharaSizeDialog(); });
     Handle("Action_PaletteSave", [this] { SavePaletteCommand(); });
+    Handle("Action_PaletteClearMask", [this] { paletteArea_->Model.ClearMask(); });
+    Handle("Action_PaletteReverseMask", [this] { paletteArea_->Model.InvertMask(); });
+    Handle("Action_PaletteAutoMask", [this] { paletteArea_->Model.AutoMask(); });
+    Handle("Action_Mask", [this] {
+        if (toolPanel_->MaskButton()->isEnabled())
+            toolPanel_->MaskButton()->toggle();
+    });
+    Handle("Action_Gradation", [this] {
+        if (toolPanel_->GradationButton()->isEnabled())
+            toolPanel_->GradationButton()->click();
+    });
+    for (int key = 1; key <= 4; ++key) {
+        const char* name = key == 1 ? "Action_FullKey1" : key == 2 ? "Action_FullKey2"
+                         : key == 3 ? "Action_FullKey3" : "Action_FullKey4";
+        Handle(name, [this, key] {
+            if (!ActiveDocument())
+                return;
+            if (key <= 2)
+                paletteArea_->Model.StepDrawColor(key == 2);
+            else if (paletteArea_->Model.StepPixelsBrightness(key == 4))
+                drawArea_->Model.Invalidate();
+        });
+    }
     Handle("Action_CanvasGetAll", [this] {
         if (TChildForm* form = ActiveDocument())
             form->TransferAll();
@@ -481,6 +616,7 @@ void TGlyphforgeMainForm::ConnectHandlers() {
     Handle("Action_Cancel", [this] {
         drawArea_->CancelDrag();
         drawArea_->Model.CommitSelection();
+        paletteArea_->CancelCapture();
     });
     const std::pair<const char*, QPoint> arrows[] = {{"Action_ArrowUp", {0, -1}},
                                                      {"Action_ArrowRight", {1, 0}},
@@ -613,7 +749,18 @@ void TGlyphforgeMainForm::SetCharaZoom(int zoom) {
     }
 }
 
+void TGlyphforgeMainForm::UpdateColorControls() {
+    TChildForm* d = ActiveDocument();
+    const TDrawAreaModel& m = drawArea_->Model;
+    const ColorIndex active = m.DrawColorActive ? m.DrawColor : m.BackColor;
+    toolPanel_->UpdateColorControls(d != nullptr, d ? d->Doc.GetPaletteEntry(active) : 0,
+                                    m.ColorModel);
+    paletteArea_->Model.UndoColorIndex = -1;
+}
+
 void TGlyphforgeMainForm::DocumentActivated(TChildForm&) {
+    UpdateColorControls();
+    paletteArea_->PaintBox()->update();
     // The views show the newly active document's palette; the paint box appears with it.
     drawArea_->Model.LayoutPaintBox();
     drawArea_->Model.SetScrollRanges(0, 0);
@@ -721,6 +868,12 @@ void TGlyphforgeMainForm::ResetToolPanel() {
     undo_.ClearAll();
     drawArea_->Model.Reset();
     MaskFlags.fill(0);
+    if (paletteArea_) {
+        paletteArea_->Model.SetMaskMode(false);
+        toolPanel_->MaskButton()->setChecked(false);
+        paletteArea_->PaintBox()->update();
+        UpdateColorControls();
+    }
     ToolStateChanged();
 }
 

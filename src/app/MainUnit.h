@@ -41,6 +41,7 @@ public:
 };
 
 class TIntegrator;
+class TPaletteArea;
 
 class TGlyphforgeMainForm : public QMainWindow, public TDocumentHost, public TDrawAreaEnvironment {
     Q_OBJECT
@@ -56,6 +57,9 @@ public:
     TOpenFileHistory& FileHistory() const { return *fileHistory_; }
     TIntegrator* ToolPanel() const { return toolPanel_; }
     TDrawArea* DrawArea() const { return drawArea_; }
+    TPaletteArea* PaletteArea() const { return paletteArea_; }
+    // The sliders and colour boxes follow the active colour of the active document.
+    void UpdateColorControls();
     TUndoManager& UndoManager() { return undo_; }
     // The document whose pixels the drawing area last took, if it is still open.
     TChildForm* TakenFrom() const;
@@ -177,6 +181,8 @@ private:
     QString lastPaletteFile_;
     TIntegrator* toolPanel_ = nullptr;
     TDrawArea* drawArea_ = nullptr;
+    TPaletteArea* paletteArea_ = nullptr;
+    std::unique_ptr<class TPaletteLinks> paletteLinks_;
     TUndoManager undo_;
     std::unique_ptr<IUndoEnvironment> undoLinks_;
     QPointer<TChildForm> takenFrom_;

@@ -1,15 +1,22 @@
 #include "toolpanel/UIntegrator.h"
 
+#include "palette/PaletteAreaModel.h"
 #include "widgets/Glyphs.h"
 #include "widgets/ImageList.h"
 #include "widgets/MenuButton.h"
+#include "widgets/OpaquePaintBox.h"
+#include "widgets/ScreenPaint.h"
 #include "widgets/ToolGlyphs.h"
 
 #include <QAction>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QScrollBar>
 #include <QSplitter>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace gf {
@@ -121,6 +128,30 @@ TIntegrator::TIntegrator(QWidget* parent) : QWidget(parent) {
         toneButtons_[static_cast<std::size_t>(i)] = b;
     }
     buttons->addLayout(toneGrid);
+    // The two colour boxes, each in a small hatched frame.
+    auto colorBox = [this, panel9](const char* name, const char* hint) {
+        auto* frame = new TOpaquePaintBox(panel9);
+        frame->setFixedSize(34, 27);
+        frame->OnPaint = [](QPainter& p, const QRect& clip) { FillHatch(p, clip); };
+        auto* box = new TOpaquePaintBox(frame);
+        box->setObjectName(QString::fromUtf8(name));
+        box->setGeometry(3, 3, 28, 21);
+        SetHint(box, QString::fromUtf8(hint));
+        return std::pair{frame, box};
+    };
+    auto [drawFrame, drawBox] = colorBox(
+        "ColorAreaPaintBox1",
+        "| It is the drawing color chosen at present. It can be chosen with the left button.");
+    auto [backFrame, backBox] = colorBox(
+        "ColorAreaPaintBox2",
+        "| It is the background color chosen at present. It can be chosen with the right button.");
+    drawBox_ = drawBox;
+    backBox_ = backBox;
+    auto* boxes = new QHBoxLayout;
+    boxes->setSpacing(2);
+    boxes->addWidget(drawFrame);
+    boxes->addWidget(backFrame);
+    buttons->addLayout(boxes);
     buttons->addStretch(1);
     splitter1->setStretchFactor(0, 0);
     splitter1->setStretchFactor(1, 1);
@@ -145,18 +176,144 @@ TIntegrator::TIntegrator(QWidget* parent) : QWidget(parent) {
     panel8->setFixedHeight(192);
     auto* bottom = new QHBoxLayout(panel8);
     bottom->setContentsMargins(2, 2, 2, 2);
+    // The colour controls: gradation, mask mode, colour model, and the three sliders.
+    auto* controls = new QVBoxLayout;
+    controls->setSpacing(2);
+    auto toolButton = [panel8](const char* name, const QString& text, const QString& hint) {
+        auto* b = new QToolButton(panel8);
+        b->setObjectName(QString::fromUtf8(name));
+        b->setText(text);
+        SetHint(b, hint);
+        b->setFixedHeight(20);
+        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        return b;
+    };
+    gradation_ = toolButton("SpeedButtonGradation", QStringLiteral("Gradation"),
+                            QStringLiteral("A palette between the gradation preparation (Ctrl+D) | "
+                                           "drawing color and the background is complemented."));
+    mask_ = toolButton("SpeedButtonMask", QStringLiteral("Mask"),
+                       QStringLiteral("A mask color setup (F5) | palette area is made the mask "
+                                      "color setup mode."));
+    mask_->setCheckable(true);
+    colorModel_ = toolButton("SpeedButtonColorModel", QString(), QString());
+    controls->addWidget(gradation_);
+    controls->addWidget(mask_);
+    controls->addWidget(colorModel_);
+    auto* sliderRow = new QHBoxLayout;
+    sliderRow->setSpacing(4);
+    QFont tiny = font();
+    tiny.setPixelSize(9);
+    for (int i = 0; i < 3; ++i) {
+        auto* column = new QVBoxLayout;
+        auto* bar = new QScrollBar(Qt::Vertical, panel8);
+        bar->setObjectName(QStringLiteral("ScrollBar%1").arg(i + 1));
+        bar->setRange(0, SliderMax);
+        bar->setPageStep(8);
+        bar->setSingleStep(1);
+        bar->setFixedSize(16, 112);
+        bar->setFocusPolicy(Qt::NoFocus);
+        auto* label = new QLabel(QStringLiteral("---"), panel8);
+        label->setObjectName(QStringLiteral("Label%1").arg(i + 1));
+        label->setFont(tiny);
+        label->setAlignment(Qt::AlignCenter);
+        column->addWidget(bar, 0, Qt::AlignHCenter);
+        column->addWidget(label);
+        sliderRow->addLayout(column);
+        sliders_[static_cast<std::size_t>(i)] = bar;
+        labels_[static_cast<std::size_t>(i)] = label;
+        connect(bar, &QScrollBar::valueChanged, this, [this] {
+            if (updating_)
+                return;
+            for (QLabel* l : labels_)
+                l->repaint();
+            emit SlidersMoved();
+        });
+    }
+    controls->addLayout(sliderRow);
+    bottom->addLayout(controls);
+    connect(gradation_, &QToolButton::clicked, this, [this] { emit GradationClicked(); });
+    connect(mask_, &QToolButton::toggled, this, [this](bool on) { emit MaskModeToggled(on); });
+    connect(colorModel_, &QToolButton::clicked, this, [this] { emit ColorModelClicked(); });
     bottom->addStretch(1);
     panelPaletteArea_ = Panel(panel8, "PanelPaletteArea");
     panelPaletteArea_->setFixedSize(276, 180);
     bottom->addWidget(panelPaletteArea_);
     auto* panel11 = Panel(panel8, "Panel11");
     panel11->setFixedWidth(33);
+    auto* paletteColumn = new QVBoxLayout(panel11);
+    paletteColumn->setContentsMargins(0, 0, 0, 0);
+    paletteColumn->setSpacing(0);
+    for (int i = 0; i < 7; ++i) {
+        auto* b = new TMenuButton(panel11);
+        b->setObjectName(QStringLiteral("MenuButton%1").arg(i + 1));
+        b->setFixedSize(23, 22);
+        paletteColumn->addWidget(b);
+        paletteButtons_[static_cast<std::size_t>(i)] = b;
+    }
+    paletteColumn->addStretch(1);
     bottom->addWidget(panel11);
     outer->addWidget(panel8);
 
     ShowTool(4);
     ShowTone(1);
     ShowToneShift(false);
+}
+
+void TIntegrator::BindPaletteButtons(const std::array<QAction*, 7>& actions) {
+    for (std::size_t i = 0; i < actions.size(); ++i)
+        paletteButtons_[i]->SetAction(actions[i]);
+}
+
+std::array<int, 3> TIntegrator::SliderPositions() const {
+    return {sliders_[0]->value(), sliders_[1]->value(), sliders_[2]->value()};
+}
+
+void TIntegrator::UpdateColorControls(bool documentActive, std::uint32_t entry, int colorModel) {
+    for (std::size_t i = 0; i < 3; ++i) {
+        sliders_[i]->setEnabled(documentActive);
+        labels_[i]->setEnabled(documentActive);
+    }
+    if (documentActive) {
+        updating_ = true;
+        const std::array<int, 3> p = gf::SliderPositions(entry, colorModel);
+        for (std::size_t i = 0; i < 3; ++i)
+            sliders_[i]->setValue(p[i]);
+        updating_ = false;
+    }
+    UpdateColorModelDisplay(documentActive, colorModel);
+    drawBox_->update();
+    backBox_->update();
+}
+
+void TIntegrator::UpdateColorModelDisplay(bool documentActive, int colorModel) {
+    static const char* const hsvHints[3] = {"|現在選択されている色のH(色相)の値を変更します。",
+                                            "|現在選択されている色のS(彩度)の値を変更します。",
+                                            "|現在選択されている色のV(強度)の値を変更します。"};
+    static const char* const rgbHints[3] = {"|Red Value was changed", "|green Value was changed",
+                                            "|blue vlue was changed"};
+    for (std::size_t i = 0; i < 3; ++i)
+        SetHint(sliders_[i], QString::fromUtf8(colorModel ? hsvHints[i] : rgbHints[i]));
+    if (colorModel) {
+        colorModel_->setText(QStringLiteral("H    S    V"));
+        SetHint(colorModel_,
+                QStringLiteral("カラーモデル|ここをクリックするとRGBモードに切り替わります。"));
+    } else {
+        colorModel_->setText(QStringLiteral("R    G    B"));
+        SetHint(colorModel_,
+                QStringLiteral("It changes HSV mode when it clicks on the color model"));
+    }
+    if (!documentActive) {
+        for (QLabel* l : labels_)
+            l->setText(QStringLiteral("---"));
+        return;
+    }
+    const bool was = updating_;
+    updating_ = true;
+    for (std::size_t i = 0; i < 3; ++i) {
+        sliders_[i]->setValue(RaiseSliderPosition(sliders_[i]->value()));
+        labels_[i]->setText(QString::number(SliderLabelValue(sliders_[i]->value())));
+    }
+    updating_ = was;
 }
 
 void TIntegrator::ShowTool(int tool) {
@@ -177,6 +334,8 @@ void TIntegrator::SetButtonsEnabled(bool enabled) {
     for (TMenuButton* b : toolButtons_)
         b->setEnabled(enabled);
     for (TMenuButton* b : toneButtons_)
+        b->setEnabled(enabled);
+    for (QToolButton* b : {gradation_, mask_, colorModel_})
         b->setEnabled(enabled);
 }
 

@@ -6,12 +6,18 @@
 #include <QWidget>
 
 #include <array>
+#include <cstdint>
 
+class QAction;
+class QLabel;
+class QScrollBar;
 class QSplitter;
 class QFrame;
+class QToolButton;
 
 namespace gf {
 
+class TOpaquePaintBox;
 class TMenuButton;
 class TImageList;
 
@@ -31,6 +37,24 @@ public:
     TMenuButton* ToolButton(int tool) const { return toolButtons_.at(tool - 1); }
     TMenuButton* ToneButton(int tone) const { return toneButtons_.at(tone - 1); }
 
+    // The colour boxes (drawing colour, background colour): painted by the palette area.
+    TOpaquePaintBox* ColorBox(bool drawColor) const { return drawColor ? drawBox_ : backBox_; }
+    QScrollBar* Slider(int i) const { return sliders_.at(static_cast<std::size_t>(i)); }
+    QLabel* SliderLabel(int i) const { return labels_.at(static_cast<std::size_t>(i)); }
+    QToolButton* GradationButton() const { return gradation_; }
+    QToolButton* MaskButton() const { return mask_; }
+    QToolButton* ColorModelButton() const { return colorModel_; }
+    // MenuButton1..7: Transparent Colour Effect, Load, Save, Edit Palette, Clear Mask, Invert
+    // Mask, Automask.
+    void BindPaletteButtons(const std::array<QAction*, 7>& actions);
+
+    // The sliders show entry (red bits 0-7, green 8-15, blue 16-23) of the active colour, as
+    // RGB or, with colorModel not 0, as HSV; without a document they are disabled and "---".
+    void UpdateColorControls(bool documentActive, std::uint32_t entry, int colorModel);
+    // Hints and caption of the colour model, and the labels under the sliders.
+    void UpdateColorModelDisplay(bool documentActive, int colorModel);
+    std::array<int, 3> SliderPositions() const;
+
     // Shows which tool, tone and tone shift are chosen (exactly one tool, one tone).
     void ShowTool(int tool);
     void ShowTone(int tone);
@@ -39,6 +63,11 @@ public:
     void SetButtonsEnabled(bool enabled);
 
 signals:
+    // A slider was moved by the user (not while the controls follow a colour).
+    void SlidersMoved();
+    void ColorModelClicked();
+    void GradationClicked();
+    void MaskModeToggled(bool on);
     void ToolChosen(int tool);
     void ToneChosen(int tone);
     void ToneShiftToggled();
@@ -53,6 +82,15 @@ private:
     QFrame* panelPaletteArea_;
     std::array<TMenuButton*, 12> toolButtons_{};
     std::array<TMenuButton*, 9> toneButtons_{};
+    std::array<TMenuButton*, 7> paletteButtons_{};
+    std::array<QScrollBar*, 3> sliders_{};
+    std::array<QLabel*, 3> labels_{};
+    TOpaquePaintBox* drawBox_ = nullptr;
+    TOpaquePaintBox* backBox_ = nullptr;
+    QToolButton* gradation_ = nullptr;
+    QToolButton* mask_ = nullptr;
+    QToolButton* colorModel_ = nullptr;
+    bool updating_ = false; // the sliders are being placed by code
 };
 
 } // namespace gf

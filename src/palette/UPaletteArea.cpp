@@ -1,0 +1,204 @@
+#include "palette/UPaletteArea.h"
+
+#include "bitmap/MaskFlags.h"
+#include "platform/MouseCapture.h"
+#include "widgets/Cursors.h"
+#include "widgets/OpaquePaintBox.h"
+#include "widgets/ScreenPaint.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QFont>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTimer>
+
+namespace gf {
+
+namespace {
+
+QColor FromWindowsColor(std::uint32_t c) {
+    return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+}
+QRect ToQRect(const Rect& r) {
+    return QRect(r.Left, r.Top, r.Width(), r.Height());
+}
+
+TPaletteButton ButtonOf(Qt::MouseButton b) {
+    return b == Qt::RightButton    ? TPaletteButton::Right
+           : b == Qt::MiddleButton ? TPaletteButton::Middle
+                                   : TPaletteButton::Left;
+}
+
+QCursor CursorOf(TPaletteCursor c) {
+    switch (c) {
+    case TPaletteCursor::Pipette:
+        return ProgramCursor(6);
+    case TPaletteCursor::ArrowCross:
+        return ProgramCursor(8);
+    case TPaletteCursor::Drag:
+        return QCursor(Qt::DragMoveCursor);
+    default:
+        return QCursor(Qt::ArrowCursor);
+    }
+}
+
+} // namespace
+
+TPaletteArea::TPaletteArea(IPaletteAreaHost& host, QWidget* parent)
+    : QWidget(parent), Model(host), host_(host), cells_(BuildCellBitmap()) {
+    setObjectName(QStringLiteral("PaletteArea"));
+    paintBox_ = new TOpaquePaintBox(this);
+    paintBox_->setObjectName(QStringLiteral("PaintBox"));
+    paintBox_->setGeometry(0, 0, PaletteGridWidth, PaletteGridHeight);
+    paintBox_->OnPaint = [this](QPainter& p, const QRect& clip) { Paint(p, clip); };
+    connect(paintBox_, &TOpaquePaintBox::MouseDown, this, [this](QMouseEvent* e) {
+        const QPoint p = e->position().toPoint();
+        Apply(Model.Dragging ? Model.DummyPaintBoxMouseDown(ButtonOf(e->button()))
+                             : Model.PaintBoxMouseDown(ButtonOf(e->button()), p.x(), p.y()));
+    });
+    connect(paintBox_, &TOpaquePaintBox::MouseMove, this, [this](QMouseEvent* e) {
+        const QPoint p = e->position().toPoint();
+        Apply(Model.Dragging ? Model.DummyPaintBoxMouseMove(p.x(), p.y(), KeysNow())
+                             : Model.PaintBoxMouseMove(p.x(), p.y()));
+    });
+    connect(paintBox_, &TOpaquePaintBox::MouseUp, this, [this](QMouseEvent* e) {
+        if (Model.Dragging && e->buttons() == Qt::NoButton)
+            Apply(Model.DummyPaintBoxMouseUp(KeysNow()));
+    });
+    connect(paintBox_, &TOpaquePaintBox::RightDoubleClick, this,
+            [this](QMouseEvent*) { Model.PaintBoxRightDblClick(); });
+    timer1_ = new QTimer(this);
+    timer1_->setInterval(FrameTimerInterval);
+    connect(timer1_, &QTimer::timeout, this, [this] { Apply(Model.Timer1Tick()); });
+    timer1_->start();
+    timer2_ = new QTimer(this);
+    timer2_->setSingleShot(true);
+    timer2_->setInterval(DragDelayInterval);
+    connect(timer2_, &QTimer::timeout, this, [this] { Apply(Model.DragDelayElapsed()); });
+    setMinimumSize(PaletteGridWidth, PaletteGridHeight);
+}
+
+void TPaletteArea::AttachDrawColorBox(TOpaquePaintBox* box) {
+    drawBox_ = box;
+    box->OnPaint = [this](QPainter& p, const QRect&) { PaintColorBox(p, true); };
+    connect(box, &TOpaquePaintBox::MouseDown, this,
+            [this](QMouseEvent*) { Model.ColorBoxMouseDown(true); });
+}
+
+void TPaletteArea::AttachBackColorBox(TOpaquePaintBox* box) {
+    backBox_ = box;
+    box->OnPaint = [this](QPainter& p, const QRect&) { PaintColorBox(p, false); };
+    connect(box, &TOpaquePaintBox::MouseDown, this,
+            [this](QMouseEvent*) { Model.ColorBoxMouseDown(false); });
+}
+
+TPaletteKeys TPaletteArea::KeysNow() const {
+    const auto m = QGuiApplication::queryKeyboardModifiers();
+    return {m.testFlag(Qt::ShiftModifier), m.testFlag(Qt::ControlModifier)};
+}
+
+void TPaletteArea::Apply(const TPaletteResponse& r) {
+    if (r.TakeCapture)
+        MouseCapture::Set(paintBox_);
+    if (r.ReleaseCapture)
+        MouseCapture::Release(paintBox_);
+    if (r.StartDelayTimer)
+        timer2_->start();
+    if (r.StopDelayTimer)
+        timer2_->stop();
+    if (r.ScreenCursor != TPaletteCursor::Unchanged) {
+        if (screenCursorSet_)
+            QApplication::restoreOverrideCursor();
+        screenCursorSet_ = false;
+        if (r.ScreenCursor != TPaletteCursor::Default) {
+            QApplication::setOverrideCursor(CursorOf(r.ScreenCursor));
+            screenCursorSet_ = true;
+        }
+    }
+    if (r.PaintBoxCursor != TPaletteCursor::Unchanged)
+        paintBox_->setCursor(CursorOf(r.PaintBoxCursor));
+    if (r.ResendPointer && Model.Dragging) {
+        const QPoint p = paintBox_->mapFromGlobal(QCursor::pos());
+        Apply(Model.DummyPaintBoxMouseMove(p.x(), p.y(), KeysNow()));
+    }
+}
+
+void TPaletteArea::InvalidateGrid(const Rect& rect) {
+    paintBox_->update(ToQRect(rect));
+}
+
+void TPaletteArea::InvalidateColorBox(bool drawColorBox) {
+    if (TOpaquePaintBox* box = drawColorBox ? drawBox_ : backBox_)
+        box->update();
+}
+
+void TPaletteArea::EndDrag() {
+    Apply(Model.EndDrag(KeysNow()));
+}
+void TPaletteArea::CancelCapture() {
+    Apply(Model.CancelCapture());
+}
+
+std::vector<QRect> TPaletteArea::TakePaintedRects() {
+    std::vector<QRect> r;
+    r.swap(painted_);
+    return r;
+}
+
+void TPaletteArea::Paint(QPainter& painter, const QRect& clip) {
+    painted_.push_back(clip);
+    const auto* colors = ColorTable ? ColorTable() : nullptr;
+    if (!colors || !Model.Visible()) {
+        painter.fillRect(clip, palette().window());
+        return;
+    }
+    // The swatches: the cell picture shown through the document's colours, clipped.
+    painter.save();
+    painter.setClipRect(clip);
+    BlitWithColorTable(painter, QRect(0, 0, PaletteGridWidth, PaletteGridHeight), cells_, *colors);
+    // The mask marks, in the colour that stands out from each swatch; bold in mask mode.
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(9);
+    font.setStyleStrategy(QFont::NoAntialias);
+    painter.setFont(font);
+    for (int i = 0; i < 256; ++i) {
+        if (MaskFlags[static_cast<std::size_t>(i)] != 1)
+            continue;
+        const QRect cell = ToQRect(CellRect(i));
+        if (!cell.intersects(clip))
+            continue;
+        const Point o = MaskMarkOrigin(i);
+        painter.setPen(FromWindowsColor(ContrastColor(Model.GetPaletteEntry(i) & 0xFFFFFF)));
+        const QPoint base(o.X, o.Y + 9);
+        painter.drawText(base, QStringLiteral("><"));
+        if (Model.MaskMode())
+            painter.drawText(base + QPoint(1, 0), QStringLiteral("><"));
+    }
+    painter.restore();
+    for (const TMarchingFrame& f : Model.SelectionFrames())
+        if (f.Surface == TFrameSurface::Grid)
+            DrawMarchingFrame(painter, f.Phase, MarchingFrameSpeed, FromWindowsColor(f.GapColor),
+                              FromWindowsColor(f.DotColor), Qt::DotLine, ToQRect(f.Bounds));
+}
+
+void TPaletteArea::PaintColorBox(QPainter& painter, bool drawColorBox) {
+    TOpaquePaintBox* box = drawColorBox ? drawBox_ : backBox_;
+    const auto* colors = ColorTable ? ColorTable() : nullptr;
+    if (!box)
+        return;
+    if (!colors || !Model.Visible()) {
+        FillHatch(painter, box->rect());
+        return;
+    }
+    const RGBQuad& q = (*colors)[drawColorBox ? host_.DrawColor() : host_.BackColor()];
+    painter.fillRect(box->rect(), QColor(q.Red, q.Green, q.Blue));
+    const TFrameSurface surface =
+        drawColorBox ? TFrameSurface::DrawColorBox : TFrameSurface::BackColorBox;
+    for (const TMarchingFrame& f : Model.SelectionFrames())
+        if (f.Surface == surface)
+            DrawMarchingFrame(painter, f.Phase, MarchingFrameSpeed, FromWindowsColor(f.GapColor),
+                              FromWindowsColor(f.DotColor), Qt::DotLine, box->rect());
+}
+
+} // namespace gf

@@ -1,0 +1,56 @@
+#pragma once
+// TPaletteArea: the palette area's window. The 16 x 16 swatches of the active document's
+// palette with the mask marks and the marching frames of the drawing, background and
+// drop-target colours; it forwards mouse events to the model and runs its two timers. It also
+// paints the tool panel's two colour boxes, which belong to it.
+#include "palette/PaletteAreaModel.h"
+
+#include <QWidget>
+
+class QTimer;
+
+namespace gf {
+
+class TOpaquePaintBox;
+
+class TPaletteArea : public QWidget {
+    Q_OBJECT
+public:
+    TPaletteArea(IPaletteAreaHost& host, QWidget* parent = nullptr);
+
+    TPaletteAreaModel Model;
+
+    TOpaquePaintBox* PaintBox() const { return paintBox_; }
+    // The colour boxes of the tool panel: painted and clicked through this area.
+    void AttachDrawColorBox(TOpaquePaintBox* box);
+    void AttachBackColorBox(TOpaquePaintBox* box);
+    // The active document's colour table (nullptr: none is active).
+    std::function<const std::array<RGBQuad, 256>*()> ColorTable;
+
+    // Repaints: the grid rectangle (paint-box pixels) or a colour box.
+    void InvalidateGrid(const Rect& rect);
+    void InvalidateColorBox(bool drawColorBox);
+    // Ends or cancels a drag in progress.
+    void EndDrag();
+    void CancelCapture();
+    // Counts the grid rectangles painted since the last call (tests: repaints stay small).
+    std::vector<QRect> TakePaintedRects();
+
+private:
+    void Paint(QPainter& painter, const QRect& clip);
+    void PaintColorBox(QPainter& painter, bool drawColorBox);
+    void Apply(const TPaletteResponse& response);
+    TPaletteKeys KeysNow() const;
+
+    IPaletteAreaHost& host_;
+    TOpaquePaintBox* paintBox_;
+    TOpaquePaintBox* drawBox_ = nullptr;
+    TOpaquePaintBox* backBox_ = nullptr;
+    QTimer* timer1_;
+    QTimer* timer2_;
+    IndexedBitmap cells_;
+    std::vector<QRect> painted_;
+    bool screenCursorSet_ = false;
+};
+
+} // namespace gf
