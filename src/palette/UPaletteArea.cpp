@@ -59,12 +59,12 @@ TPaletteArea::TPaletteArea(IPaletteAreaHost& host, QWidget* parent)
     });
     connect(paintBox_, &TOpaquePaintBox::MouseMove, this, [this](QMouseEvent* e) {
         const QPoint p = e->position().toPoint();
-        Apply(Model.Dragging ? Model.DummyPaintBoxMouseMove(p.x(), p.y(), KeysNow())
+        Apply(Model.Dragging ? Model.DummyPaintBoxMouseMove(p.x(), p.y(), KeysOf(e->modifiers()))
                              : Model.PaintBoxMouseMove(p.x(), p.y()));
     });
     connect(paintBox_, &TOpaquePaintBox::MouseUp, this, [this](QMouseEvent* e) {
         if (Model.Dragging && e->buttons() == Qt::NoButton)
-            Apply(Model.DummyPaintBoxMouseUp(KeysNow()));
+            Apply(Model.DummyPaintBoxMouseUp(KeysOf(e->modifiers())));
     });
     connect(paintBox_, &TOpaquePaintBox::RightDoubleClick, this,
             [this](QMouseEvent*) { Model.PaintBoxRightDblClick(); });
@@ -93,9 +93,12 @@ void TPaletteArea::AttachBackColorBox(TOpaquePaintBox* box) {
             [this](QMouseEvent*) { Model.ColorBoxMouseDown(false); });
 }
 
-TPaletteKeys TPaletteArea::KeysNow() const {
-    const auto m = QGuiApplication::queryKeyboardModifiers();
+TPaletteKeys TPaletteArea::KeysOf(Qt::KeyboardModifiers m) {
     return {m.testFlag(Qt::ShiftModifier), m.testFlag(Qt::ControlModifier)};
+}
+
+TPaletteKeys TPaletteArea::KeysNow() const {
+    return KeysOf(QGuiApplication::queryKeyboardModifiers());
 }
 
 void TPaletteArea::Apply(const TPaletteResponse& r) {

@@ -40,6 +40,8 @@ private:
     void Paint(QPainter& painter, const QRect& clip);
     void PaintColorBox(QPainter& painter, bool drawColorBox);
     void Apply(const TPaletteResponse& response);
+    // The keys held with an event, or now (for timer-driven steps).
+    static TPaletteKeys KeysOf(Qt::KeyboardModifiers modifiers);
     TPaletteKeys KeysNow() const;
 
     IPaletteAreaHost& host_;

@@ -1,0 +1,200 @@
+// The palette area and the colour controls on the real windows.
+#include "app/FormHelpers.h"
+#include "app/MainUnit.h"
+#include "bitmap/MaskFlags.h"
+#include "documents/ChildWin.h"
+#include "drawing/UDrawArea.h"
+#include "formats/DvDIB.h"
+#include "palette/UPaletteArea.h"
+#include "support/TestSupport.h"
+#include "toolpanel/UIntegrator.h"
+#include "widgets/MdiArea.h"
+#include "widgets/OpaquePaintBox.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMdiSubWindow>
+#include <QScrollBar>
+#include <QLabel>
+#include <QToolButton>
+#include <QtTest/QTest>
+
+#include <gtest/gtest.h>
+
+using namespace gf;
+using namespace gf::test;
+
+namespace {
+
+QPoint CellCentre(int index) {
+    return QPoint((index % 16) * 17 + 8, (index / 16) * 11 + 5);
+}
+
+class PaletteAreaTest : public testing::Test {
+protected:
+    void SetUp() override {
+        SetMessageBoxHook([](const QString&, QMessageBox::Icon, QMessageBox::StandardButtons) {
+            return QMessageBox::No;
+        });
+        form = std::make_unique<TGlyphforgeMainForm>();
+        form->resize(1100, 800);
+        form->show();
+        QApplication::processEvents();
+        IndexedBitmap b(64, 64);
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x)
+                b.Row(y)[x] = static_cast<std::uint8_t>((x / 8 + y / 8) % 40);
+        for (int i = 0; i < 256; ++i)
+            b.ColorTable()[i] = {static_cast<std::uint8_t>(i * 3), static_cast<std::uint8_t>(i),
+                                 static_cast<std::uint8_t>(255 - i), 0};
+        TDvDIB dib;
+        dib.Assign(b);
+        dib.SaveToFile(dir.File("p.bmp"));
+        doc = form->LoadImageFile(nullptr, QString::fromStdString(dir.File("p.bmp")));
+        form->MdiArea()->setActiveSubWindow(doc->SubWindow());
+        form->UpdateActions();
+        form->UpdateColorControls();
+        QApplication::processEvents();
+    }
+    void TearDown() override {
+        for (TChildForm* d : form->Documents())
+            d->Doc.Modified = false;
+        form->close();
+        form.reset();
+        MaskFlags.fill(0);
+        SetMessageBoxHook({});
+    }
+    QWidget* Grid() { return form->PaletteArea()->PaintBox(); }
+    TDrawAreaModel& Area() { return form->DrawArea()->Model; }
+    std::vector<std::uint8_t> CanvasRgb() { return RgbBytes(doc->Doc.Image); }
+
+    std::unique_ptr<TGlyphforgeMainForm> form;
+    TChildForm* doc = nullptr;
+    TempDir dir;
+};
+
+} // namespace
+
+TEST_F(PaletteAreaTest, LeftClickChoosesTheDrawingColourRightClickTheBackground) {
+    QTest::mouseClick(Grid(), Qt::LeftButton, {}, CellCentre(20));
+    EXPECT_EQ(Area().DrawColor, 20);
+    EXPECT_TRUE(Area().DrawColorActive);
+    QTest::mouseClick(Grid(), Qt::RightButton, {}, CellCentre(35));
+    EXPECT_EQ(Area().BackColor, 35);
+    EXPECT_FALSE(Area().DrawColorActive);
+    // The sliders follow the active (background) colour: red of entry 35 is 255 - 35.
+    EXPECT_EQ(form->ToolPanel()->SliderLabel(0)->text(), QStringLiteral("220"));
+}
+
+TEST_F(PaletteAreaTest, ShiftDropSwapsTwoEntriesAndTheCanvasLooksTheSame) {
+    const auto before = CanvasRgb();
+    const std::uint32_t e5 = doc->Doc.GetPaletteEntry(5), e9 = doc->Doc.GetPaletteEntry(9);
+    QTest::mousePress(Grid(), Qt::LeftButton, {}, CellCentre(5));
+    QTest::qWait(250); // past the drag delay
+    QTest::mouseEvent(QTest::MouseMove, Grid(), Qt::NoButton, Qt::ShiftModifier, CellCentre(9));
+    QTest::mouseRelease(Grid(), Qt::LeftButton, Qt::ShiftModifier, CellCentre(9));
+    EXPECT_EQ(doc->Doc.GetPaletteEntry(5), e9);
+    EXPECT_EQ(doc->Doc.GetPaletteEntry(9), e5);
+    EXPECT_EQ(CanvasRgb(), before);
+    // One undo step brings both back.
+    form->UpdateActions();
+    form->Action(QStringLiteral("Action_EditUndo"))->trigger();
+    EXPECT_EQ(doc->Doc.GetPaletteEntry(5), e5);
+    EXPECT_EQ(CanvasRgb(), before);
+}
+
+TEST_F(PaletteAreaTest, MaskRectangleCancelledWithARightPressRestoresEveryFlag) {
+    MaskFlags[3] = 1;
+    MaskFlags[40] = 1;
+    const auto flags = MaskFlags;
+    form->ToolPanel()->MaskButton()->setChecked(true);
+    ASSERT_TRUE(form->PaletteArea()->Model.MaskMode());
+    QTest::mousePress(Grid(), Qt::LeftButton, {}, CellCentre(1));
+    QTest::qWait(250);
+    QTest::mouseMove(Grid(), CellCentre(3 * 16 + 5));
+    EXPECT_NE(MaskFlags, flags); // the rectangle is being toggled
+    QTest::mousePress(Grid(), Qt::RightButton, Qt::NoModifier, CellCentre(3 * 16 + 5));
+    QTest::mouseRelease(Grid(), Qt::RightButton, {}, CellCentre(3 * 16 + 5));
+    QTest::mouseRelease(Grid(), Qt::LeftButton, {}, CellCentre(3 * 16 + 5));
+    EXPECT_EQ(MaskFlags, flags);
+}
+
+TEST_F(PaletteAreaTest, ThickPenLeavesMaskedColoursAlone) {
+    QTest::mouseClick(doc->PaintBox(), Qt::RightButton, {}, QPoint(5, 5)); // take cell (0, 0)
+    QTest::qWait(10);
+    const IndexedBitmap cell = Area().Image;
+    MaskFlags[2] = 1; // the band of colour 2
+    Area().SetTool(5);
+    Area().DrawColor = 200;
+    QWidget* box = form->DrawArea()->PaintBox();
+    const int s = Area().PixelSize();
+    auto at = [&](int x, int y) {
+        return QPoint((x - Area().HorzPos()) * s + s / 2, (y - Area().VertPos()) * s + s / 2);
+    };
+    QTest::mousePress(box, Qt::LeftButton, {}, at(0, 20));
+    QTest::mouseMove(box, at(31, 20));
+    QTest::mouseRelease(box, Qt::LeftButton, {}, at(31, 20));
+    int painted = 0;
+    for (int y = 19; y <= 21; ++y)
+        for (int x = 0; x < 32; ++x) {
+            if (cell.Row(y)[x] == 2)
+                EXPECT_EQ(Area().Image.Row(y)[x], 2) << x << "," << y;
+            else
+                painted += Area().Image.Row(y)[x] == 200;
+        }
+    EXPECT_GT(painted, 40);
+}
+
+TEST_F(PaletteAreaTest, SliderToTheTopGivesTwoFiftyFiveInOneUndoStep) {
+    QTest::mouseClick(Grid(), Qt::LeftButton, {}, CellCentre(10));
+    form->UndoManager().ClearAll();
+    QScrollBar* red = form->ToolPanel()->Slider(0);
+    red->setValue(100);
+    red->setValue(0); // the top end
+    EXPECT_EQ(red->value(), 1);
+    EXPECT_EQ(doc->Doc.GetPaletteEntry(10) & 0xFF, 255u);
+    EXPECT_EQ(form->ToolPanel()->SliderLabel(0)->text(), QStringLiteral("255"));
+    EXPECT_EQ(form->UndoManager().UndoList().size(), 1u);
+    EXPECT_TRUE(doc->Doc.Modified);
+    red->setValue(256); // the bottom end
+    EXPECT_EQ(doc->Doc.GetPaletteEntry(10) & 0xFF, 0u);
+    EXPECT_EQ(form->UndoManager().UndoList().size(), 1u); // still the same drag on one entry
+}
+
+TEST_F(PaletteAreaTest, ChoosingACellRepaintsSingleCellsOnly) {
+    Grid()->repaint();
+    QApplication::processEvents();
+    form->PaletteArea()->TakePaintedRects();
+    QTest::mouseClick(Grid(), Qt::LeftButton, {}, CellCentre(77));
+    QApplication::processEvents(); // the pending repaints
+    const auto rects = form->PaletteArea()->TakePaintedRects();
+    ASSERT_FALSE(rects.empty());
+    for (const QRect& r : rects)
+        EXPECT_LT(r.width() * r.height(), 272 * 176 / 4) << r.x() << "," << r.y() << " "
+                                                         << r.width() << "x" << r.height();
+}
+
+TEST_F(PaletteAreaTest, ColourModelSwitchChangesCaptionsNotThePalette) {
+    const auto palette = doc->Doc.LogPalette;
+    QToolButton* model = form->ToolPanel()->ColorModelButton();
+    EXPECT_EQ(model->text(), QStringLiteral("R    G    B"));
+    model->click();
+    EXPECT_EQ(model->text(), QStringLiteral("H    S    V"));
+    EXPECT_EQ(model->statusTip(), QStringLiteral("ここをクリックするとRGBモードに切り替わります。"));
+    model->click();
+    EXPECT_EQ(model->text(), QStringLiteral("R    G    B"));
+    EXPECT_EQ(doc->Doc.LogPalette, palette);
+    EXPECT_FALSE(doc->Doc.Modified);
+}
+
+TEST_F(PaletteAreaTest, GradationFillsBetweenTheTwoColours) {
+    doc->Doc.SetPaletteEntry(3, 0x000000);
+    doc->Doc.SetPaletteEntry(7, 0xFFFFFF);
+    QTest::mouseClick(Grid(), Qt::LeftButton, {}, CellCentre(3));
+    QTest::mouseClick(Grid(), Qt::RightButton, {}, CellCentre(7));
+    form->UpdateActions();
+    QTest::keyClick(form.get(), Qt::Key_D, Qt::ControlModifier);
+    EXPECT_EQ(doc->Doc.GetPaletteEntry(4), 0x3F3F3Fu);
+    EXPECT_EQ(doc->Doc.GetPaletteEntry(5), 0x7F7F7Fu);
+    EXPECT_EQ(doc->Doc.GetPaletteEntry(6), 0xBFBFBFu);
+}
