@@ -6,6 +6,7 @@
 #include "app/FormHelpers.h"
 #include "app/RecentFiles.h"
 #include "bitmap/MaskFlags.h"
+#include "drawing/UOrgArea.h"
 #include "platform/FormArranger.h"
 #include "palette/UPaletteArea.h"
 #include "platform/KeyState.h"
@@ -199,6 +200,11 @@ TGlyphforgeMainForm::TGlyphforgeMainForm(QWidget* parent) : QMainWindow(parent) 
     areaLayout->setContentsMargins(0, 0, 0, 0);
     drawArea_ = new TDrawArea(*this, toolPanel_->PanelDrawArea());
     areaLayout->addWidget(drawArea_);
+    auto* orgLayout = new QVBoxLayout(toolPanel_->PanelOrgArea());
+    orgLayout->setContentsMargins(0, 0, 0, 0);
+    orgArea_ = new TOrgArea(*drawArea_, *this, toolPanel_->PanelOrgArea());
+    orgLayout->addWidget(orgArea_);
+    connect(drawArea_, &TDrawArea::ActualSizeChanged, orgArea_, &TOrgArea::DrawAreaChanged);
     connect(toolPanel_, &TIntegrator::ToolChosen, this, [this](int tool) {
         if (!MouseCapture::Active())
             drawArea_->Model.SetTool(tool);
@@ -262,6 +268,7 @@ TGlyphforgeMainForm::TGlyphforgeMainForm(QWidget* parent) : QMainWindow(parent) 
             d->FinishDrag();
         drawArea_->EndDrag();
         paletteArea_->EndDrag();
+        orgArea_->ReleaseDrag();
     });
     LoadDrawingSettings();
     ResetToolPanel();
@@ -616,6 +623,7 @@ void TGlyphforgeMainForm::ConnectHandlers() {
     Handle("Action_Cancel", [this] {
         drawArea_->CancelDrag();
         drawArea_->Model.CommitSelection();
+        orgArea_->ReleaseDrag();
         paletteArea_->CancelCapture();
     });
     const std::pair<const char*, QPoint> arrows[] = {{"Action_ArrowUp", {0, -1}},

@@ -41,6 +41,7 @@ public:
 };
 
 class TIntegrator;
+class TOrgArea;
 class TPaletteArea;
 
 class TGlyphforgeMainForm : public QMainWindow, public TDocumentHost, public TDrawAreaEnvironment {
@@ -57,6 +58,7 @@ public:
     TOpenFileHistory& FileHistory() const { return *fileHistory_; }
     TIntegrator* ToolPanel() const { return toolPanel_; }
     TDrawArea* DrawArea() const { return drawArea_; }
+    TOrgArea* OrgArea() const { return orgArea_; }
     TPaletteArea* PaletteArea() const { return paletteArea_; }
     // The sliders and colour boxes follow the active colour of the active document.
     void UpdateColorControls();
@@ -181,6 +183,7 @@ private:
     QString lastPaletteFile_;
     TIntegrator* toolPanel_ = nullptr;
     TDrawArea* drawArea_ = nullptr;
+    TOrgArea* orgArea_ = nullptr;
     TPaletteArea* paletteArea_ = nullptr;
     std::unique_ptr<class TPaletteLinks> paletteLinks_;
     TUndoManager undo_;

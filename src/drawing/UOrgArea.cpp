@@ -1,0 +1,192 @@
+#include "drawing/UOrgArea.h"
+
+#include "drawing/UDrawArea.h"
+#include "platform/MouseCapture.h"
+#include "widgets/Cursors.h"
+#include "widgets/OpaquePaintBox.h"
+#include "widgets/ScreenPaint.h"
+#include "widgets/ScrollFrame.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace gf {
+
+namespace {
+
+const char* const OrgAreaHint =
+    "It is original 寸 indication of the part indicated in the | drawing area at present.";
+
+void SetHint(QWidget* w, const QString& hint) {
+    const int bar = hint.indexOf(QLatin1Char('|'));
+    w->setToolTip((bar < 0 ? hint : hint.left(bar)).trimmed());
+    w->setStatusTip((bar < 0 ? hint : hint.mid(bar + 1)).trimmed());
+}
+
+TMouseButton ButtonOf(Qt::MouseButton b) {
+    switch (b) {
+    case Qt::LeftButton:
+        return TMouseButton::Left;
+    case Qt::RightButton:
+        return TMouseButton::Right;
+    case Qt::MiddleButton:
+        return TMouseButton::Middle;
+    default:
+        return TMouseButton::Other;
+    }
+}
+
+Point GlobalPoint(const QMouseEvent* event) {
+    const QPoint p = event->globalPosition().toPoint();
+    return {p.x(), p.y()};
+}
+
+} // namespace
+
+TOrgArea::TOrgArea(TDrawArea& drawArea, TDrawAreaEnvironment& environment, QWidget* parent)
+    : QWidget(parent), drawArea_(drawArea), env_(environment) {
+    setObjectName(QStringLiteral("OrgArea"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    scrollFrame_ = new TScrollFrame(this);
+    scrollFrame_->setObjectName(QStringLiteral("ScrollFrame1"));
+    // The panel around the view draws the border; the view never shows scroll bars.
+    scrollFrame_->setFrameStyle(QFrame::NoFrame);
+    scrollFrame_->SetHorzVisible(false);
+    scrollFrame_->SetVertVisible(false);
+    layout->addWidget(scrollFrame_);
+
+    background_ = new TOpaquePaintBox(scrollFrame_->Client());
+    background_->setObjectName(QStringLiteral("Background"));
+    background_->setGeometry(0, 0, 4096, 4096);
+    background_->OnPaint = [](QPainter& p, const QRect& clip) { FillHatch(p, clip); };
+    paintBox_ = new TOpaquePaintBox(background_);
+    paintBox_->setObjectName(QStringLiteral("PaintBox"));
+    paintBox_->setGeometry(0, 0, 0, 0);
+    paintBox_->hide();
+    paintBox_->OnPaint = [this](QPainter& p, const QRect&) { PaintBoxPaint(p); };
+    dummyPaintBox_ = new TOpaquePaintBox(paintBox_);
+    dummyPaintBox_->setObjectName(QStringLiteral("DummyPaintBox"));
+    dummyPaintBox_->setGeometry(0, 0, 0, 0);
+    SetHint(background_, QString::fromUtf8(OrgAreaHint));
+    SetHint(paintBox_, QString::fromUtf8(OrgAreaHint));
+
+    connect(scrollFrame_, &TScrollFrame::Resized, this, [this] { Relayout(); });
+    connect(paintBox_, &TOpaquePaintBox::MouseDown, this,
+            [this](QMouseEvent* e) { PaintBoxMouseDown(e); });
+    // With the capture the pointer reaches the dummy box; events sent to the paint box itself
+    // during a pan (no system grab) take the same way.
+    connect(paintBox_, &TOpaquePaintBox::MouseMove, this, [this](QMouseEvent* e) {
+        if (HoldsCapture())
+            DummyPaintBoxMouseMove(e);
+    });
+    connect(paintBox_, &TOpaquePaintBox::MouseUp, this, [this](QMouseEvent*) {
+        if (HoldsCapture())
+            ReleaseDrag();
+    });
+    connect(dummyPaintBox_, &TOpaquePaintBox::MouseMove, this,
+            [this](QMouseEvent* e) { DummyPaintBoxMouseMove(e); });
+    connect(dummyPaintBox_, &TOpaquePaintBox::MouseUp, this,
+            [this](QMouseEvent*) { ReleaseDrag(); });
+    connect(dummyPaintBox_, &TOpaquePaintBox::MouseDown, this,
+            [this](QMouseEvent*) { ReleaseDrag(); });
+}
+
+void TOrgArea::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    Relayout();
+}
+
+// ---------------------------------------------------------------- layout
+
+void TOrgArea::LayoutView() {
+    Model.LayoutView(drawArea_.Model, drawArea_.DocumentActive(), scrollFrame_->Client()->width(),
+                     scrollFrame_->Client()->height());
+    Place();
+}
+
+void TOrgArea::HideView() {
+    Model.HideView();
+    Place();
+}
+
+void TOrgArea::Relayout() {
+    if (drawArea_.CanvasDragActive())
+        HideView();
+    else
+        LayoutView();
+}
+
+void TOrgArea::Place() {
+    const TOrgLayout& l = Model.Layout();
+    if (!l.Visible) {
+        // A pan cannot go on in a hidden view.
+        if (HoldsCapture())
+            ReleaseDrag();
+        paintBox_->hide();
+        paintBox_->setGeometry(0, 0, 0, 0);
+        return;
+    }
+    paintBox_->setGeometry(l.View.Left, l.View.Top, l.View.Width(), l.View.Height());
+    paintBox_->setCursor(l.Pannable ? ProgramCursor(kCursorHand) : QCursor(Qt::ArrowCursor));
+    paintBox_->show();
+}
+
+void TOrgArea::DrawAreaChanged() {
+    Relayout();
+    Invalidate();
+}
+
+// ---------------------------------------------------------------- painting
+
+void TOrgArea::Invalidate() {
+    update();
+    background_->update();
+    paintBox_->update();
+}
+
+void TOrgArea::Update() {
+    repaint();
+    background_->repaint();
+    paintBox_->repaint();
+}
+
+void TOrgArea::PaintBoxPaint(QPainter& painter) {
+    const auto* colors = env_.ActiveColorTable();
+    if (!colors || !Model.Render(drawArea_.Model))
+        return;
+    const Rect& view = Model.Layout().View;
+    BlitWithColorTable(painter, QRect(0, 0, view.Width(), view.Height()), Model.OrgBuffer, *colors);
+}
+
+// ---------------------------------------------------------------- panning
+
+bool TOrgArea::HoldsCapture() const {
+    return MouseCapture::Owner() == dummyPaintBox_;
+}
+
+void TOrgArea::PaintBoxMouseDown(QMouseEvent* event) {
+    if (HoldsCapture()) {
+        // A second button during the pan ends it.
+        ReleaseDrag();
+        return;
+    }
+    if (MouseCapture::Active() || !Model.Layout().Visible)
+        return;
+    if (Model.BeginPan(ButtonOf(event->button()), GlobalPoint(event)))
+        MouseCapture::Set(dummyPaintBox_);
+}
+
+void TOrgArea::DummyPaintBoxMouseMove(QMouseEvent* event) {
+    // The picture follows the pointer; the next paint keeps it within the picture.
+    if (Model.MovePan(GlobalPoint(event)))
+        Invalidate();
+}
+
+void TOrgArea::ReleaseDrag() {
+    Model.EndPan();
+    MouseCapture::Release(dummyPaintBox_);
+}
+
+} // namespace gf

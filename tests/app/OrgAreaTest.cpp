@@ -1,0 +1,243 @@
+// The actual-size view in the real main window: it follows the drawing area's scroll bars, pans
+// within the picture, ends a pan on Cancel and hides while a range is dragged on the canvas.
+#include "app/FormHelpers.h"
+#include "app/MainUnit.h"
+#include "documents/ChildWin.h"
+#include "drawing/UDrawArea.h"
+#include "drawing/UOrgArea.h"
+#include "formats/DvDIB.h"
+#include "platform/MouseCapture.h"
+#include "support/TestSupport.h"
+#include "widgets/Cursors.h"
+#include "widgets/MdiArea.h"
+#include "widgets/OpaquePaintBox.h"
+#include "widgets/ScrollFrame.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMdiSubWindow>
+#include <QScrollBar>
+#include <QtTest/QTest>
+
+#include <gtest/gtest.h>
+
+using namespace gf;
+using namespace gf::test;
+
+namespace {
+
+IndexedBitmap Canvas(int w, int h) {
+    IndexedBitmap b(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            b.Row(y)[x] = static_cast<std::uint8_t>(1 + (x + 7 * y) % 250);
+    for (int i = 0; i < 256; ++i)
+        b.ColorTable()[i] = {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i),
+                             static_cast<std::uint8_t>((i * 5) % 256), 0};
+    return b;
+}
+
+class OrgAreaTest : public testing::Test {
+protected:
+    void SetUp() override {
+        SetMessageBoxHook([](const QString&, QMessageBox::Icon, QMessageBox::StandardButtons) {
+            return QMessageBox::No;
+        });
+        form = std::make_unique<TGlyphforgeMainForm>();
+        form->resize(1100, 800);
+        form->show();
+        form->activateWindow();
+        QApplication::setActiveWindow(form.get());
+        QApplication::processEvents();
+        org = form->OrgArea();
+        ASSERT_NE(org, nullptr);
+    }
+    void TearDown() override {
+        MouseCapture::Release();
+        for (TChildForm* d : form->Documents())
+            d->Doc.Modified = false;
+        form->close();
+        form.reset();
+        SetMessageBoxHook({});
+    }
+    TChildForm* OpenCanvas(const IndexedBitmap& b, const std::string& name) {
+        TDvDIB dib;
+        dib.Assign(b);
+        dib.SaveToFile(dir.File(name));
+        TChildForm* doc = form->LoadImageFile(nullptr, QString::fromStdString(dir.File(name)));
+        form->MdiArea()->setActiveSubWindow(doc->SubWindow());
+        QApplication::processEvents();
+        return doc;
+    }
+    TDrawAreaModel& Area() { return form->DrawArea()->Model; }
+    void TakeWholeCanvas() {
+        form->UpdateActions();
+        form->Action(QStringLiteral("Action_CanvasGetAll"))->trigger();
+        QApplication::processEvents();
+    }
+    QSize Client() const { return org->ScrollFrame1()->Client()->size(); }
+    // Moves the drawing area's scroll bars as the user would.
+    void ScrollDrawArea(int h, int v) {
+        form->DrawArea()->ScrollFrame()->HorzScrollBar()->setValue(h);
+        form->DrawArea()->ScrollFrame()->VertScrollBar()->setValue(v);
+        QApplication::processEvents();
+    }
+    // What the screen shows: every pixel of the view is the document colour of the image pixel
+    // at the view's origin plus its offset (CharaZoom 1).
+    void ExpectScreenShowsOrigin(const TChildForm* doc) {
+        const QImage shot = org->PaintBox()->grab().toImage();
+        const Point o = org->Model.SourceOrigin();
+        ASSERT_EQ(shot.size(), org->PaintBox()->size());
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x) {
+                const RGBQuad c = doc->Doc.ColorTable[Area().Image.Row(o.Y + y)[o.X + x]];
+                ASSERT_EQ(shot.pixel(x, y), qRgb(c.Red, c.Green, c.Blue))
+                    << "at (" << x << ", " << y << ")";
+            }
+    }
+    // Paints the view and returns the image pixel at its top-left.
+    Point Shown() {
+        org->PaintBox()->repaint();
+        return org->Model.SourceOrigin();
+    }
+    void Drag(QWidget* box, Qt::MouseButton button, QPoint from, QPoint to) {
+        QTest::mousePress(box, button, {}, from);
+        QTest::mouseMove(box, to);
+        QTest::mouseRelease(box, button, {}, to);
+    }
+
+    std::unique_ptr<TGlyphforgeMainForm> form;
+    TOrgArea* org = nullptr;
+    TempDir dir;
+};
+
+} // namespace
+
+TEST_F(OrgAreaTest, FollowsTheDrawingAreasScrollAndShowsTheImage) {
+    // No document: nothing shown.
+    EXPECT_FALSE(org->PaintBox()->isVisible());
+    EXPECT_EQ(org->PaintBox()->geometry(), QRect(0, 0, 0, 0));
+
+    TChildForm* doc = OpenCanvas(Canvas(320, 240), "c.bmp");
+    const QSize client = Client();
+    ASSERT_GT(client.width(), 32);
+    ASSERT_GT(client.height(), 32);
+    ASSERT_LT(client.width(), 240);
+    ASSERT_LT(client.height(), 240);
+
+    // The fresh 32 x 32 cell fits: centred, the normal pointer.
+    EXPECT_TRUE(org->PaintBox()->isVisible());
+    EXPECT_EQ(org->PaintBox()->geometry(),
+              QRect((client.width() - 32) / 2, (client.height() - 32) / 2, 32, 32));
+    EXPECT_EQ(org->PaintBox()->cursor().shape(), Qt::ArrowCursor);
+
+    // The whole canvas: the view fills the client and pans.
+    TakeWholeCanvas();
+    ASSERT_EQ(Area().Image.Width(), 320);
+    EXPECT_EQ(org->PaintBox()->geometry(), QRect(QPoint(0, 0), client));
+    EXPECT_EQ(org->PaintBox()->cursor().shape(), Qt::BitmapCursor);
+    EXPECT_EQ(org->PaintBox()->cursor().pixmap().toImage(),
+              ProgramCursor(kCursorHand).pixmap().toImage());
+
+    const int hSpan = Area().HorzRange() - Area().HorzPage();
+    const int vSpan = Area().VertRange() - Area().VertPage();
+    ASSERT_GT(hSpan, 0);
+    ASSERT_GT(vSpan, 0);
+    const int maxLeft = 320 - client.width();
+    const int maxTop = 240 - client.height();
+
+    ScrollDrawArea(0, 0);
+    EXPECT_EQ(Shown(), (Point{0, 0}));
+    ScrollDrawArea(hSpan, vSpan);
+    EXPECT_EQ(Shown(), (Point{maxLeft, maxTop}));
+    ExpectScreenShowsOrigin(doc);
+    ScrollDrawArea(hSpan / 2, vSpan / 3);
+    EXPECT_EQ(Shown(), (Point{maxLeft * (hSpan / 2) / hSpan, maxTop * (vSpan / 3) / vSpan}));
+    ExpectScreenShowsOrigin(doc);
+
+    // A scroll repaints the view by itself.
+    org->PaintBox()->repaint();
+    ScrollDrawArea(hSpan, 0);
+    QApplication::processEvents();
+    EXPECT_EQ(org->Model.SourceOrigin(), (Point{maxLeft, 0}));
+}
+
+TEST_F(OrgAreaTest, PanIsClampedToThePictureAndCancelEndsIt) {
+    OpenCanvas(Canvas(320, 240), "c.bmp");
+    TakeWholeCanvas();
+    const int hSpan = Area().HorzRange() - Area().HorzPage();
+    const int maxLeft = 320 - Client().width();
+    ScrollDrawArea(hSpan / 2, 0);
+    const Point start = Shown();
+    ASSERT_GT(start.X, 10);
+
+    // Dragging right by 10 shows columns 10 further left; up by 4 shows rows 4 further down.
+    QWidget* box = org->PaintBox();
+    Drag(box, Qt::LeftButton, QPoint(20, 20), QPoint(30, 16));
+    EXPECT_FALSE(MouseCapture::Active());
+    EXPECT_EQ(Shown(), (Point{start.X - 10, start.Y + 4}));
+
+    // Far beyond the left edge: column 0, and the pan keeps only what it could use.
+    Drag(box, Qt::LeftButton, QPoint(5, 5), QPoint(1000, 5));
+    EXPECT_EQ(Shown().X, 0);
+    EXPECT_EQ(org->Model.PanX, -start.X);
+    // So a drag back moves the picture at once.
+    Drag(box, Qt::LeftButton, QPoint(30, 5), QPoint(27, 5));
+    EXPECT_EQ(Shown().X, 3);
+    // And never beyond the right edge either.
+    Drag(box, Qt::MiddleButton, QPoint(60, 5), QPoint(-1000, 5));
+    EXPECT_EQ(Shown().X, maxLeft);
+
+    // The pan stays while the drawing area scrolls.
+    ScrollDrawArea(0, 0);
+    EXPECT_EQ(Shown().X, org->Model.PanX);
+
+    // The right button does not pan.
+    const int pan = org->Model.PanX;
+    Drag(box, Qt::RightButton, QPoint(20, 20), QPoint(40, 20));
+    EXPECT_EQ(org->Model.PanX, pan);
+
+    // Cancel during a pan releases the capture; later moves do nothing.
+    QTest::mousePress(box, Qt::LeftButton, {}, QPoint(20, 20));
+    EXPECT_EQ(MouseCapture::Owner(), org->DummyPaintBox());
+    form->UpdateActions();
+    form->Action(QStringLiteral("Action_Cancel"))->trigger();
+    EXPECT_FALSE(MouseCapture::Active());
+    EXPECT_FALSE(org->Model.Panning());
+    QTest::mouseMove(box, QPoint(40, 20));
+    QTest::mouseRelease(box, Qt::LeftButton, {}, QPoint(40, 20));
+    EXPECT_EQ(org->Model.PanX, pan);
+}
+
+TEST_F(OrgAreaTest, HiddenWhileARangeIsDraggedOnTheCanvas) {
+    TChildForm* doc = OpenCanvas(Canvas(320, 240), "c.bmp");
+    ASSERT_TRUE(org->PaintBox()->isVisible());
+    QWidget* canvasBox = doc->PaintBox();
+
+    QTest::mouseMove(canvasBox, QPoint(40, 40));
+    QApplication::processEvents();
+    canvasBox->repaint(); // shows the canvas cursor, so the press takes
+    ASSERT_TRUE(doc->CursorShown());
+    QTest::mousePress(canvasBox, Qt::RightButton, {}, QPoint(40, 40));
+    ASSERT_TRUE(doc->DragActive());
+    QApplication::processEvents();
+    EXPECT_FALSE(org->PaintBox()->isVisible());
+    EXPECT_EQ(org->PaintBox()->geometry(), QRect(0, 0, 0, 0));
+    QTest::qWait(200); // the pause after a take starts
+    QTest::mouseMove(canvasBox, QPoint(150, 120));
+    QApplication::processEvents();
+    EXPECT_FALSE(org->PaintBox()->isVisible());
+
+    QTest::mouseRelease(canvasBox, Qt::RightButton, {}, QPoint(150, 120));
+    QApplication::processEvents();
+    ASSERT_FALSE(doc->DragActive());
+    // Back with the final range: 4 x 3 cells of 32.
+    ASSERT_EQ(Area().Image.Width(), 128);
+    ASSERT_EQ(Area().Image.Height(), 96);
+    EXPECT_TRUE(org->PaintBox()->isVisible());
+    const QSize client = Client();
+    EXPECT_EQ(org->PaintBox()->size(),
+              QSize(std::min(128, client.width()), std::min(96, client.height())));
+    org->PaintBox()->repaint();
+    ExpectScreenShowsOrigin(doc);
+}
