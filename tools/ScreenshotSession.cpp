@@ -1,9 +1,12 @@
 // Plays a short editing session on the real editor window and saves a picture of the screen:
-//   screenshot-session OUT.png PICTURE...
+//   screenshot-session [--palette] OUT.png PICTURE...
 // Run it under Xvfb (scripts/screenshot-drawing.sh). The first picture's cell at (64, 0) is
 // taken into the drawing area, a few strokes are drawn there, and the canvas cursor is left on
-// the canvas.
+// the canvas. With --palette, colours are masked in mask mode and the sliders show HSV.
 #include "app/MainUnit.h"
+#include "bitmap/MaskFlags.h"
+#include "palette/UPaletteArea.h"
+#include "toolpanel/UIntegrator.h"
 #include "documents/ChildWin.h"
 #include "drawing/UDrawArea.h"
 #include "widgets/MdiArea.h"
@@ -13,6 +16,7 @@
 #include <QApplication>
 #include <QMdiSubWindow>
 #include <QScreen>
+#include <QToolButton>
 #include <QtTest/QTest>
 
 #include <cstdio>
@@ -21,8 +25,13 @@ using namespace gf;
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    const bool paletteShot = argc > 1 && QString::fromLocal8Bit(argv[1]) == QLatin1String("--palette");
+    if (paletteShot) {
+        --argc;
+        ++argv;
+    }
     if (argc < 3) {
-        std::fprintf(stderr, "usage: screenshot-session OUT.png PICTURE...\n");
+        std::fprintf(stderr, "usage: screenshot-session [--palette] OUT.png PICTURE...\n");
         return 2;
     }
     TGlyphforgeMainForm form;
@@ -73,6 +82,19 @@ int main(int argc, char** argv) {
     QTest::mouseMove(box, at(28, 12));
     QTest::mouseRelease(box, Qt::LeftButton, {}, at(28, 12));
     form.ToolStateChanged();
+
+    if (paletteShot) {
+        // A few masked colours in mask mode, the sliders in HSV, a drawing colour chosen.
+        QWidget* grid = form.PaletteArea()->PaintBox();
+        QTest::mouseClick(grid, Qt::RightButton, {}, QPoint(5 * 17 + 8, 2 * 11 + 5));
+        QTest::mouseClick(grid, Qt::LeftButton, {}, QPoint(9 * 17 + 8, 6 * 11 + 5));
+        QTest::qWait(250);
+        for (int i : {0, 1, 2, 3, 17, 18, 40, 41, 42, 120})
+            MaskFlags[static_cast<std::size_t>(i)] = 1;
+        form.ToolPanel()->MaskButton()->setChecked(true);
+        form.ToolPanel()->ColorModelButton()->click();
+        form.UpdateColorControls();
+    }
 
     // Leave the canvas cursor on another cell of the canvas.
     QTest::mouseMove(canvas, QPoint(140, 90));
