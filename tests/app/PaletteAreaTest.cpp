@@ -198,3 +198,28 @@ TEST_F(PaletteAreaTest, GradationFillsBetweenTheTwoColours) {
     EXPECT_EQ(doc->Doc.GetPaletteEntry(5), 0x7F7F7Fu);
     EXPECT_EQ(doc->Doc.GetPaletteEntry(6), 0xBFBFBFu);
 }
+
+TEST_F(PaletteAreaTest, BrightnessKeysMoveTheDrawingColourOrThePixels) {
+    // A grey ramp: each key step finds a neighbouring entry.
+    for (int i = 1; i < 256; ++i)
+        doc->Doc.SetPaletteEntry(i, static_cast<std::uint32_t>(i) * 0x010101u);
+    QTest::mouseClick(Grid(), Qt::LeftButton, {}, CellCentre(100));
+    form->UpdateActions();
+    QTest::keyClick(form.get(), Qt::Key_2); // darker
+    EXPECT_LT(Area().DrawColor, 100);
+    const int darker = Area().DrawColor;
+    QTest::keyClick(form.get(), Qt::Key_1); // lighter
+    EXPECT_GT(Area().DrawColor, darker);
+    // Key 4 darkens every pixel of the cell in one undo step; the palette stays.
+    QTest::mouseClick(doc->PaintBox(), Qt::RightButton, {}, QPoint(20, 20));
+    const IndexedBitmap cell = Area().Image;
+    const auto palette = doc->Doc.LogPalette;
+    form->UndoManager().ClearAll();
+    QTest::keyClick(form.get(), Qt::Key_4);
+    EXPECT_EQ(doc->Doc.LogPalette, palette);
+    EXPECT_NE(BitmapRows(Area().Image), BitmapRows(cell));
+    EXPECT_EQ(form->UndoManager().UndoList().size(), 1u);
+    form->UpdateActions();
+    form->Action(QStringLiteral("Action_EditUndo"))->trigger();
+    EXPECT_EQ(BitmapRows(Area().Image), BitmapRows(cell));
+}
