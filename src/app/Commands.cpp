@@ -2,8 +2,6 @@
 
 namespace gf {
 
-const char* HintSeparator() { return "|"; }
-
 // The order is the command list's own; the arrow keys run during a drag and decide themselves
 // whether the drag allows them.
 const std::vector<CommandInfo>& CommandTable() {

@@ -17,8 +17,4 @@ struct CommandInfo {
 
 const std::vector<CommandInfo>& CommandTable();
 
-// The part of a hint before "|" (the tooltip) and after it (the status-bar text); a hint without
-// "|" is both.
-const char* HintSeparator();
-
 } // namespace gf

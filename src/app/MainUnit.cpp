@@ -17,6 +17,7 @@
 #include "widgets/ImageList.h"
 #include "widgets/MdiArea.h"
 #include "widgets/OpaquePaintBox.h"
+#include "widgets/QtBridge.h"
 
 #include <QAbstractEventDispatcher>
 #include <QAction>
@@ -51,18 +52,6 @@ constexpr int ToolPanelMinWidth = 394;
 constexpr int ToolPanelMinHeight = 478;
 constexpr int MinimumWindowWidth = 720;
 constexpr int DocumentAreaMinWidth = 200;
-
-QString ShortHint(const char* hint) {
-    QString h = QString::fromUtf8(hint);
-    int bar = h.indexOf(QLatin1Char('|'));
-    return (bar < 0 ? h : h.left(bar)).trimmed();
-}
-
-QString LongHint(const char* hint) {
-    QString h = QString::fromUtf8(hint);
-    int bar = h.indexOf(QLatin1Char('|'));
-    return (bar < 0 ? h : h.mid(bar + 1)).trimmed();
-}
 
 } // namespace
 
@@ -308,8 +297,8 @@ void TGlyphforgeMainForm::CreateActions() {
         if (info.Picture >= 0)
             action->setIcon(MakeIcon(normal, disabled, info.Picture));
         if (*info.Hint) {
-            action->setToolTip(ShortHint(info.Hint));
-            action->setStatusTip(LongHint(info.Hint));
+            action->setToolTip(ShortHint(QString::fromUtf8(info.Hint)));
+            action->setStatusTip(LongHint(QString::fromUtf8(info.Hint)));
         }
         if (name.startsWith(QLatin1String("Action_ViewZoom"))) {
             action->setCheckable(true);

@@ -6,6 +6,7 @@
 #include "platform/MouseCapture.h"
 #include "widgets/Cursors.h"
 #include "widgets/OpaquePaintBox.h"
+#include "widgets/QtBridge.h"
 #include "widgets/ScreenPaint.h"
 #include "widgets/ScrollFrame.h"
 
@@ -254,8 +255,7 @@ void TChildForm::TrackPointer() {
 }
 
 static QRect ScreenRect(const Rect& cursor, int zoom) {
-    const Rect r = CursorScreenRect(cursor, zoom);
-    return QRect(r.Left, r.Top, r.Width(), r.Height());
+    return ToQRect(CursorScreenRect(cursor, zoom));
 }
 
 void TChildForm::ShowCanvasCursor() {

@@ -4,6 +4,7 @@
 #include "platform/MouseCapture.h"
 #include "widgets/Cursors.h"
 #include "widgets/OpaquePaintBox.h"
+#include "widgets/QtBridge.h"
 #include "widgets/ScreenPaint.h"
 #include "widgets/ScrollFrame.h"
 
@@ -20,7 +21,13 @@ namespace gf {
 
 namespace {
 
-TMouseButton ButtonOf(Qt::MouseButton b) {
+QCursor PointerCursor(int shape) {
+    return shape <= 0 ? QCursor(Qt::ArrowCursor) : ProgramCursor(shape);
+}
+
+} // namespace
+
+TMouseButton MouseButtonOf(Qt::MouseButton b) {
     switch (b) {
     case Qt::LeftButton:
         return TMouseButton::Left;
@@ -32,16 +39,6 @@ TMouseButton ButtonOf(Qt::MouseButton b) {
         return TMouseButton::Other;
     }
 }
-
-QCursor PointerCursor(int shape) {
-    return shape <= 0 ? QCursor(Qt::ArrowCursor) : ProgramCursor(shape);
-}
-
-QRect ToQRect(const Rect& r) {
-    return QRect(r.Left, r.Top, r.Width(), r.Height());
-}
-
-} // namespace
 
 TDrawArea::TDrawArea(TDrawAreaEnvironment& environment, QWidget* parent)
     : QWidget(parent), Model(*this), env_(environment) {
@@ -235,7 +232,7 @@ void TDrawArea::MouseDown(QMouseEvent* event, bool background) {
         p -= paintBox_->pos();
     else if (MouseCapture::Active() && MouseCapture::Owner() != paintBox_)
         return;
-    const TMouseButton button = ButtonOf(event->button());
+    const TMouseButton button = MouseButtonOf(event->button());
     Apply(background ? Model.BackgroundMouseDown(button, p.x(), p.y(), Keys(event->modifiers()))
                      : Model.MouseDown(button, p.x(), p.y(), Keys(event->modifiers())));
 }
@@ -249,7 +246,7 @@ void TDrawArea::MouseMove(QMouseEvent* event, bool background) {
 
 void TDrawArea::MouseUp(QMouseEvent* event) {
     const QPoint p = paintBox_->mapFromGlobal(event->globalPosition().toPoint());
-    Apply(Model.MouseUp(ButtonOf(event->button()), p.x(), p.y(), Keys(event->modifiers())));
+    Apply(Model.MouseUp(MouseButtonOf(event->button()), p.x(), p.y(), Keys(event->modifiers())));
 }
 
 void TDrawArea::EndDrag() {

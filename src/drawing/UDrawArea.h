@@ -13,6 +13,9 @@ namespace gf {
 class TScrollFrame;
 class TOpaquePaintBox;
 
+// The model's name for a Qt mouse button.
+TMouseButton MouseButtonOf(Qt::MouseButton button);
+
 // What the drawing area needs from the main window: the active document, the commands and the
 // undo manager.
 class TDrawAreaEnvironment {

@@ -1,5 +1,7 @@
 #include "drawing/UOrgArea.h"
 
+#include "widgets/QtBridge.h"
+
 #include "drawing/UDrawArea.h"
 #include "platform/MouseCapture.h"
 #include "widgets/Cursors.h"
@@ -17,25 +19,6 @@ namespace {
 
 const char* const OrgAreaHint =
     "It is original 寸 indication of the part indicated in the | drawing area at present.";
-
-void SetHint(QWidget* w, const QString& hint) {
-    const int bar = hint.indexOf(QLatin1Char('|'));
-    w->setToolTip((bar < 0 ? hint : hint.left(bar)).trimmed());
-    w->setStatusTip((bar < 0 ? hint : hint.mid(bar + 1)).trimmed());
-}
-
-TMouseButton ButtonOf(Qt::MouseButton b) {
-    switch (b) {
-    case Qt::LeftButton:
-        return TMouseButton::Left;
-    case Qt::RightButton:
-        return TMouseButton::Right;
-    case Qt::MiddleButton:
-        return TMouseButton::Middle;
-    default:
-        return TMouseButton::Other;
-    }
-}
 
 Point GlobalPoint(const QMouseEvent* event) {
     const QPoint p = event->globalPosition().toPoint();
@@ -174,7 +157,7 @@ void TOrgArea::PaintBoxMouseDown(QMouseEvent* event) {
     }
     if (MouseCapture::Active() || !Model.Layout().Visible)
         return;
-    if (Model.BeginPan(ButtonOf(event->button()), GlobalPoint(event)))
+    if (Model.BeginPan(MouseButtonOf(event->button()), GlobalPoint(event)))
         MouseCapture::Set(dummyPaintBox_);
 }
 

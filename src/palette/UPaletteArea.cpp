@@ -4,6 +4,7 @@
 #include "platform/MouseCapture.h"
 #include "widgets/Cursors.h"
 #include "widgets/OpaquePaintBox.h"
+#include "widgets/QtBridge.h"
 #include "widgets/ScreenPaint.h"
 
 #include <QApplication>
@@ -20,10 +21,6 @@ namespace {
 QColor FromWindowsColor(std::uint32_t c) {
     return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
 }
-QRect ToQRect(const Rect& r) {
-    return QRect(r.Left, r.Top, r.Width(), r.Height());
-}
-
 TPaletteButton ButtonOf(Qt::MouseButton b) {
     return b == Qt::RightButton    ? TPaletteButton::Right
            : b == Qt::MiddleButton ? TPaletteButton::Middle

@@ -5,6 +5,7 @@
 #include "widgets/ImageList.h"
 #include "widgets/MenuButton.h"
 #include "widgets/OpaquePaintBox.h"
+#include "widgets/QtBridge.h"
 #include "widgets/ScreenPaint.h"
 #include "widgets/ToolGlyphs.h"
 
@@ -39,12 +40,6 @@ const char* const ToolHints[12] = {
     "over, and it draws.",
     "It is painted over, and an oval | oval is painted over, and it draws.",
 };
-
-void SetHint(QWidget* w, const QString& hint) {
-    const int bar = hint.indexOf(QLatin1Char('|'));
-    w->setToolTip((bar < 0 ? hint : hint.left(bar)).trimmed());
-    w->setStatusTip((bar < 0 ? hint : hint.mid(bar + 1)).trimmed());
-}
 
 QFrame* Panel(QWidget* parent, const char* name) {
     auto* p = new QFrame(parent);
