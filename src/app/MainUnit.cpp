@@ -267,6 +267,16 @@ TGlyphforgeMainForm::TGlyphforgeMainForm(QWidget* parent) : QMainWindow(parent) 
     LoadLayout();
     setAcceptDrops(true);
 
+    // Asking the clipboard can mean a round trip to another program: do it only when it changes,
+    // never on every idle moment.
+    auto readClipboard = [this] {
+        const QMimeData* clip = QApplication::clipboard()->mimeData();
+        clipboardHasPicture_ =
+            clip && (clip->hasImage() || clip->hasFormat(QStringLiteral("image/bmp")));
+    };
+    readClipboard();
+    connect(QApplication::clipboard(), &QClipboard::dataChanged, this, readClipboard);
+
     // Command enabling follows the program's state whenever the event loop has nothing to do.
     connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
             [this] { UpdateActions(); });
@@ -663,9 +673,7 @@ void TGlyphforgeMainForm::UpdateActions() {
     for (const char* n : {"Action_EditCut", "Action_EditCopy", "Action_EditClear"})
         enable(n, drawArea_->Model.HasSelection());
     toolPanel_->SetButtonsEnabled(open);
-    const QMimeData* clip = QApplication::clipboard()->mimeData();
-    enable("Action_EditPaste",
-           open && clip && (clip->hasImage() || clip->hasFormat(QStringLiteral("image/bmp"))));
+    enable("Action_EditPaste", open && clipboardHasPicture_);
     for (const char* n :
          {"Action_EditSelectAll",      "Action_EditShadow",       "Action_ViewCharaSize",
           "Action_ViewZoom1",          "Action_ViewZoom2",        "Action_ViewZoom4",

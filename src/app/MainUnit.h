@@ -181,6 +181,7 @@ private:
     bool layoutSaved_ = false;
     QString lastOpenFile_;
     QString lastPaletteFile_;
+    bool clipboardHasPicture_ = false;
     TIntegrator* toolPanel_ = nullptr;
     TDrawArea* drawArea_ = nullptr;
     TOrgArea* orgArea_ = nullptr;

@@ -19,6 +19,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QStatusBar>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -655,4 +657,29 @@ TEST_F(MainWindowTest, SavePaletteWritesSevenHundredSixtyEightBytesOrReportsTheF
     EXPECT_TRUE(messages.Texts.last().contains(QStringLiteral("Cannot create file")));
     EXPECT_EQ(doc->Doc.LogPalette, palette);
     EXPECT_FALSE(doc->Doc.Modified);
+}
+
+TEST_F(MainWindowTest, PasteFollowsTheClipboardAndLiveStatusTextVanishes) {
+    TGlyphforgeMainForm& f = Open();
+    OnNextModal<TFormFileNew>([](TFormFileNew& d) { d.ButtonOk()->click(); });
+    f.FileNew();
+    QApplication::clipboard()->setText(QStringLiteral("words"));
+    QApplication::processEvents();
+    f.UpdateActions();
+    EXPECT_FALSE(Enabled("Action_EditPaste"));
+    QImage picture(4, 4, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    QApplication::clipboard()->setImage(picture);
+    QApplication::processEvents();
+    f.UpdateActions();
+    EXPECT_TRUE(Enabled("Action_EditPaste"));
+
+    // A live coordinate text (it begins with a blank) goes when the pointer leaves its view: over
+    // an empty part of the tool bar nothing replaces it.
+    f.ShowStatusText(QStringLiteral(" (3, 4)"));
+    const QPoint empty(f.ToolBar()->width() - 3, f.ToolBar()->height() / 2);
+    QMouseEvent move(QEvent::MouseMove, QPointF(empty), f.ToolBar()->mapToGlobal(QPointF(empty)),
+                     Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(f.ToolBar(), &move);
+    EXPECT_TRUE(f.statusBar()->currentMessage().isEmpty());
 }
