@@ -1073,11 +1073,8 @@ void TGlyphforgeMainForm::closeEvent(QCloseEvent* event) {
             return;
         }
     }
-    for (QMdiSubWindow* window : mdiArea_->subWindowList()) {
-        if (auto* form = qobject_cast<TChildForm*>(window->widget()))
-            form->Doc.Modified = false; // already asked
-        window->close();
-    }
+    for (TChildForm* form : Documents())
+        form->CloseAgreed();
     SaveLayout();
     event->accept();
 }

@@ -468,8 +468,16 @@ bool TChildForm::CloseQuery() {
     return true;
 }
 
+void TChildForm::CloseAgreed() {
+    closeAgreed_ = true;
+    if (subWindow_)
+        subWindow_->close();
+    else
+        close();
+}
+
 void TChildForm::closeEvent(QCloseEvent* event) {
-    if (CloseQuery()) {
+    if (closeAgreed_ || CloseQuery()) {
         event->accept();
         host_.DocumentClosed(*this);
     } else

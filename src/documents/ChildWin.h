@@ -105,6 +105,8 @@ public:
 
     // The close query: true when the window may close.
     bool CloseQuery();
+    // Closes without asking again (the close query already agreed).
+    void CloseAgreed();
 
     // The document area made this window the active document, or another one.
     void FormActivate();
@@ -145,6 +147,7 @@ private:
     QPoint lastGlobal_;  // the same in screen pixels
     bool skipClick_ = false;
     bool spaceSeen_ = false;
+    bool closeAgreed_ = false;
 };
 
 } // namespace gf

@@ -390,6 +390,26 @@ TEST_F(MainWindowTest, CloseQueries) {
     EXPECT_TRUE(f.Documents().isEmpty());
 }
 
+TEST_F(MainWindowTest, ExitAsksEachDocumentOnce) {
+    TGlyphforgeMainForm& f = Open();
+    for (int i = 0; i < 2; ++i) {
+        OnNextModal<TFormFileNew>([](TFormFileNew& d) { d.ButtonOk()->click(); });
+        f.FileNew();
+        f.Documents().last()->Doc.Modified = true;
+    }
+    // The drawing area holds unsaved changes of the first document.
+    TChildForm* first = f.Documents().first();
+    f.AreaLoadFromCanvas(*first, Rect{0, 0, 8, 8}, true, 0, 0);
+    f.DrawArea()->Model.ImageModified = true;
+    messages.Texts.clear();
+    // Close despite the drawing area's changes, then don't save either document.
+    messages.Answers = {QMessageBox::Yes, QMessageBox::No, QMessageBox::No};
+    EXPECT_TRUE(f.close());
+    EXPECT_EQ(messages.Texts.size(), 3) << messages.Texts.join(QStringLiteral(" | ")).toStdString();
+    QApplication::processEvents();
+    EXPECT_TRUE(f.Documents().isEmpty());
+}
+
 TEST_F(MainWindowTest, CanvasSizeDialogResizesWithAndWithoutStretch) {
     TGlyphforgeMainForm& f = Open();
     IndexedBitmap p = Picture(100, 100, 100);
