@@ -44,8 +44,10 @@ const TDvDIB& Sprite8() {
             for (int x = 0; x < Side; ++x) {
                 seed = seed * 1664525u + 1013904223u;
                 int tile = ((x >> 6) + (y >> 6)) & 3;
-                int v = tile == 0 ? 16 : tile == 1 ? (x + y) & 63 : tile == 2 ? (x >> 3) & 15
-                                                                             : seed >> 24;
+                int v = tile == 0   ? 16
+                        : tile == 1 ? (x + y) & 63
+                        : tile == 2 ? (x >> 3) & 15
+                                    : seed >> 24;
                 row[x] = static_cast<std::uint8_t>(v);
             }
         }
@@ -114,11 +116,21 @@ void SaveAtomically(benchmark::State& state, const TDvDIB& source, const std::st
     state.SetItemsProcessed(state.iterations() * Side * Side);
 }
 
-void BM_Bmp8Read(benchmark::State& s) { Read(s, Sprite8(), "in8.bmp"); }
-void BM_Bmp8Write(benchmark::State& s) { Write(s, Sprite8(), "out8.bmp"); }
-void BM_Bmp8SaveToFileFsync(benchmark::State& s) { SaveAtomically(s, Sprite8(), "atomic8.bmp"); }
-void BM_Bmp24Read(benchmark::State& s) { Read(s, Photo24(), "in24.bmp"); }
-void BM_Bmp24Write(benchmark::State& s) { Write(s, Photo24(), "out24.bmp"); }
+void BM_Bmp8Read(benchmark::State& s) {
+    Read(s, Sprite8(), "in8.bmp");
+}
+void BM_Bmp8Write(benchmark::State& s) {
+    Write(s, Sprite8(), "out8.bmp");
+}
+void BM_Bmp8SaveToFileFsync(benchmark::State& s) {
+    SaveAtomically(s, Sprite8(), "atomic8.bmp");
+}
+void BM_Bmp24Read(benchmark::State& s) {
+    Read(s, Photo24(), "in24.bmp");
+}
+void BM_Bmp24Write(benchmark::State& s) {
+    Write(s, Photo24(), "out24.bmp");
+}
 
 } // namespace
 

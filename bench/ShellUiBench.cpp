@@ -114,8 +114,15 @@ void BM_DrawAreaPaint800x600(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_DrawAreaPaint800x600)->Arg(1)->Arg(2)->Arg(4)->Arg(6)->Arg(8)->Arg(12)
-    ->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_DrawAreaPaint800x600)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(6)
+    ->Arg(8)
+    ->Arg(12)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 BENCHMARK(BM_OpenLargeBmpIntoWindow)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_PaintBoxPaintFullView)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 

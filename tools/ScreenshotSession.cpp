@@ -5,10 +5,10 @@
 // the canvas. With --palette, colours are masked in mask mode and the sliders show HSV.
 #include "app/MainUnit.h"
 #include "bitmap/MaskFlags.h"
-#include "palette/UPaletteArea.h"
-#include "toolpanel/UIntegrator.h"
 #include "documents/ChildWin.h"
 #include "drawing/UDrawArea.h"
+#include "palette/UPaletteArea.h"
+#include "toolpanel/UIntegrator.h"
 #include "widgets/MdiArea.h"
 #include "widgets/OpaquePaintBox.h"
 
@@ -25,7 +25,8 @@ using namespace gf;
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    const bool paletteShot = argc > 1 && QString::fromLocal8Bit(argv[1]) == QLatin1String("--palette");
+    const bool paletteShot =
+        argc > 1 && QString::fromLocal8Bit(argv[1]) == QLatin1String("--palette");
     if (paletteShot) {
         --argc;
         ++argv;

@@ -28,7 +28,8 @@ TFormAbout::TFormAbout(QWidget* owner) : QDialog(owner) {
     layout->addLayout(top);
     // The maker's page: the manual that travels with the program.
     const QString page = QUrl::fromLocalFile(TGlyphforgeMainForm::HelpFile()).toString();
-    auto* link = new QLabel(QStringLiteral("<a href=\"%1\">Glyphforge home page</a>").arg(page), this);
+    auto* link =
+        new QLabel(QStringLiteral("<a href=\"%1\">Glyphforge home page</a>").arg(page), this);
     link->setObjectName(QStringLiteral("LinkLabel"));
     link->setTextFormat(Qt::RichText);
     link->setCursor(Qt::PointingHandCursor);

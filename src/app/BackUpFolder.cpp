@@ -98,7 +98,8 @@ void TFormSetBackUpFolder::ButtonOkClick() {
         return;
     }
     if (!info.exists()) {
-        if (!AskYesNo(this, QStringLiteral("The folder '%1' does not exist.\nCreate it?").arg(folder)))
+        if (!AskYesNo(this,
+                      QStringLiteral("The folder '%1' does not exist.\nCreate it?").arg(folder)))
             return;
         if (!QDir().mkpath(folder) || !QFileInfo(folder).isDir()) {
             ShowError(this, QStringLiteral("The folder '%1' could not be created.").arg(folder));

@@ -10,7 +10,7 @@ struct CommandInfo {
     const char* Caption;  // menu text, "&" marks the accelerator
     const char* Shortcut; // QKeySequence text, "" for none
     int Tag;
-    int Picture; // index in the toolbar glyph strip, -1 for none
+    int Picture;      // index in the toolbar glyph strip, -1 for none
     const char* Hint; // "short | long"
     bool RunsDuringDrag;
 };

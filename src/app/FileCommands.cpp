@@ -23,7 +23,9 @@ namespace gf {
 
 namespace {
 
-QString BaseName(const QString& path) { return QFileInfo(path).fileName(); }
+QString BaseName(const QString& path) {
+    return QFileInfo(path).fileName();
+}
 
 const QStringList& SaveFilters() {
     static const QStringList filters = {QStringLiteral("256 colors bitmap (*.bmp)"),
@@ -224,7 +226,8 @@ void TGlyphforgeMainForm::FileRevert() {
     if (!form || form->FileName().isEmpty())
         return;
     if (ShowMessageBox(this, QStringLiteral("変更をすべて破棄します。よろしいですか？"),
-                       QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+                       QMessageBox::Warning,
+                       QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
         return;
     repaint();
     BeforeCanvasChange(*form);

@@ -7,7 +7,9 @@
 
 namespace gf {
 
-QString ApplicationTitle() { return QStringLiteral("Glyphforge 1999"); }
+QString ApplicationTitle() {
+    return QStringLiteral("Glyphforge 1999");
+}
 
 void KeepOnScreen(QWidget& form) {
     QScreen* screen = form.screen() ? form.screen() : QGuiApplication::primaryScreen();
@@ -38,7 +40,9 @@ MessageBoxHook& Hook() {
 }
 } // namespace
 
-void SetMessageBoxHook(MessageBoxHook hook) { Hook() = std::move(hook); }
+void SetMessageBoxHook(MessageBoxHook hook) {
+    Hook() = std::move(hook);
+}
 
 QMessageBox::StandardButton ShowMessageBox(QWidget* owner, const QString& text,
                                            QMessageBox::Icon icon,

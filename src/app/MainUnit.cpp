@@ -7,8 +7,8 @@
 #include "app/RecentFiles.h"
 #include "bitmap/MaskFlags.h"
 #include "drawing/UOrgArea.h"
-#include "platform/FormArranger.h"
 #include "palette/UPaletteArea.h"
+#include "platform/FormArranger.h"
 #include "platform/KeyState.h"
 #include "platform/MouseCapture.h"
 #include "platform/Registry.h"
@@ -35,12 +35,12 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
-#include <QScrollBar>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -215,12 +215,13 @@ TGlyphforgeMainForm::TGlyphforgeMainForm(QWidget* parent) : QMainWindow(parent) 
     paletteArea_->ColorTable = [this] { return ActiveColorTable(); };
     paletteArea_->AttachDrawColorBox(toolPanel_->ColorBox(true));
     paletteArea_->AttachBackColorBox(toolPanel_->ColorBox(false));
-    toolPanel_->BindPaletteButtons(
-        {Action(QStringLiteral("Action_PaletteTransparent")), Action(QStringLiteral("Action_PaletteLoad")),
-         Action(QStringLiteral("Action_PaletteSave")), Action(QStringLiteral("Action_PaletteEdit")),
-         Action(QStringLiteral("Action_PaletteClearMask")),
-         Action(QStringLiteral("Action_PaletteReverseMask")),
-         Action(QStringLiteral("Action_PaletteAutoMask"))});
+    toolPanel_->BindPaletteButtons({Action(QStringLiteral("Action_PaletteTransparent")),
+                                    Action(QStringLiteral("Action_PaletteLoad")),
+                                    Action(QStringLiteral("Action_PaletteSave")),
+                                    Action(QStringLiteral("Action_PaletteEdit")),
+                                    Action(QStringLiteral("Action_PaletteClearMask")),
+                                    Action(QStringLiteral("Action_PaletteReverseMask")),
+                                    Action(QStringLiteral("Action_PaletteAutoMask"))});
     connect(toolPanel_, &TIntegrator::SlidersMoved, this, [this] {
         const int model = drawArea_->Model.ColorModel;
         toolPanel_->UpdateColorModelDisplay(ActiveDocument() != nullptr, model);
@@ -604,8 +605,10 @@ void TGlyphforgeMainForm::ConnectHandlers() {
             toolPanel_->GradationButton()->click();
     });
     for (int key = 1; key <= 4; ++key) {
-        const char* name = key == 1 ? "Action_FullKey1" : key == 2 ? "Action_FullKey2"
-                         : key == 3 ? "Action_FullKey3" : "Action_FullKey4";
+        const char* name = key == 1   ? "Action_FullKey1"
+                           : key == 2 ? "Action_FullKey2"
+                           : key == 3 ? "Action_FullKey3"
+                                      : "Action_FullKey4";
         Handle(name, [this, key] {
             if (!ActiveDocument())
                 return;

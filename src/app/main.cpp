@@ -8,8 +8,8 @@
 
 #include <QApplication>
 #include <QIcon>
-#include <QPixmap>
 #include <QMessageBox>
+#include <QPixmap>
 #include <QScreen>
 
 int main(int argc, char** argv) {

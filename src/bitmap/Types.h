@@ -14,9 +14,15 @@ using PackedHSV = std::uint32_t;
 constexpr PackedColor MakePackedColor(int r, int g, int b) {
     return static_cast<PackedColor>((r & 0xFF) | ((g & 0xFF) << 8) | ((b & 0xFF) << 16));
 }
-constexpr int RedOf(PackedColor c) { return static_cast<int>(c & 0xFF); }
-constexpr int GreenOf(PackedColor c) { return static_cast<int>((c >> 8) & 0xFF); }
-constexpr int BlueOf(PackedColor c) { return static_cast<int>((c >> 16) & 0xFF); }
+constexpr int RedOf(PackedColor c) {
+    return static_cast<int>(c & 0xFF);
+}
+constexpr int GreenOf(PackedColor c) {
+    return static_cast<int>((c >> 8) & 0xFF);
+}
+constexpr int BlueOf(PackedColor c) {
+    return static_cast<int>((c >> 16) & 0xFF);
+}
 
 // Colour-table entry of a bitmap or DIB: blue, green, red, reserved.
 struct RGBQuad {
@@ -38,8 +44,12 @@ struct PaletteEntry {
 };
 static_assert(sizeof(PaletteEntry) == 4);
 
-inline PaletteEntry ToPaletteEntry(const RGBQuad& q) { return {q.Red, q.Green, q.Blue, 0}; }
-inline RGBQuad ToRGBQuad(const PaletteEntry& e) { return {e.Blue, e.Green, e.Red, 0}; }
+inline PaletteEntry ToPaletteEntry(const RGBQuad& q) {
+    return {q.Red, q.Green, q.Blue, 0};
+}
+inline RGBQuad ToRGBQuad(const PaletteEntry& e) {
+    return {e.Blue, e.Green, e.Red, 0};
+}
 
 struct Point {
     int X = 0;

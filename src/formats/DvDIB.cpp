@@ -21,7 +21,9 @@ constexpr std::size_t CoreHeaderSize = 12;
 constexpr std::uint64_t RleFreeAllowance = 64ull << 20;
 constexpr std::uint64_t RleMaxRatio = 4096;
 
-std::uint16_t U16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
+std::uint16_t U16(const std::uint8_t* p) {
+    return static_cast<std::uint16_t>(p[0] | p[1] << 8);
+}
 std::uint32_t U32(const std::uint8_t* p) {
     return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
            static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
@@ -159,7 +161,8 @@ inline std::uint8_t Extract(std::uint32_t pixel, const ChannelMask& c) {
 }
 
 // Widens 16- or 32-bit rows (read from the stream) to 24 bits per pixel.
-void ExpandBitFields(TStream& stream, TDvDIBInfos& infos, const std::array<std::uint32_t, 3>& masks) {
+void ExpandBitFields(TStream& stream, TDvDIBInfos& infos,
+                     const std::array<std::uint32_t, 3>& masks) {
     const BitmapInfoHeader& h = infos.Header;
     const int width = h.Width;
     const int rows = infos.AbsHeight();
@@ -217,15 +220,15 @@ void ReadPixels(TStream& stream, TDvDIBInfos& infos, std::int64_t available,
                          (h.BitCount == 4 && h.Compression == BI_RLE4);
         if (!rle && h.Compression != BI_RGB) {
             throw EDvDIBInvalidDIB(std::string("TDvInternalDIB.GetPixelFormat: Invalid DIB(") +
-                                   (h.BitCount == 24 ? "24" : std::to_string(h.BitCount)) +
-                                   "Bit)");
+                                   (h.BitCount == 24 ? "24" : std::to_string(h.BitCount)) + "Bit)");
         }
         const std::uint64_t plain = static_cast<std::uint64_t>(infos.RowSize()) * infos.AbsHeight();
         if (rle) {
             // Run-length rows are always stored bottom-up.
             if (h.Height < 0)
                 throw EDvDIBInvalidDIB("TDvInternalDIB.LoadFromStream: Invalid RLE Height");
-            if (plain > RleFreeAllowance && plain / RleMaxRatio > static_cast<std::uint64_t>(available))
+            if (plain > RleFreeAllowance &&
+                plain / RleMaxRatio > static_cast<std::uint64_t>(available))
                 throw EDvDIBInvalidDIB("TDvInternalDIB.LoadFromStream: Invalid RLE Size");
             infos.AllocateBits(static_cast<std::size_t>(available));
             stream.ReadBuffer(infos.Bits(), static_cast<std::size_t>(available));
@@ -263,8 +266,8 @@ std::array<std::uint32_t, 3> ReadHeaderAndTable(TStream& stream, std::uint32_t h
             h.BitCount != 16 && h.BitCount != 24 && h.BitCount != 32)
             throw EDvDIBInvalidDIB("TDvInternalDIB.LoadFromStream: Invalid BitCout");
         if (h.ClrUsed == 0)
-            h.ClrUsed = static_cast<std::uint32_t>(
-                h.BitCount <= 8 ? DefaultColorCount(h.BitCount) : 0);
+            h.ClrUsed =
+                static_cast<std::uint32_t>(h.BitCount <= 8 ? DefaultColorCount(h.BitCount) : 0);
         // A table larger than what is left of the file cannot be genuine.
         if (static_cast<std::int64_t>(h.ClrUsed) * 4 > tableLimit)
             throw EReadError("Stream read error");
@@ -286,7 +289,8 @@ std::array<std::uint32_t, 3> ReadHeaderAndTable(TStream& stream, std::uint32_t h
             throw EDvDIBInvalidDIB("TDvInternalDIB.LoadFromStream: Invalid BitCount");
         std::size_t entries = static_cast<std::size_t>(DefaultColorCount(bitCount));
         // Some files carry a shorter table than their bit count allows; the pixel offset says so.
-        if (origin == Origin::File && tableLimit >= 0 && tableLimit / 3 < static_cast<std::int64_t>(entries))
+        if (origin == Origin::File && tableLimit >= 0 &&
+            tableLimit / 3 < static_cast<std::int64_t>(entries))
             entries = static_cast<std::size_t>(tableLimit / 3);
         h = BitmapInfoHeader{};
         h.Width = U16(raw);
@@ -306,13 +310,20 @@ std::array<std::uint32_t, 3> ReadHeaderAndTable(TStream& stream, std::uint32_t h
 
 const char* PixelFormatName(TDvPixelFormat f) {
     switch (f) {
-    case TDvPixelFormat::dvpf1Bit: return "1Bit";
-    case TDvPixelFormat::dvpf4Bit: return "4Bit";
-    case TDvPixelFormat::dvpf4BitRLE: return "4BitRLE";
-    case TDvPixelFormat::dvpf8Bit: return "8Bit";
-    case TDvPixelFormat::dvpf8BitRLE: return "8BitRLE";
-    case TDvPixelFormat::dvpf24Bit: return "24Bit";
-    default: return "";
+    case TDvPixelFormat::dvpf1Bit:
+        return "1Bit";
+    case TDvPixelFormat::dvpf4Bit:
+        return "4Bit";
+    case TDvPixelFormat::dvpf4BitRLE:
+        return "4BitRLE";
+    case TDvPixelFormat::dvpf8Bit:
+        return "8Bit";
+    case TDvPixelFormat::dvpf8BitRLE:
+        return "8BitRLE";
+    case TDvPixelFormat::dvpf24Bit:
+        return "24Bit";
+    default:
+        return "";
     }
 }
 
@@ -320,12 +331,13 @@ const char* PixelFormatName(TDvPixelFormat f) {
 
 // ---------------------------------------------------------------- TDvInternalDIB
 
-TDvInternalDIB::TDvInternalDIB() { CreateDIB(1, 1, 8, 2); }
+TDvInternalDIB::TDvInternalDIB() {
+    CreateDIB(1, 1, 8, 2);
+}
 
 void TDvInternalDIB::CreateDIB(int width, int height, int bitCount, int colorCount) {
-    if (width <= 0 || height == 0 || height == std::numeric_limits<int>::min() ||
-        colorCount < 0 || colorCount > 256 ||
-        (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 24) ||
+    if (width <= 0 || height == 0 || height == std::numeric_limits<int>::min() || colorCount < 0 ||
+        colorCount > 256 || (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 24) ||
         width > MaxImageSide || std::abs(height) > MaxImageSide)
         throw EDvDIBInvalidDIBPara("TDvInternalDIB.CreateDIB: Invalid Parameters");
     TDvDIBInfos infos;
@@ -394,7 +406,8 @@ void TDvInternalDIB::LoadFromStream(TStream& stream) {
         throw EReadError("Stream read error");
     CheckHeaderFields(infos.Header, available);
     // The declared total size bounds compressed data when it is smaller than what the file holds.
-    const std::int64_t declared = static_cast<std::int64_t>(totalSize) - (stream.Position() - start);
+    const std::int64_t declared =
+        static_cast<std::int64_t>(totalSize) - (stream.Position() - start);
     if (declared > 0 && declared < available && fileCompression != BI_RGB &&
         fileCompression != BI_BITFIELDS)
         available = declared;
@@ -407,7 +420,8 @@ void TDvInternalDIB::LoadFromStream(TStream& stream) {
 
 void TDvInternalDIB::SaveToStream(TStream& stream) const {
     const std::uint32_t colors = Infos.Header.ClrUsed;
-    const std::uint32_t offset = static_cast<std::uint32_t>(FileHeaderSize + InfoHeaderSize) + 4 * colors;
+    const std::uint32_t offset =
+        static_cast<std::uint32_t>(FileHeaderSize + InfoHeaderSize) + 4 * colors;
     std::vector<std::uint8_t> head(offset);
     head[0] = 'B';
     head[1] = 'M';
@@ -508,16 +522,22 @@ TDvPixelFormat TDvInternalDIB::GetPixelFormat() const {
 
 // ---------------------------------------------------------------- TDvDIB
 
-TDvDIB::TDvDIB() : internal_(std::make_shared<TDvInternalDIB>()) { UpdatePaletteModified(); }
+TDvDIB::TDvDIB() : internal_(std::make_shared<TDvInternalDIB>()) {
+    UpdatePaletteModified();
+}
 
-TDvDIB::TDvDIB(const TDvDIB& other) : TDvDIB() { Assign(&other); }
+TDvDIB::TDvDIB(const TDvDIB& other) : TDvDIB() {
+    Assign(&other);
+}
 
 TDvDIB& TDvDIB::operator=(const TDvDIB& other) {
     Assign(&other);
     return *this;
 }
 
-TDvDIB::~TDvDIB() { ReleaseInternalDIB(); }
+TDvDIB::~TDvDIB() {
+    ReleaseInternalDIB();
+}
 
 void TDvDIB::RequireInternal(const char* operation) const {
     if (!internal_)
@@ -534,7 +554,9 @@ TDvInternalDIB& TDvDIB::MutableInternal() {
     return *internal_;
 }
 
-void TDvDIB::ReleaseInternalDIB() { internal_.reset(); }
+void TDvDIB::ReleaseInternalDIB() {
+    internal_.reset();
+}
 
 void TDvDIB::UniqueDIB() {
     RequireInternal("UniqueDIB");
@@ -652,7 +674,8 @@ void TDvDIB::SaveToFile(const std::string& path) const {
 
 void TDvDIB::LoadFromClipboardFormat(unsigned format, std::span<const std::uint8_t> data) {
     if (format != CF_DIB || data.data() == nullptr)
-        throw EInvalidGraphic("TDvDIB.LoadFromClipboardFormat: Invalid Clipboard Format or No Data");
+        throw EInvalidGraphic(
+            "TDvDIB.LoadFromClipboardFormat: Invalid Clipboard Format or No Data");
     ReleaseInternalDIB();
     internal_ = std::make_shared<TDvInternalDIB>();
     internal_->LoadFromClipboardFormat(data);
@@ -806,8 +829,8 @@ void TDvDIB::SetPixelFormat(TDvPixelFormat value) {
         ProgressStart(total, std::string("PixelFormat ") + PixelFormatName(from) + " -> " +
                                  PixelFormatName(value));
     try {
-        internal_->SetPixelFormat(value, ReductionQuality, [this] { ProgressStep(); },
-                                  MonochromeColor);
+        internal_->SetPixelFormat(
+            value, ReductionQuality, [this] { ProgressStep(); }, MonochromeColor);
     } catch (...) {
         UpdatePaletteModified();
         if (total)

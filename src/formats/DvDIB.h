@@ -79,9 +79,9 @@ public:
     TDvDIB& operator=(const TDvDIB& other); // shares the storage
     ~TDvDIB();
 
-    std::uint8_t ReductionQuality = 0;        // 0 Low, 1 High
-    PackedColor MonochromeColor = 0xFFFFFF;   // becomes white in 1-bit conversions
-    std::uint8_t DrawMode = 0;                // 0 normal, 1 halftone, 2 halftone black and white
+    std::uint8_t ReductionQuality = 0;      // 0 Low, 1 High
+    PackedColor MonochromeColor = 0xFFFFFF; // becomes white in 1-bit conversions
+    std::uint8_t DrawMode = 0;              // 0 normal, 1 halftone, 2 halftone black and white
     ProgressHandler OnProgress;
     std::function<void()> OnChange;
 

@@ -12,7 +12,7 @@ public:
     explicit Exception(const std::string& message) : std::runtime_error(message) {}
 };
 
-#define GF_DECLARE_EXCEPTION(Name, Base)                                                          \
+#define GF_DECLARE_EXCEPTION(Name, Base)                                                           \
     class Name : public Base {                                                                     \
     public:                                                                                        \
         explicit Name(const std::string& message) : Base(message) {}                               \

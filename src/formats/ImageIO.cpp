@@ -92,10 +92,18 @@ ImageFileInfo ReadImageFileInfo(const std::string& path,
     info.BitCount = storage.Source.BitCount;
     info.Colors = static_cast<int>(storage.Infos.Header.ClrUsed);
     switch (storage.Source.Compression) {
-    case BI_RLE8: info.Compression = "rle8"; break;
-    case BI_RLE4: info.Compression = "rle4"; break;
-    case BI_BITFIELDS: info.Compression = "bitfields"; break;
-    default: info.Compression = "none"; break;
+    case BI_RLE8:
+        info.Compression = "rle8";
+        break;
+    case BI_RLE4:
+        info.Compression = "rle4";
+        break;
+    case BI_BITFIELDS:
+        info.Compression = "bitfields";
+        break;
+    default:
+        info.Compression = "none";
+        break;
     }
     return info;
 }

@@ -14,7 +14,9 @@ namespace gf {
 
 namespace {
 
-std::string ErrnoText(int err) { return std::strerror(err); }
+std::string ErrnoText(int err) {
+    return std::strerror(err);
+}
 
 std::string DirectoryOf(const std::string& path) {
     auto slash = path.find_last_of('/');
@@ -58,7 +60,9 @@ std::size_t TReadMemoryStream::Read(void* buffer, std::size_t count) {
     return n;
 }
 
-std::size_t TReadMemoryStream::Write(const void*, std::size_t) { return 0; }
+std::size_t TReadMemoryStream::Write(const void*, std::size_t) {
+    return 0;
+}
 
 void TReadMemoryStream::Seek(std::int64_t position) {
     if (position < 0 || position > Size())

@@ -90,7 +90,7 @@ private:
     std::string path_;
     int fd_ = -1;
     std::int64_t pos_ = 0;
-    std::int64_t end_ = 0; // furthest byte written: the length the file is cut to
+    std::int64_t end_ = 0;           // furthest byte written: the length the file is cut to
     mutable std::int64_t size_ = -1; // cached for read-only files
     bool writable_ = false;
 };

@@ -36,8 +36,12 @@ void KeyState::Install(QObject* application) {
     }
 }
 
-bool KeyState::SpaceHeld() { return spaceHeld; }
-void KeyState::SetSpaceHeld(bool held) { spaceHeld = held; }
+bool KeyState::SpaceHeld() {
+    return spaceHeld;
+}
+void KeyState::SetSpaceHeld(bool held) {
+    spaceHeld = held;
+}
 bool KeyState::ShiftHeld() {
     return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier);
 }

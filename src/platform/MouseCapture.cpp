@@ -27,6 +27,8 @@ void MouseCapture::Release(QWidget* owner) {
     Holder() = nullptr;
 }
 
-QWidget* MouseCapture::Owner() { return Holder(); }
+QWidget* MouseCapture::Owner() {
+    return Holder();
+}
 
 } // namespace gf

@@ -17,15 +17,16 @@ TEST(CharaSizeDialog, RefusesOutOfRangeAndNonNumbersAndKeepsOpen) {
         return QMessageBox::Ok;
     });
     const QString size = QStringLiteral("キャラクタ基本サイズは4～192の範囲で入力してください。");
-    const QString grid = QStringLiteral("サブグリッドのステップ数は4～192の範囲で入力してください。");
+    const QString grid =
+        QStringLiteral("サブグリッドのステップ数は4～192の範囲で入力してください。");
     const QString number = QStringLiteral("入力された値は数値ではありません。");
     struct Case {
         const char *width, *gridWidth;
         QString message; // empty: accepted
     };
-    for (const Case& c : {Case{"200", "16", size}, Case{"3", "16", size}, Case{"192", "3", grid},
-                          Case{"abc", "16", number}, Case{"32", "x1", number},
-                          Case{"192", "4", QString()}}) {
+    for (const Case& c :
+         {Case{"200", "16", size}, Case{"3", "16", size}, Case{"192", "3", grid},
+          Case{"abc", "16", number}, Case{"32", "x1", number}, Case{"192", "4", QString()}}) {
         SCOPED_TRACE(c.width);
         shown.clear();
         TFormCharaSize d(nullptr);

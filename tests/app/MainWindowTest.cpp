@@ -20,7 +20,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
-#include <QStatusBar>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -31,6 +30,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSettings>
+#include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
 #include <QtTest/QTest>
@@ -48,16 +48,16 @@ struct MessageRecorder {
     QMessageBox::StandardButton Answer = QMessageBox::Ok;
     std::vector<QMessageBox::StandardButton> Answers; // used first, in order
     MessageRecorder() {
-        SetMessageBoxHook([this](const QString& text, QMessageBox::Icon,
-                                 QMessageBox::StandardButtons) {
-            Texts.append(text);
-            if (!Answers.empty()) {
-                auto a = Answers.front();
-                Answers.erase(Answers.begin());
-                return a;
-            }
-            return Answer;
-        });
+        SetMessageBoxHook(
+            [this](const QString& text, QMessageBox::Icon, QMessageBox::StandardButtons) {
+                Texts.append(text);
+                if (!Answers.empty()) {
+                    auto a = Answers.front();
+                    Answers.erase(Answers.begin());
+                    return a;
+                }
+                return Answer;
+            });
     }
     ~MessageRecorder() { SetMessageBoxHook({}); }
 };
@@ -136,7 +136,9 @@ protected:
         QApplication::processEvents();
         return *form;
     }
-    bool Enabled(const char* action) { return form->Action(QString::fromUtf8(action))->isEnabled(); }
+    bool Enabled(const char* action) {
+        return form->Action(QString::fromUtf8(action))->isEnabled();
+    }
 
     std::unique_ptr<TGlyphforgeMainForm> form;
     ScriptedDialogs* dialogs = nullptr;
@@ -159,13 +161,13 @@ TEST_F(MainWindowTest, StartsWithDefaultsAndTheWholeCommandSet) {
         const char* shortcut;
         const char* tip;
     };
-    for (Case c : {Case{"Action_FileNew", "&New ..", "Ctrl+N", "New preparation"},
-                   Case{"Action_EditRedo", "&Restart", "Shift+Ctrl+Z", "The operation that restart"},
-                   Case{"Action_CanvasResize", "S&et Canvas Sise", "Ctrl+E",
-                        "The size of the size"},
-                   Case{"Action_ViewZoom12", "Magnifying power 12 double (&6)", "",
-                        "A magnifying power 12 double"},
-                   Case{"Action_FileExit", "E&xit", "Alt+F4", "Exit to Windows"}}) {
+    for (Case c :
+         {Case{"Action_FileNew", "&New ..", "Ctrl+N", "New preparation"},
+          Case{"Action_EditRedo", "&Restart", "Shift+Ctrl+Z", "The operation that restart"},
+          Case{"Action_CanvasResize", "S&et Canvas Sise", "Ctrl+E", "The size of the size"},
+          Case{"Action_ViewZoom12", "Magnifying power 12 double (&6)", "",
+               "A magnifying power 12 double"},
+          Case{"Action_FileExit", "E&xit", "Alt+F4", "Exit to Windows"}}) {
         SCOPED_TRACE(c.name);
         QAction* a = f.Action(QString::fromUtf8(c.name));
         ASSERT_NE(a, nullptr);
@@ -229,9 +231,8 @@ TEST_F(MainWindowTest, CommandLineFilesOpenInOrderAndABadOneIsReported) {
     EXPECT_EQ(docs[0]->windowTitle(), QStringLiteral("one.bmp (10x6)"));
     EXPECT_EQ(messages.Texts, (QStringList{QStringLiteral("File 'bad.bmp' is not effective..."),
                                            QStringLiteral("File 'missing.bmp' opening failed")}));
-    EXPECT_EQ(f.FileHistory().Files(),
-              (QStringList{QString::fromStdString(dir.File("two.png")),
-                           QString::fromStdString(dir.File("one.bmp"))}));
+    EXPECT_EQ(f.FileHistory().Files(), (QStringList{QString::fromStdString(dir.File("two.png")),
+                                                    QString::fromStdString(dir.File("one.bmp"))}));
 }
 
 TEST_F(MainWindowTest, NewImageUsesDefaultOrCopiedPalettes) {
@@ -516,8 +517,8 @@ TEST_F(MainWindowTest, BackUpFolderDialogRules) {
         const char* text;
         bool ok;
     };
-    for (Case c : {Case{"", true}, Case{"/tmp", true}, Case{"relative/path", false},
-                   Case{"C:", false}}) {
+    for (Case c :
+         {Case{"", true}, Case{"/tmp", true}, Case{"relative/path", false}, Case{"C:", false}}) {
         d.Edit1()->setText(QString::fromUtf8(c.text));
         EXPECT_EQ(d.ButtonOk()->isEnabled(), c.ok) << c.text;
     }

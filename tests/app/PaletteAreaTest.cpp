@@ -13,9 +13,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QMdiSubWindow>
 #include <QScrollBar>
-#include <QLabel>
 #include <QToolButton>
 #include <QtTest/QTest>
 
@@ -170,8 +170,8 @@ TEST_F(PaletteAreaTest, ChoosingACellRepaintsSingleCellsOnly) {
     const auto rects = form->PaletteArea()->TakePaintedRects();
     ASSERT_FALSE(rects.empty());
     for (const QRect& r : rects)
-        EXPECT_LT(r.width() * r.height(), 272 * 176 / 4) << r.x() << "," << r.y() << " "
-                                                         << r.width() << "x" << r.height();
+        EXPECT_LT(r.width() * r.height(), 272 * 176 / 4)
+            << r.x() << "," << r.y() << " " << r.width() << "x" << r.height();
 }
 
 TEST_F(PaletteAreaTest, ColourModelSwitchChangesCaptionsNotThePalette) {
@@ -180,7 +180,8 @@ TEST_F(PaletteAreaTest, ColourModelSwitchChangesCaptionsNotThePalette) {
     EXPECT_EQ(model->text(), QStringLiteral("R    G    B"));
     model->click();
     EXPECT_EQ(model->text(), QStringLiteral("H    S    V"));
-    EXPECT_EQ(model->statusTip(), QStringLiteral("ここをクリックするとRGBモードに切り替わります。"));
+    EXPECT_EQ(model->statusTip(),
+              QStringLiteral("ここをクリックするとRGBモードに切り替わります。"));
     model->click();
     EXPECT_EQ(model->text(), QStringLiteral("R    G    B"));
     EXPECT_EQ(doc->Doc.LogPalette, palette);

@@ -98,7 +98,8 @@ TEST_F(ViewStateTest, SaveAndLoadAViewState) {
 TEST_F(ViewStateTest, NeverSavedSlotAndTextValues) {
     {
         TRegIniFile ini;
-        ini.WriteString(QStringLiteral("State1"), QStringLiteral("CharaWidth"), QStringLiteral("64"));
+        ini.WriteString(QStringLiteral("State1"), QStringLiteral("CharaWidth"),
+                        QStringLiteral("64"));
     }
     Start();
     OpenPicture();
@@ -133,13 +134,11 @@ TEST_F(ViewStateTest, DrawingAreaSettingsReadUntilTheFirstMissingValue) {
     TKeyReader r(QStringLiteral("Drawing Area"));
     int w = 0, h = 0, gw = 0, gh = 0, z = 0, zoom = 0;
     bool mainGrid = false;
-    EXPECT_TRUE(r.Integer(QStringLiteral("CharaWidth"), w) &&
-                r.Integer(QStringLiteral("CharaHeight"), h) &&
-                r.Integer(QStringLiteral("GridWidth"), gw) &&
-                r.Integer(QStringLiteral("GridHeight"), gh) &&
-                r.Integer(QStringLiteral("CharaZoom"), z) &&
-                r.Integer(QStringLiteral("ZoomSize"), zoom) &&
-                r.Bool(QStringLiteral("MainGrid"), mainGrid));
+    EXPECT_TRUE(
+        r.Integer(QStringLiteral("CharaWidth"), w) && r.Integer(QStringLiteral("CharaHeight"), h) &&
+        r.Integer(QStringLiteral("GridWidth"), gw) && r.Integer(QStringLiteral("GridHeight"), gh) &&
+        r.Integer(QStringLiteral("CharaZoom"), z) && r.Integer(QStringLiteral("ZoomSize"), zoom) &&
+        r.Bool(QStringLiteral("MainGrid"), mainGrid));
     EXPECT_EQ(w, 48);
     EXPECT_TRUE(mainGrid);
 }

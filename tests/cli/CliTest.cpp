@@ -13,9 +13,13 @@ using namespace gf::test;
 
 namespace {
 
-std::string Cli(const std::string& args) { return std::string(GF_CLI_PATH) + " " + args; }
+std::string Cli(const std::string& args) {
+    return std::string(GF_CLI_PATH) + " " + args;
+}
 
-std::string Quote(const std::string& s) { return "'" + s + "'"; }
+std::string Quote(const std::string& s) {
+    return "'" + s + "'";
+}
 
 // An 8-bit picture using indices 0..n-1 with a colourful palette.
 IndexedBitmap Picture(int width, int height, int colours) {
@@ -40,7 +44,9 @@ protected:
     }
 };
 
-bool HavePillow() { return !PythonWithPillow().empty(); }
+bool HavePillow() {
+    return !PythonWithPillow().empty();
+}
 
 } // namespace
 
@@ -77,18 +83,18 @@ TEST_F(CliTest, InfoDescribesEachFileAndReportsFailures) {
     WriteFileBytes(Path("junk.bmp"), std::vector<std::uint8_t>(64, 'A'));
 
     std::string out;
-    const std::string files[] = {"eight.bmp", "missing.bmp", "four.bmp", "rle.bmp",
-                                 "fields.bmp", "junk.bmp", "pic.png"};
+    const std::string files[] = {"eight.bmp",  "missing.bmp", "four.bmp", "rle.bmp",
+                                 "fields.bmp", "junk.bmp",    "pic.png"};
     std::string args = "info";
     for (const auto& f : files)
         args += " " + Quote(Path(f));
     std::string stdoutOnly;
     EXPECT_EQ(RunCommand("(" + Cli(args) + " 2>/dev/null)", &stdoutOnly), 1);
-    EXPECT_EQ(stdoutOnly, Path("eight.bmp") + ": 5x3 8-bit 256 colours none\n" +
-                              Path("four.bmp") + ": 3x2 4-bit 16 colours none\n" +
-                              Path("rle.bmp") + ": 6x1 8-bit 4 colours rle8\n" +
-                              Path("fields.bmp") + ": 2x1 16-bit 0 colours bitfields\n" +
-                              Path("pic.png") + ": 4x4 8-bit 256 colours none\n");
+    EXPECT_EQ(stdoutOnly, Path("eight.bmp") + ": 5x3 8-bit 256 colours none\n" + Path("four.bmp") +
+                              ": 3x2 4-bit 16 colours none\n" + Path("rle.bmp") +
+                              ": 6x1 8-bit 4 colours rle8\n" + Path("fields.bmp") +
+                              ": 2x1 16-bit 0 colours bitfields\n" + Path("pic.png") +
+                              ": 4x4 8-bit 256 colours none\n");
     std::string both;
     RunCommand("(" + Cli(args) + " 2>&1 >/dev/null)", &both);
     EXPECT_NE(both.find(Path("missing.bmp") + ": Cannot open file"), std::string::npos) << both;
@@ -125,7 +131,8 @@ TEST_F(CliTest, ConvertFollowsTheEditorsFormats) {
             EXPECT_LE(MaxColorIndex(back.Bitmap), 15);
     }
     // A 16-colour input stays a 16-colour file without being asked.
-    ASSERT_EQ(RunCommand(Cli("convert " + Quote(Path("out4.bmp")) + " " + Quote(Path("again.bmp")))), 0);
+    ASSERT_EQ(
+        RunCommand(Cli("convert " + Quote(Path("out4.bmp")) + " " + Quote(Path("again.bmp")))), 0);
     EXPECT_EQ(ReadImageFileInfo(Path("again.bmp")).BitCount, 4);
 }
 
@@ -181,9 +188,10 @@ TEST_F(CliTest, WrittenFilesReadTheSameInPillow) {
         SCOPED_TRACE(name);
         ASSERT_EQ(RunCommand(Cli("convert " + Quote(Path("in.bmp")) + " " + Quote(Path(name)))), 0);
         std::string out;
-        ASSERT_EQ(RunCommand(PythonWithPillow() + " -c \"import sys; from PIL import Image; "
-                             "im=Image.open(sys.argv[1]); im.load(); "
-                             "sys.stdout.write(im.convert('RGB').tobytes().hex())\" " +
+        ASSERT_EQ(RunCommand(PythonWithPillow() +
+                                 " -c \"import sys; from PIL import Image; "
+                                 "im=Image.open(sys.argv[1]); im.load(); "
+                                 "sys.stdout.write(im.convert('RGB').tobytes().hex())\" " +
                                  Quote(Path(name)),
                              &out),
                   0)
@@ -197,12 +205,15 @@ TEST_F(CliTest, WrittenFilesReadTheSameInPillow) {
         EXPECT_EQ(out, expect);
     }
     // The 4-bit writer too, after reduction to the first 16 entries.
-    ASSERT_EQ(RunCommand(Cli("convert --16 " + Quote(Path("in.bmp")) + " " + Quote(Path("o4.bmp")))), 0);
+    ASSERT_EQ(
+        RunCommand(Cli("convert --16 " + Quote(Path("in.bmp")) + " " + Quote(Path("o4.bmp")))), 0);
     LoadedImage four = ReadImageFile(Path("o4.bmp"));
     std::string out;
-    ASSERT_EQ(RunCommand(PythonWithPillow() + " -c \"import sys; from PIL import Image; "
-                         "im=Image.open(sys.argv[1]); print(im.mode, im.size, "
-                         "im.convert('RGB').tobytes().hex())\" " + Quote(Path("o4.bmp")),
+    ASSERT_EQ(RunCommand(PythonWithPillow() +
+                             " -c \"import sys; from PIL import Image; "
+                             "im=Image.open(sys.argv[1]); print(im.mode, im.size, "
+                             "im.convert('RGB').tobytes().hex())\" " +
+                             Quote(Path("o4.bmp")),
                          &out),
               0);
     std::string hex;

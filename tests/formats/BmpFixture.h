@@ -16,12 +16,12 @@ struct BmpSpec {
     std::uint32_t SizeImage = 0;
     std::int32_t XPelsPerMeter = 0;
     std::int32_t YPelsPerMeter = 0;
-    std::vector<std::uint32_t> Masks;        // written after a 40-byte header when not empty
-    std::vector<std::uint8_t> Table;         // colour table bytes exactly as stored
-    std::vector<std::uint8_t> Pixels;        // pixel bytes exactly as stored
-    std::int64_t TotalSizeOverride = -1;     // file header's total size, when not the real one
-    std::int64_t OffsetOverride = -1;        // file header's pixel offset, when not the real one
-    std::vector<std::uint8_t> Gap;           // bytes between table and pixels
+    std::vector<std::uint32_t> Masks;    // written after a 40-byte header when not empty
+    std::vector<std::uint8_t> Table;     // colour table bytes exactly as stored
+    std::vector<std::uint8_t> Pixels;    // pixel bytes exactly as stored
+    std::int64_t TotalSizeOverride = -1; // file header's total size, when not the real one
+    std::int64_t OffsetOverride = -1;    // file header's pixel offset, when not the real one
+    std::vector<std::uint8_t> Gap;       // bytes between table and pixels
 };
 
 inline void Put16(std::vector<std::uint8_t>& v, std::uint32_t x) {

@@ -73,8 +73,8 @@ TEST(BmpRead, ColourCountRules) {
         int tableEntries; // stored in the file
         std::uint32_t expectClrUsed;
     };
-    for (Case c : {Case{4, 0, 16, 16}, Case{1, 0, 2, 2}, Case{8, 0, 256, 256}, Case{8, 300, 300, 256},
-                   Case{8, 5, 5, 5}}) {
+    for (Case c : {Case{4, 0, 16, 16}, Case{1, 0, 2, 2}, Case{8, 0, 256, 256},
+                   Case{8, 300, 300, 256}, Case{8, 5, 5, 5}}) {
         SCOPED_TRACE(testing::Message() << c.bitCount << " bits, ClrUsed " << c.clrUsed);
         BmpSpec s;
         s.Width = 2;
@@ -145,7 +145,8 @@ TEST(BmpRead, ErrorsCarryTheirMessages) {
     {
         auto s = spec();
         s.BitCount = 2;
-        cases.push_back({"bit count 2", BmpBytes(s), "TDvInternalDIB.LoadFromStream: Invalid BitCout"});
+        cases.push_back(
+            {"bit count 2", BmpBytes(s), "TDvInternalDIB.LoadFromStream: Invalid BitCout"});
     }
     {
         auto s = spec();
@@ -156,7 +157,8 @@ TEST(BmpRead, ErrorsCarryTheirMessages) {
     {
         auto s = spec();
         s.Width = 0;
-        cases.push_back({"width 0", BmpBytes(s), "TDvInternalDIB.LoadFromStream: Invalid Width or Height"});
+        cases.push_back(
+            {"width 0", BmpBytes(s), "TDvInternalDIB.LoadFromStream: Invalid Width or Height"});
     }
     {
         auto s = spec();
@@ -190,20 +192,21 @@ TEST(BmpRead, ErrorsCarryTheirMessages) {
         auto s = spec();
         s.Width = 40000;
         s.Height = 1;
-        cases.push_back({"too wide", BmpBytes(s), "TDvInternalDIB.LoadFromStream: Image Too Large"});
+        cases.push_back(
+            {"too wide", BmpBytes(s), "TDvInternalDIB.LoadFromStream: Image Too Large"});
     }
     {
         auto s = spec();
         s.Compression = 2; // RLE4 on an 8-bit image
-        cases.push_back({"bad compression", BmpBytes(s),
-                         "TDvInternalDIB.GetPixelFormat: Invalid DIB(8Bit)"});
+        cases.push_back(
+            {"bad compression", BmpBytes(s), "TDvInternalDIB.GetPixelFormat: Invalid DIB(8Bit)"});
     }
     {
         auto s = spec();
         s.Compression = 1;
         s.Height = -1;
-        cases.push_back({"top-down RLE", BmpBytes(s),
-                         "TDvInternalDIB.LoadFromStream: Invalid RLE Height"});
+        cases.push_back(
+            {"top-down RLE", BmpBytes(s), "TDvInternalDIB.LoadFromStream: Invalid RLE Height"});
     }
     {
         auto s = spec();
@@ -213,13 +216,14 @@ TEST(BmpRead, ErrorsCarryTheirMessages) {
     {
         auto s = spec();
         s.YPelsPerMeter = 30000000;
-        cases.push_back({"density", BmpBytes(s), "TDvInternalDIB.LoadFromStream: Invalid Resolution"});
+        cases.push_back(
+            {"density", BmpBytes(s), "TDvInternalDIB.LoadFromStream: Invalid Resolution"});
     }
     {
         auto s = spec();
         s.SizeImage = 2000000000;
-        cases.push_back({"image size", BmpBytes(s),
-                         "TDvInternalDIB.LoadFromStream: Invalid Image Size"});
+        cases.push_back(
+            {"image size", BmpBytes(s), "TDvInternalDIB.LoadFromStream: Invalid Image Size"});
     }
     {
         auto s = spec();
@@ -250,10 +254,10 @@ TEST(BmpRead, HostileSizesAreRefusedBeforeAllocating) {
         int width, height, bitCount;
         std::uint32_t compression;
     };
-    for (Case c : {Case{"8-bit 30000 square", 30000, 30000, 8, 0},
-                   Case{"24-bit 32768 square", 32768, 32768, 24, 0},
-                   Case{"32-bit fields", 32768, 32768, 32, 0},
-                   Case{"RLE8 huge", 32768, 32768, 8, 1}}) {
+    for (Case c :
+         {Case{"8-bit 30000 square", 30000, 30000, 8, 0},
+          Case{"24-bit 32768 square", 32768, 32768, 24, 0},
+          Case{"32-bit fields", 32768, 32768, 32, 0}, Case{"RLE8 huge", 32768, 32768, 8, 1}}) {
         SCOPED_TRACE(c.name);
         BmpSpec s;
         s.Width = c.width;
@@ -274,8 +278,8 @@ TEST(BmpRead, TruncatedFilesFailWithReadError) {
     s.Table = RampTable(256);
     s.Pixels.assign(64, 7);
     auto full = BmpBytes(s);
-    for (std::size_t cut : {std::size_t{0}, std::size_t{10}, std::size_t{20}, std::size_t{60},
-                            full.size() - 1}) {
+    for (std::size_t cut :
+         {std::size_t{0}, std::size_t{10}, std::size_t{20}, std::size_t{60}, full.size() - 1}) {
         SCOPED_TRACE(cut);
         std::vector<std::uint8_t> part(full.begin(), full.begin() + static_cast<long>(cut));
         EXPECT_THROW(LoadBytes(part), Exception);
@@ -333,7 +337,8 @@ TEST(BmpWrite, RoundTripsAsHeld) {
         s.Pixels = c.pixels;
         auto bytes = BmpBytes(s);
         TDvDIB dib = LoadBytes(bytes);
-        EXPECT_EQ(static_cast<int>(dib.Infos().Header.Compression), static_cast<int>(c.compression));
+        EXPECT_EQ(static_cast<int>(dib.Infos().Header.Compression),
+                  static_cast<int>(c.compression));
         auto written = SaveBytes(dib);
         EXPECT_EQ(written, bytes);
         EXPECT_EQ(FileU32(written, 10), 54 + 4 * static_cast<std::uint32_t>(entries));
@@ -348,10 +353,10 @@ TEST(BmpWrite, DocumentBitmapGivesPlainBottomUpFile) {
     auto bytes = SaveBytes(dib);
     EXPECT_EQ(FileU32(bytes, 10), 1078u);
     EXPECT_EQ(FileU32(bytes, 2), 1078u + 8u);
-    EXPECT_EQ(FileU32(bytes, 14 + 32), 256u);           // ClrUsed
+    EXPECT_EQ(FileU32(bytes, 14 + 32), 256u);                    // ClrUsed
     EXPECT_GT(static_cast<std::int32_t>(FileU32(bytes, 22)), 0); // bottom-up
-    EXPECT_EQ(bytes[1078], 4);                           // bottom line first
-    EXPECT_EQ(bytes[54 + 5 * 4 + 2], 30);                // red of entry 5
+    EXPECT_EQ(bytes[1078], 4);                                   // bottom line first
+    EXPECT_EQ(bytes[54 + 5 * 4 + 2], 30);                        // red of entry 5
     TDvDIB back = LoadBytes(bytes);
     IndexedBitmap again;
     back.AssignTo(again);
@@ -406,7 +411,8 @@ TEST(PackedDib, RoundTripAndErrors) {
     core.Table = RampTable(2, 3);
     core.Pixels = {0x80, 0, 0, 0};
     for (const Case& c : std::vector<Case>{
-             {"short pixels", shortPixels, "TDvDIB.LoadFromClipboardFormat: Invalid Clipboard Data"},
+             {"short pixels", shortPixels,
+              "TDvDIB.LoadFromClipboardFormat: Invalid Clipboard Data"},
              {"header 64", badHeader, "TDvDIB.LoadFromClipboardFormat: Invalid Clipboard Data"},
              {"bit count 2", badBits, "TDvInternalDIB.LoadFromClipboardFormat: Invalid biBitCount"},
              {"tiny", {40, 0}, "TDvDIB.LoadFromClipboardFormat: Invalid Clipboard Data"},

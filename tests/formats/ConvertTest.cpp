@@ -21,16 +21,15 @@ namespace gf {
 namespace {
 
 using test::ColorOf;
+using test::ExpectError;
 using test::GetIndex;
 using test::GetRgb;
 using test::MakeDib;
 using test::MakeTrueColor;
-using test::ExpectError;
 using test::Quad;
 using test::Rgb;
 using test::SetIndex;
 using test::SetRgb;
-
 
 int Rows(const TDvDIBInfos& d) {
     return d.Header.Height < 0 ? -d.Header.Height : d.Header.Height;

@@ -1,8 +1,8 @@
 // The open and save pipeline shared by the editor and the batch tool.
+#include "formats/ImageIO.h"
 #include "bitmap/PixelOps.h"
 #include "formats/BmpFixture.h"
 #include "formats/Exceptions.h"
-#include "formats/ImageIO.h"
 #include "formats/ZentilPng.h"
 #include "support/TestSupport.h"
 

@@ -71,7 +71,6 @@ Rows Decode(int width, int height, int bitCount, const Bytes& data) {
     return StorageRows(target);
 }
 
-
 // --- Encoding -----------------------------------------------------------------------------
 
 TEST(RleEncode, WorkedExampleRunThenAbsolute) {

@@ -1,6 +1,6 @@
 // Streams and atomic saving.
-#include "formats/Exceptions.h"
 #include "formats/Stream.h"
+#include "formats/Exceptions.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
