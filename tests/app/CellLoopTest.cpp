@@ -1,6 +1,7 @@
 // The cell loop on the real windows: take a range of cells from a canvas into the drawing area,
 // draw in it, stamp it back elsewhere, undo and redo; pan with the space bar; the first click on
 // an inactive document only activates it.
+#include "app/EditorFixture.h"
 #include "app/FormHelpers.h"
 #include "app/MainUnit.h"
 #include "documents/ChildWin.h"
@@ -44,36 +45,8 @@ IndexedBitmap Crop(const IndexedBitmap& b, Rect r) {
     return out;
 }
 
-class CellLoopTest : public testing::Test {
+class CellLoopTest : public EditorTest {
 protected:
-    void SetUp() override {
-        SetMessageBoxHook([](const QString&, QMessageBox::Icon, QMessageBox::StandardButtons) {
-            return QMessageBox::No;
-        });
-        form = std::make_unique<TGlyphforgeMainForm>();
-        form->resize(1100, 800);
-        form->show();
-        form->activateWindow();
-        QApplication::setActiveWindow(form.get());
-        QApplication::processEvents();
-    }
-    void TearDown() override {
-        KeyState::SetSpaceHeld(false);
-        for (TChildForm* d : form->Documents())
-            d->Doc.Modified = false;
-        form->close();
-        form.reset();
-        SetMessageBoxHook({});
-    }
-    TChildForm* OpenCanvas(const IndexedBitmap& b, const std::string& name) {
-        TDvDIB dib;
-        dib.Assign(b);
-        dib.SaveToFile(dir.File(name));
-        TChildForm* doc = form->LoadImageFile(nullptr, QString::fromStdString(dir.File(name)));
-        form->MdiArea()->setActiveSubWindow(doc->SubWindow());
-        QApplication::processEvents();
-        return doc;
-    }
     // Points the canvas cursor at p and lets the window paint it.
     void Hover(TChildForm* doc, QPoint p) {
         QTest::mouseMove(doc->PaintBox(), p);
@@ -86,9 +59,6 @@ protected:
         const int s = m.PixelSize();
         return QPoint((x - m.HorzPos()) * s + s / 2, (y - m.VertPos()) * s + s / 2);
     }
-
-    std::unique_ptr<TGlyphforgeMainForm> form;
-    TempDir dir;
 };
 
 } // namespace

@@ -1,5 +1,6 @@
 // The actual-size view in the real main window: it follows the drawing area's scroll bars, pans
 // within the picture, ends a pan on Cancel and hides while a range is dragged on the canvas.
+#include "app/EditorFixture.h"
 #include "app/FormHelpers.h"
 #include "app/MainUnit.h"
 #include "documents/ChildWin.h"
@@ -37,39 +38,13 @@ IndexedBitmap Canvas(int w, int h) {
     return b;
 }
 
-class OrgAreaTest : public testing::Test {
+class OrgAreaTest : public EditorTest {
 protected:
     void SetUp() override {
-        SetMessageBoxHook([](const QString&, QMessageBox::Icon, QMessageBox::StandardButtons) {
-            return QMessageBox::No;
-        });
-        form = std::make_unique<TGlyphforgeMainForm>();
-        form->resize(1100, 800);
-        form->show();
-        form->activateWindow();
-        QApplication::setActiveWindow(form.get());
-        QApplication::processEvents();
+        EditorTest::SetUp();
         org = form->OrgArea();
         ASSERT_NE(org, nullptr);
     }
-    void TearDown() override {
-        MouseCapture::Release();
-        for (TChildForm* d : form->Documents())
-            d->Doc.Modified = false;
-        form->close();
-        form.reset();
-        SetMessageBoxHook({});
-    }
-    TChildForm* OpenCanvas(const IndexedBitmap& b, const std::string& name) {
-        TDvDIB dib;
-        dib.Assign(b);
-        dib.SaveToFile(dir.File(name));
-        TChildForm* doc = form->LoadImageFile(nullptr, QString::fromStdString(dir.File(name)));
-        form->MdiArea()->setActiveSubWindow(doc->SubWindow());
-        QApplication::processEvents();
-        return doc;
-    }
-    TDrawAreaModel& Area() { return form->DrawArea()->Model; }
     void TakeWholeCanvas() {
         form->UpdateActions();
         form->Action(QStringLiteral("Action_CanvasGetAll"))->trigger();
@@ -106,9 +81,7 @@ protected:
         QTest::mouseRelease(box, button, {}, to);
     }
 
-    std::unique_ptr<TGlyphforgeMainForm> form;
     TOrgArea* org = nullptr;
-    TempDir dir;
 };
 
 } // namespace

@@ -1,4 +1,5 @@
 // The palette area and the colour controls on the real windows.
+#include "app/EditorFixture.h"
 #include "app/FormHelpers.h"
 #include "app/MainUnit.h"
 #include "bitmap/MaskFlags.h"
@@ -30,16 +31,10 @@ QPoint CellCentre(int index) {
     return QPoint((index % 16) * 17 + 8, (index / 16) * 11 + 5);
 }
 
-class PaletteAreaTest : public testing::Test {
+class PaletteAreaTest : public EditorTest {
 protected:
     void SetUp() override {
-        SetMessageBoxHook([](const QString&, QMessageBox::Icon, QMessageBox::StandardButtons) {
-            return QMessageBox::No;
-        });
-        form = std::make_unique<TGlyphforgeMainForm>();
-        form->resize(1100, 800);
-        form->show();
-        QApplication::processEvents();
+        EditorTest::SetUp();
         IndexedBitmap b(64, 64);
         for (int y = 0; y < 64; ++y)
             for (int x = 0; x < 64; ++x)
@@ -47,30 +42,19 @@ protected:
         for (int i = 0; i < 256; ++i)
             b.ColorTable()[i] = {static_cast<std::uint8_t>(i * 3), static_cast<std::uint8_t>(i),
                                  static_cast<std::uint8_t>(255 - i), 0};
-        TDvDIB dib;
-        dib.Assign(b);
-        dib.SaveToFile(dir.File("p.bmp"));
-        doc = form->LoadImageFile(nullptr, QString::fromStdString(dir.File("p.bmp")));
-        form->MdiArea()->setActiveSubWindow(doc->SubWindow());
+        doc = OpenCanvas(b, "p.bmp");
         form->UpdateActions();
         form->UpdateColorControls();
         QApplication::processEvents();
     }
     void TearDown() override {
-        for (TChildForm* d : form->Documents())
-            d->Doc.Modified = false;
-        form->close();
-        form.reset();
+        EditorTest::TearDown();
         MaskFlags.fill(0);
-        SetMessageBoxHook({});
     }
     QWidget* Grid() { return form->PaletteArea()->PaintBox(); }
-    TDrawAreaModel& Area() { return form->DrawArea()->Model; }
     std::vector<std::uint8_t> CanvasRgb() { return RgbBytes(doc->Doc.Image); }
 
-    std::unique_ptr<TGlyphforgeMainForm> form;
     TChildForm* doc = nullptr;
-    TempDir dir;
 };
 
 } // namespace

@@ -1,0 +1,62 @@
+#pragma once
+// The real main window for a test: message boxes answered without showing them, canvases
+// written to a private folder and opened as documents, everything closed again afterwards.
+#include "app/FormHelpers.h"
+#include "app/MainUnit.h"
+#include "documents/ChildWin.h"
+#include "drawing/UDrawArea.h"
+#include "formats/DvDIB.h"
+#include "platform/KeyState.h"
+#include "platform/MouseCapture.h"
+#include "support/TestSupport.h"
+#include "widgets/MdiArea.h"
+
+#include <QApplication>
+#include <QMdiSubWindow>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace gf::test {
+
+class EditorTest : public testing::Test {
+protected:
+    void SetUp() override {
+        SetMessageBoxHook([](const QString&, QMessageBox::Icon, QMessageBox::StandardButtons) {
+            return QMessageBox::No;
+        });
+        form = std::make_unique<TGlyphforgeMainForm>();
+        form->resize(1100, 800);
+        form->show();
+        form->activateWindow();
+        QApplication::setActiveWindow(form.get());
+        QApplication::processEvents();
+    }
+    void TearDown() override {
+        MouseCapture::Release();
+        KeyState::SetSpaceHeld(false);
+        for (TChildForm* d : form->Documents())
+            d->Doc.Modified = false;
+        form->close();
+        form.reset();
+        SetMessageBoxHook({});
+    }
+    // Writes the bitmap as an 8-bit BMP and opens it as the active document.
+    TChildForm* OpenCanvas(const IndexedBitmap& bitmap, const std::string& name) {
+        TDvDIB dib;
+        dib.Assign(bitmap);
+        dib.SaveToFile(dir.File(name));
+        TChildForm* doc = form->LoadImageFile(nullptr, QString::fromStdString(dir.File(name)));
+        form->MdiArea()->setActiveSubWindow(doc->SubWindow());
+        QApplication::processEvents();
+        return doc;
+    }
+    TDrawAreaModel& Area() { return form->DrawArea()->Model; }
+
+    std::unique_ptr<TGlyphforgeMainForm> form;
+    TempDir dir;
+};
+
+} // namespace gf::test
