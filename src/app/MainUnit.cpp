@@ -655,10 +655,8 @@ void TGlyphforgeMainForm::UpdateActions() {
     if (MouseCapture::Active())
         return;
     const bool none = Documents().isEmpty();
-    if (none && !NoDocument) {
+    if (none && !NoDocument)
         ResetToolPanel();
-        emit ResetPanel();
-    }
     NoDocument = none;
     undo_.PurgeClosed();
     TChildForm* active = ActiveDocument();

@@ -141,10 +141,6 @@ public:
     // The path of the HTML manual's first page beside the program.
     static QString HelpFile();
 
-signals:
-    // No document is open any more: the tool panel resets itself.
-    void ResetPanel();
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;

@@ -23,8 +23,8 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QTimer>
-#include <QVBoxLayout>
 
+#include <QVBoxLayout>
 namespace gf {
 
 TChildForm::TChildForm(TDocumentHost& host, QWidget* parent) : QWidget(parent), host_(host) {
@@ -38,13 +38,9 @@ TChildForm::TChildForm(TDocumentHost& host, QWidget* parent) : QWidget(parent), 
     dummyPaintBox_ = new QWidget(scrollFrame_->Client());
     dummyPaintBox_->setObjectName(QStringLiteral("DummyPaintBox"));
     dummyPaintBox_->setGeometry(0, 0, 0, 0);
-    background_ = new TOpaquePaintBox(scrollFrame_->Client());
-    background_->setObjectName(QStringLiteral("Background"));
-    background_->setGeometry(0, 0, 0, 0);
-    background_->OnPaint = [](QPainter& p, const QRect& clip) { FillHatch(p, clip); };
-    paintBox_ = new TOpaquePaintBox(background_);
-    paintBox_->setObjectName(QStringLiteral("PaintBox"));
-    paintBox_->setGeometry(0, 0, 0, 0);
+    const THatchedSurface surface = MakeHatchedSurface(scrollFrame_->Client(), QSize(0, 0));
+    background_ = surface.Background;
+    paintBox_ = surface.PaintBox;
     paintBox_->setMouseTracking(true);
     paintBox_->OnPaint = [this](QPainter& p, const QRect& clip) { PaintBoxPaint(p, clip); };
     connect(paintBox_, &TOpaquePaintBox::MouseDown, this,

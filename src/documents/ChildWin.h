@@ -80,8 +80,6 @@ public:
     TOpaquePaintBox* PaintBox() const { return paintBox_; }
     TOpaquePaintBox* Background() const { return background_; }
     QWidget* DummyPaintBox() const { return dummyPaintBox_; }
-    // Emptied while the window is inactive.
-    const IndexedBitmap& DisplayBuffer() const { return displayBuffer_; }
 
     // IUndoDocument: what undo and redo change of a document.
     int DocumentID() const override { return Doc.DocumentID; }

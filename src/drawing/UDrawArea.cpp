@@ -15,8 +15,8 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QTimer>
-#include <QVBoxLayout>
 
+#include <QVBoxLayout>
 namespace gf {
 
 namespace {
@@ -48,13 +48,9 @@ TDrawArea::TDrawArea(TDrawAreaEnvironment& environment, QWidget* parent)
     scrollFrame_ = new TScrollFrame(this);
     scrollFrame_->setObjectName(QStringLiteral("ScrollFrame"));
     layout->addWidget(scrollFrame_);
-    background_ = new TOpaquePaintBox(scrollFrame_->Client());
-    background_->setObjectName(QStringLiteral("Background"));
-    background_->setGeometry(0, 0, 4096, 4096);
-    background_->OnPaint = [](QPainter& p, const QRect& clip) { FillHatch(p, clip); };
-    paintBox_ = new TOpaquePaintBox(background_);
-    paintBox_->setObjectName(QStringLiteral("PaintBox"));
-    paintBox_->setGeometry(0, 0, 0, 0);
+    const THatchedSurface surface = MakeHatchedSurface(scrollFrame_->Client(), QSize(4096, 4096));
+    background_ = surface.Background;
+    paintBox_ = surface.PaintBox;
     paintBox_->OnPaint = [this](QPainter& p, const QRect& clip) { PaintBoxPaint(p, clip); };
     dummyPaintBox_ = new QWidget(paintBox_);
     dummyPaintBox_->setObjectName(QStringLiteral("DummyPaintBox"));

@@ -40,13 +40,9 @@ TOrgArea::TOrgArea(TDrawArea& drawArea, TDrawAreaEnvironment& environment, QWidg
     scrollFrame_->SetVertVisible(false);
     layout->addWidget(scrollFrame_);
 
-    background_ = new TOpaquePaintBox(scrollFrame_->Client());
-    background_->setObjectName(QStringLiteral("Background"));
-    background_->setGeometry(0, 0, 4096, 4096);
-    background_->OnPaint = [](QPainter& p, const QRect& clip) { FillHatch(p, clip); };
-    paintBox_ = new TOpaquePaintBox(background_);
-    paintBox_->setObjectName(QStringLiteral("PaintBox"));
-    paintBox_->setGeometry(0, 0, 0, 0);
+    const THatchedSurface surface = MakeHatchedSurface(scrollFrame_->Client(), QSize(4096, 4096));
+    background_ = surface.Background;
+    paintBox_ = surface.PaintBox;
     paintBox_->hide();
     paintBox_->OnPaint = [this](QPainter& p, const QRect&) { PaintBoxPaint(p); };
     dummyPaintBox_ = new TOpaquePaintBox(paintBox_);

@@ -1,5 +1,7 @@
 #include "widgets/OpaquePaintBox.h"
 
+#include "widgets/ScreenPaint.h"
+
 #include <QPaintEvent>
 #include <QPainter>
 
@@ -50,6 +52,17 @@ void TOpaquePaintBox::mouseDoubleClickEvent(QMouseEvent* event) {
         emit RightDoubleClick(event);
     // Qt replaces the second press of a double click by this event; report the press as well.
     emit MouseDown(event);
+}
+
+THatchedSurface MakeHatchedSurface(QWidget* parent, QSize backgroundSize) {
+    auto* background = new TOpaquePaintBox(parent);
+    background->setObjectName(QStringLiteral("Background"));
+    background->setGeometry(QRect(QPoint(0, 0), backgroundSize));
+    background->OnPaint = [](QPainter& p, const QRect& clip) { FillHatch(p, clip); };
+    auto* paintBox = new TOpaquePaintBox(background);
+    paintBox->setObjectName(QStringLiteral("PaintBox"));
+    paintBox->setGeometry(0, 0, 0, 0);
+    return {background, paintBox};
 }
 
 } // namespace gf

@@ -44,4 +44,12 @@ private:
     bool erase_ = false;
 };
 
+// The usual view of a magnified picture: a hatched background of backgroundSize in parent, with
+// an empty paint box at its top left that the owner sizes, moves and paints.
+struct THatchedSurface {
+    TOpaquePaintBox* Background;
+    TOpaquePaintBox* PaintBox;
+};
+THatchedSurface MakeHatchedSurface(QWidget* parent, QSize backgroundSize);
+
 } // namespace gf
