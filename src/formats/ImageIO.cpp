@@ -27,11 +27,23 @@ void ReadDib(const std::string& path, const std::vector<ImageImporter*>& importe
         } catch (const EFOpenError&) {
             throw;
         } catch (const Exception&) {
-            if (!tryImporters())
-                throw;
+            if (!tryImporters()) {
+                if (importers.empty())
+                    throw;
+                throw EInvalidGraphic("認識できない画像形式です");
+            }
         }
     } else if (!tryImporters()) {
-        dib.LoadFromFile(path);
+        try {
+            dib.LoadFromFile(path);
+        } catch (const EFOpenError&) {
+            throw;
+        } catch (const Exception&) {
+            // With import plug-ins in play, one message covers every reader's refusal.
+            if (importers.empty())
+                throw;
+            throw EInvalidGraphic("認識できない画像形式です");
+        }
     }
 }
 
