@@ -43,7 +43,8 @@ inline bool Plausible(std::uint64_t outBytes, long len, std::uint64_t ratio) {
 // Reports progress every so many rows; true when the host asks to stop.
 class Progress {
 public:
-    Progress(GfSpiProgress proc, intptr_t data, int total) : proc_(proc), data_(data), total_(total) {}
+    Progress(GfSpiProgress proc, intptr_t data, int total)
+        : proc_(proc), data_(data), total_(total) {}
     bool Stop(int done) {
         if (!proc_ || (done != 0 && done != total_ && (done & 63) != 0))
             return false;
@@ -61,11 +62,13 @@ private:
 struct Picture {
     int Width = 0;
     int Height = 0;
-    int BitCount = 8; // 1, 4, 8 (indexed) or 24 (blue, green, red)
+    int BitCount = 8;                  // 1, 4, 8 (indexed) or 24 (blue, green, red)
     std::vector<std::uint8_t> Palette; // red, green, blue triples for indexed pictures
     std::vector<std::uint8_t> Pixels;  // Width (x3 for 24 bits) bytes per row, top row first
 
-    std::size_t RowBytes() const { return static_cast<std::size_t>(Width) * (BitCount == 24 ? 3 : 1); }
+    std::size_t RowBytes() const {
+        return static_cast<std::size_t>(Width) * (BitCount == 24 ? 3 : 1);
+    }
     bool Allocate() {
         try {
             Pixels.assign(RowBytes() * static_cast<std::size_t>(Height), 0);

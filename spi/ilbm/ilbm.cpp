@@ -130,8 +130,8 @@ int Decode(const void* buf, long len, spikit::Picture& pic, GfSpiProgress proc, 
         return GF_SPI_BROKEN_DATA;
     pic.Width = c.width;
     pic.Height = c.height;
-    const bool ehb = !c.pbm && c.planes == 6 &&
-                     ((c.camg & CamgEhb) || (c.cmap && c.cmapSize / 3 == 32));
+    const bool ehb =
+        !c.pbm && c.planes == 6 && ((c.camg & CamgEhb) || (c.cmap && c.cmapSize / 3 == 32));
     pic.BitCount = c.planes == 1 ? 1 : c.planes <= 4 ? 4 : 8;
     pic.Palette.assign(768, 0);
     if (c.cmap) {

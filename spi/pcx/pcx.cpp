@@ -6,8 +6,7 @@
 
 namespace {
 
-const char* const Texts[] = {"00IN", "Glyphforge PCX reader", "*.pcx",
-                             "PCX (ZSoft Paintbrush)"};
+const char* const Texts[] = {"00IN", "Glyphforge PCX reader", "*.pcx", "PCX (ZSoft Paintbrush)"};
 
 struct Header {
     int version, encoding, bits, planes, bytesPerLine, width, height;
@@ -27,9 +26,9 @@ bool ParseHeader(const std::uint8_t* p, long len, Header& h) {
     h.height = ymax - ymin + 1;
     if (h.width < 1 || h.height < 1 || h.width > 32768 || h.height > 32768)
         return false;
-    const bool known = (h.planes == 1 && (h.bits == 1 || h.bits == 2 || h.bits == 4 || h.bits == 8)) ||
-                       (h.bits == 1 && h.planes >= 2 && h.planes <= 4) ||
-                       (h.bits == 8 && h.planes == 3);
+    const bool known =
+        (h.planes == 1 && (h.bits == 1 || h.bits == 2 || h.bits == 4 || h.bits == 8)) ||
+        (h.bits == 1 && h.planes >= 2 && h.planes <= 4) || (h.bits == 8 && h.planes == 3);
     if (!known)
         return false;
     // Each plane's line must hold the width's bits.
@@ -86,8 +85,10 @@ int Decode(const void* buf, long len, spikit::Picture& pic, GfSpiProgress proc, 
                     if (pos >= len)
                         return GF_SPI_BROKEN_DATA;
                     value = p[pos++];
-                    if (count == 0)
-                        { --i; continue; }
+                    if (count == 0) {
+                        --i;
+                        continue;
+                    }
                 } else {
                     count = 1;
                     value = b;
@@ -111,7 +112,9 @@ int Decode(const void* buf, long len, spikit::Picture& pic, GfSpiProgress proc, 
                 int v = 0;
                 for (int plane = 0; plane < h.planes; ++plane)
                     v |= ((line[static_cast<std::size_t>(plane) * h.bytesPerLine + x / 8] >>
-                           (7 - x % 8)) & 1) << plane;
+                           (7 - x % 8)) &
+                          1)
+                         << plane;
                 row[x] = static_cast<std::uint8_t>(v);
             }
         }

@@ -117,8 +117,8 @@ int Decode(const void* buf, long len, spikit::Picture& pic, GfSpiProgress proc, 
     const bool rightToLeft = h.descriptor & 0x10;
     const int outBytes = pic.BitCount == 24 ? 3 : 1;
     spikit::Progress progress(proc, data, h.height);
-    int run = 0;           // pixels left in the current packet
-    bool repeat = false;   // the packet repeats one pixel
+    int run = 0;         // pixels left in the current packet
+    bool repeat = false; // the packet repeats one pixel
     const std::uint8_t* value = nullptr;
     for (int line = 0; line < h.height; ++line) {
         const int y = topDown ? line : h.height - 1 - line;

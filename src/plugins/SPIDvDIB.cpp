@@ -94,7 +94,8 @@ std::vector<std::uint8_t> CheckedPluginDIB(std::span<const std::uint8_t> info,
     const std::uint64_t tableBytes = std::uint64_t{4} * colors;
     if (headerSize + tableBytes > info.size())
         bad("colour table beyond its block");
-    const std::uint64_t rows = static_cast<std::uint64_t>(height < 0 ? -std::int64_t{height} : height);
+    const std::uint64_t rows =
+        static_cast<std::uint64_t>(height < 0 ? -std::int64_t{height} : height);
     const std::uint64_t stride = (static_cast<std::uint64_t>(bitCount) * width + 31) / 32 * 4;
     const std::uint64_t pixelBytes = stride * rows;
     if (pixelBytes > bits.size())
@@ -196,9 +197,9 @@ bool TInSPIAble::TryLoad(const std::uint8_t* data, std::size_t size, TInSPI& spi
 
     BlockOwner infoBlock, bitsBlock;
     progressError_ = nullptr;
-    const int result = spi.GetPicture(data, length, GF_SPI_INPUT_MEMORY, &infoBlock.block,
-                                      &bitsBlock.block, &TInSPIAble::SPIProgress,
-                                      reinterpret_cast<intptr_t>(this));
+    const int result =
+        spi.GetPicture(data, length, GF_SPI_INPUT_MEMORY, &infoBlock.block, &bitsBlock.block,
+                       &TInSPIAble::SPIProgress, reinterpret_cast<intptr_t>(this));
     if (progressError_)
         std::rethrow_exception(std::exchange(progressError_, nullptr));
     if (result != GF_SPI_OK || !infoBlock.block || !bitsBlock.block)
@@ -245,13 +246,12 @@ int TInSPIAble::SPIProgress(int done, int total, intptr_t value) {
 // --- TSPIDvDIB ----------------------------------------------------------------------------------
 
 TSPIDvDIB::TSPIDvDIB()
-    : spi_([this](std::span<const std::uint8_t> data) {
+    : spi_(
+          [this](std::span<const std::uint8_t> data) {
               TReadMemoryStream stream(data);
               TDvDIB::LoadFromStream(stream);
           },
-          [this](std::vector<std::uint8_t>&& dib) {
-              LoadFromClipboardFormat(CF_DIB, dib);
-          }) {}
+          [this](std::vector<std::uint8_t>&& dib) { LoadFromClipboardFormat(CF_DIB, dib); }) {}
 
 void TSPIDvDIB::Prepare() {
     spi_.SPI = SPI;
@@ -277,7 +277,8 @@ void TSPIDvDIB::LoadFromFile(const std::string& path) {
 
 void TSPIDvDIB::LoadFromStream(TStream& stream) {
     Prepare();
-    std::vector<std::uint8_t> data(static_cast<std::size_t>(std::max<std::int64_t>(0, stream.Size())));
+    std::vector<std::uint8_t> data(
+        static_cast<std::size_t>(std::max<std::int64_t>(0, stream.Size())));
     stream.Seek(0);
     data.resize(stream.Read(data.data(), data.size()));
     spi_.LoadFromBuffer(data);
@@ -297,7 +298,8 @@ void TSPIDvDIB::LoadFromStreamWithName(TStream& stream, const std::string& fileN
     spi_.FileName.clear();
 }
 
-// --- The importer ---------------------------------------------------------------------------------
+// --- The importer
+// ---------------------------------------------------------------------------------
 
 bool TSPIImporter::Import(const std::string& path, TDvDIB& dib) {
     if (host_.Count() == 0)

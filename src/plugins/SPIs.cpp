@@ -24,7 +24,7 @@ std::string Lower(std::string s) {
 }
 
 bool IsDirectory(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
@@ -280,7 +280,7 @@ void TSPIs::SearchFolder(const std::string& folderIn, const std::string& mask) {
             if (name[0] == '.' || fnmatch(mask.c_str(), name, 0) != 0)
                 continue;
             std::string path = folder + name;
-            struct stat st{};
+            struct stat st {};
             if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
                 continue;
             char real[PATH_MAX];
@@ -367,16 +367,17 @@ std::string ProgramPluginDir() {
     return {};
 }
 
+void KeepPngForOwnReader(TInSPI&, const std::string& extension, const std::string&,
+                         bool& registerIt) {
+    if (Lower(extension) == "png")
+        registerIt = false;
+}
+
 void SetUpStandardHost(TSPIs& host, const std::string& susieDir) {
     host.EnvironmentDirs = SplitPluginPath(std::getenv("GLYPHFORGE_PLUGIN_PATH"));
     host.SusieDir = susieDir;
     host.AppDir = ProgramPluginDir();
-    // The program's own PNG reader keeps the png extension.
-    host.OnPictureRegister = [](TInSPI&, const std::string& extension, const std::string&,
-                                bool& registerIt) {
-        if (Lower(extension) == "png")
-            registerIt = false;
-    };
+    host.OnPictureRegister = KeepPngForOwnReader;
     host.Search("*.spi");
 }
 

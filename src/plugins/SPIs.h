@@ -121,9 +121,9 @@ public:
     using SearchingEvent = std::function<void(const std::string& fileName, bool& accept)>;
     using SearchEvent = std::function<void(TSPI& spi, bool& accept)>;
     // Before a format is registered; clearing `registerIt` skips it and the rest of its list.
-    using PictureRegisterEvent = std::function<void(TInSPI& spi, const std::string& extension,
-                                                    const std::string& description,
-                                                    bool& registerIt)>;
+    using PictureRegisterEvent =
+        std::function<void(TInSPI& spi, const std::string& extension,
+                           const std::string& description, bool& registerIt)>;
 
     TSPIs();
     ~TSPIs();
@@ -175,6 +175,10 @@ std::vector<std::string> SplitPluginPath(const char* value);
 // The program's own plug-in folder: "plugins" beside the executable, else
 // "../lib/glyphforge/plugins" from it; "" when neither exists.
 std::string ProgramPluginDir();
+// The registration rule of both programs: a plug-in's "png" pattern registers nothing, so PNG files
+// stay with the program's own reader.
+void KeepPngForOwnReader(TInSPI& spi, const std::string& extension, const std::string& description,
+                         bool& registerIt);
 // Sets up the host the way both programs use it: environment folders, the given Susie folder,
 // the program folder, and PNG left to the program's own reader. Then searches.
 void SetUpStandardHost(TSPIs& host, const std::string& susieDir);
