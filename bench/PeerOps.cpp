@@ -2,10 +2,12 @@
 // the peers' in one report (shared/bench/peers.sh --extra bench/peer_extra.sh).
 //   PeerOps OP INPUT OUTDIR [RUNS]
 // OP: bmp8.read bmp8.write bmp8.save bmp24.read bmp24.write bmp8rle.read png8.read png8.write
-//     quant256.nodither quant256.high
+//     quant256.nodither quant256.high gif.read pcx.read tga.read
 #include "bitmap/IndexedBitmap.h"
 #include "formats/DvDIB.h"
 #include "formats/ZentilPng.h"
+#include "plugins/SPIDvDIB.h"
+#include "plugins/SPIs.h"
 
 #include <chrono>
 #include <cstdio>
@@ -98,6 +100,17 @@ int main(int argc, char** argv) {
                     work.UniqueDIB();
                 },
                 [&] { work.SetPixelFormat(TDvPixelFormat::dvpf8Bit); });
+        } else if (op == "gif.read" || op == "pcx.read" || op == "tga.read") {
+            // The editor's open path for a plug-in format: whole file in, checked 8-bit DIB out.
+            TSPIs host;
+            host.AppDir = GF_PLUGIN_BUILD_DIR;
+            host.Search();
+            TSPIImporter importer(host);
+            Measure(runs, nothing, [&] {
+                TDvDIB dib;
+                if (!importer.Import(in, dib))
+                    throw EInvalidGraphic("no plug-in read " + in);
+            });
         } else {
             std::fprintf(stderr, "unknown operation %s\n", op.c_str());
             return 2;

@@ -14,3 +14,6 @@ bench_cmd_self quant256.nodither "Glyphforge Low" "$PIXELS" "$ops" quant256.nodi
 bench_cmd_self quant256.nodither "Glyphforge High" "$PIXELS" "$ops" quant256.high "$IN_PHOTO24_BMP" "$OUT_DIR"
 bench_cmd quant256.nodither "glyphforge-cli convert (read+Low+write)" "$PIXELS" \
     "$GF_BUILD/glyphforge-cli" convert "$IN_PHOTO24_BMP" "$OUT_DIR/gf_q.bmp"
+bench_cmd_self gif.read "Glyphforge (plug-in)" "$PIXELS" "$ops" gif.read "$IN_SPRITE8_GIF" "$OUT_DIR"
+bench_cmd_self pcx.read "Glyphforge (plug-in)" "$PIXELS" "$ops" pcx.read "$IN_SPRITE8_PCX" "$OUT_DIR"
+bench_cmd_self tga.read "Glyphforge (plug-in)" "$PIXELS" "$ops" tga.read "$IN_SPRITE8_TGA" "$OUT_DIR"

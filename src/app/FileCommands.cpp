@@ -11,6 +11,8 @@
 #include "formats/ImageIO.h"
 #include "palette/PaletteFile.h"
 #include "platform/Registry.h"
+#include "plugins/PicDialog.h"
+#include "plugins/SPIDvDIB.h"
 #include "widgets/MdiArea.h"
 
 #include <QApplication>
@@ -67,10 +69,12 @@ public:
 } // namespace
 
 QStringList TFileDialogs::GetOpenFileNames(QWidget* owner, const QString& startFile) {
-    return QFileDialog::getOpenFileNames(
-        owner, QStringLiteral("Open"), startFile,
-        QStringLiteral("Pictures (*.bmp *.png *.dib);;Bitmaps (*.bmp *.dib);;"
-                       "Portable Network Graphics (*.png);;All files (*)"));
+    TOpenPictureDialogEx dialog(owner);
+    if (!startFile.isEmpty())
+        dialog.selectFile(startFile);
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.selectedFiles();
 }
 
 QString TFileDialogs::GetSaveFileName(QWidget* owner, const QString& proposed, int& filterIndex) {
@@ -134,7 +138,9 @@ TChildForm* TGlyphforgeMainForm::LoadImageFile(TChildForm* target, const QString
     OverrideCursor busy;
     LoadedImage image;
     try {
-        image = ReadImageFile(path.toStdString());
+        image = ReadImageFile(QFile::encodeName(path).toStdString(), Importers());
+    } catch (const EAbort&) {
+        return nullptr; // stopped with Esc: nothing to report
     } catch (const EFOpenError&) {
         ShowError(this, QStringLiteral("File '%1' opening failed").arg(BaseName(path)));
         fileHistory_->RemoveFile(path);

@@ -13,6 +13,7 @@
 
 #include <map>
 #include <memory>
+#include <vector>
 
 class QAction;
 class QActionGroup;
@@ -23,8 +24,12 @@ class QToolBar;
 
 namespace gf {
 
+class ImageImporter;
 class TMdiArea;
 class TOpenFileHistory;
+class TPluginProgress;
+class TSPIImporter;
+class TSPIs;
 struct CommandInfo;
 
 // The file dialogs the file commands open; tests put their own answers in their place.
@@ -93,6 +98,9 @@ public:
 
     QString BackUpFolder;
     bool NoDocument = false;
+    // The import plug-ins (SPIs1), found when the window is made; nullptr when another host was
+    // already running (the window then uses that one).
+    TSPIs* SPIs() const { return spis_; }
     std::unique_ptr<TFileDialogs> FileDialogs;
 
     // TDocumentHost
@@ -149,6 +157,8 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    void CreatePlugins();
+    std::vector<ImageImporter*> Importers() const;
     void CreateActions();
     void CreateMenus();
     void CreateToolBar();
@@ -172,6 +182,10 @@ private:
     QToolBar* toolBar_ = nullptr;
     QMenu* windowMenu_ = nullptr;
     TOpenFileHistory* fileHistory_ = nullptr;
+    std::unique_ptr<TSPIs> ownSpis_;
+    TSPIs* spis_ = nullptr;
+    std::unique_ptr<TSPIImporter> importer_;
+    TPluginProgress* pluginProgress_ = nullptr;
     QStringList startupFiles_;
     bool shown_ = false;
     bool layoutSaved_ = false;
