@@ -7,9 +7,7 @@
 #include "widgets/ImageList.h"
 
 #include <QApplication>
-#include <QIcon>
 #include <QMessageBox>
-#include <QPixmap>
 #include <QScreen>
 
 int main(int argc, char** argv) {
@@ -18,14 +16,10 @@ int main(int argc, char** argv) {
     QApplication::setApplicationDisplayName(gf::ApplicationTitle());
     QApplication::setOrganizationName(QStringLiteral("Vantrel"));
     {
-        // The program's icon: the character glyph of the toolbar, drawn large.
+        // The program's icon, drawn large by whole multiples.
         gf::TImageList glyphs;
-        glyphs.Load(gf::ToolbarGlyphStrip());
-        const QImage glyph = glyphs.Image(8);
-        QIcon icon;
-        for (int size : {16, 32, 48, 64})
-            icon.addPixmap(QPixmap::fromImage(glyph.scaled(size, size)));
-        QApplication::setWindowIcon(icon);
+        glyphs.Load(gf::ProgramIconPicture());
+        QApplication::setWindowIcon(gf::MakeIcon(glyphs, glyphs, 0));
     }
 
     gf::TSingleInstance instance;
