@@ -9,6 +9,7 @@
 #include "drawing/UOrgArea.h"
 #include "palette/UPaletteArea.h"
 #include "platform/FormArranger.h"
+#include "platform/InstallPaths.h"
 #include "platform/KeyState.h"
 #include "platform/MouseCapture.h"
 #include "platform/Registry.h"
@@ -1128,12 +1129,7 @@ void TGlyphforgeMainForm::SaveLayout() {
 }
 
 QString TGlyphforgeMainForm::HelpFile() {
-    const QString dir = QCoreApplication::applicationDirPath();
-    for (const QString& candidate : {dir + QStringLiteral("/docs/index.html"),
-                                     dir + QStringLiteral("/../share/glyphforge/docs/index.html")})
-        if (QFileInfo::exists(candidate))
-            return QFileInfo(candidate).absoluteFilePath();
-    return dir + QStringLiteral("/docs/index.html");
+    return ManualFile();
 }
 
 void TGlyphforgeMainForm::OpenHelpContents() {

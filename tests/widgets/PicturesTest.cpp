@@ -159,5 +159,28 @@ TEST(Pictures, PointersGrowByWholeMultiples) {
     EXPECT_EQ(WholeScale(0.5), 1);
 }
 
+// The installed icons in the hicolor sizes are the program's icon enlarged pixel for pixel, with
+// its transparent colour made transparent (scripts/make-icons.py draws them).
+TEST(Pictures, DesktopIconsAreTheIconByWholeMultiples) {
+    const QImage icon = ProgramIconPicture();
+    const QRgb key = icon.pixel(0, icon.height() - 1);
+    for (int size : {16, 32, 48, 64, 128, 256}) {
+        SCOPED_TRACE(size);
+        const QImage file =
+            QImage(QStringLiteral(GF_RESOURCES_DIR "/icons/hicolor/%1x%1/apps/" GF_APP_ID ".png")
+                       .arg(size))
+                .convertToFormat(QImage::Format_ARGB32);
+        ASSERT_EQ(file.size(), QSize(size, size));
+        const int scale = size / icon.width();
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x) {
+                const QRgb c = icon.pixel(x / scale, y / scale);
+                const QRgb expected = c == key ? 0u : c;
+                const QRgb got = qAlpha(file.pixel(x, y)) == 0 ? 0u : file.pixel(x, y);
+                ASSERT_EQ(got, expected) << x << "," << y;
+            }
+    }
+}
+
 } // namespace
 } // namespace gf
