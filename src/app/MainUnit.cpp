@@ -5,6 +5,7 @@
 #include "app/Commands.h"
 #include "app/FormHelpers.h"
 #include "app/RecentFiles.h"
+#include "app/SingleInstance.h"
 #include "bitmap/MaskFlags.h"
 #include "drawing/UOrgArea.h"
 #include "palette/UPaletteArea.h"
@@ -1051,6 +1052,27 @@ void TGlyphforgeMainForm::BringToFront() {
     activateWindow();
 }
 
+void TGlyphforgeMainForm::OpenHandedOverFiles(const QStringList& files) {
+    if (!shown_) {
+        startupFiles_ += files;
+        return;
+    }
+    OpenFiles(files);
+}
+
+void TGlyphforgeMainForm::AcceptHandOver(TSingleInstance& instance) {
+    connect(&instance, &TSingleInstance::RaiseRequested, this, [this] { BringToFront(); });
+    connect(&instance, &TSingleInstance::OpenRequested, this,
+            [this](const QStringList& files) { OpenHandedOverFiles(files); });
+}
+
+void TGlyphforgeMainForm::OpenFiles(const QStringList& files) {
+    for (const QString& file : files) {
+        LoadImageFile(nullptr, QFileInfo(file).absoluteFilePath());
+        repaint();
+    }
+}
+
 // ---------------------------------------------------------------- window events
 
 void TGlyphforgeMainForm::showEvent(QShowEvent* event) {
@@ -1060,10 +1082,7 @@ void TGlyphforgeMainForm::showEvent(QShowEvent* event) {
     shown_ = true;
     const QStringList files = startupFiles_;
     startupFiles_.clear();
-    for (const QString& file : files) {
-        LoadImageFile(nullptr, QFileInfo(file).absoluteFilePath());
-        repaint();
-    }
+    OpenFiles(files);
     setWindowTitle(ApplicationTitle());
 }
 
