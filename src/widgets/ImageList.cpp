@@ -1,7 +1,10 @@
 #include "widgets/ImageList.h"
 
+#include <QApplication>
 #include <QIconEngine>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOption>
 
 #include <algorithm>
 #include <cmath>
@@ -82,7 +85,15 @@ public:
 
     // size is in device pixels: the picture grows by the largest whole factor that fits.
     QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State) override {
-        const QImage& source = mode == QIcon::Disabled && !disabled_.isNull() ? disabled_ : normal_;
+        if (mode == QIcon::Disabled && disabled_.isNull()) {
+            // No disabled look of its own: the style greys the normal picture, as for any icon.
+            const QPixmap normal = pixmap(size, QIcon::Normal, QIcon::Off);
+            QStyleOption option;
+            return qApp ? QApplication::style()->generatedIconPixmap(QIcon::Disabled, normal,
+                                                                     &option)
+                        : normal;
+        }
+        const QImage& source = mode == QIcon::Disabled ? disabled_ : normal_;
         QImage result(size, QImage::Format_ARGB32_Premultiplied);
         result.fill(Qt::transparent);
         const int scale = Scale(size);
@@ -122,6 +133,13 @@ QIcon MakeIcon(const TImageList& normal, const TImageList& disabled, int index) 
     if (picture.isNull())
         return QIcon();
     return QIcon(new TPixelIconEngine(picture, disabled.Image(index)));
+}
+
+QIcon MakeIcon(const TImageList& normal, int index) {
+    const QImage picture = normal.Image(index);
+    if (picture.isNull())
+        return QIcon();
+    return QIcon(new TPixelIconEngine(picture, QImage()));
 }
 
 int WholeScale(qreal devicePixelRatio) {

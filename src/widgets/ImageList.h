@@ -46,6 +46,8 @@ private:
 // it has one) as its disabled picture. At any size and device pixel ratio the glyph is drawn
 // enlarged by the largest whole multiple that fits, pixel for pixel, centred: never smoothed.
 QIcon MakeIcon(const TImageList& normal, const TImageList& disabled, int index);
+// The same without a disabled look of its own: when disabled, the style greys the picture.
+QIcon MakeIcon(const TImageList& normal, int index);
 
 // The whole part of a device pixel ratio, at least 1: the factor pictures grow by.
 int WholeScale(qreal devicePixelRatio);

@@ -113,21 +113,34 @@ TEST(Pictures, DisabledLookIsDerivedFromTheFile) {
 // block (2 x 2, 3 x 3; at 1.5 the largest whole multiple that fits, 1), and no colour appears
 // that is not in the source picture.
 TEST(Pictures, GlyphIconsGrowByWholeMultiples) {
-    TImageList normal, disabled;
+    TImageList normal, disabled, tones;
     normal.Load(ToolbarGlyphStrip());
     disabled.Load(DisabledGlyphStrip());
-    for (int index : {0, 2, 8, 27}) {
-        const QImage source = normal.Image(index).convertToFormat(QImage::Format_ARGB32);
+    tones.Load(ToneButtonGlyphStrip());
+    struct IconCase {
+        const char* what;
+        const TImageList& list;
+        int index;
+        QIcon icon;
+    };
+    const std::array<IconCase, 5> icons = {{
+        {"toolbar 0", normal, 0, MakeIcon(normal, disabled, 0)},
+        {"toolbar 2", normal, 2, MakeIcon(normal, disabled, 2)},
+        {"toolbar 8", normal, 8, MakeIcon(normal, disabled, 8)},
+        {"toolbar 27", normal, 27, MakeIcon(normal, disabled, 27)},
+        {"tone 3, no disabled look of its own", tones, 3, MakeIcon(tones, 3)},
+    }};
+    for (const IconCase& c : icons) {
+        const QImage source = c.list.Image(c.index).convertToFormat(QImage::Format_ARGB32);
         const QSet<QRgb> allowed = Colours(source) | QSet<QRgb>{0};
-        const QIcon icon = MakeIcon(normal, disabled, index);
         for (qreal dpr : {2.0, 3.0, 1.5}) {
-            SCOPED_TRACE(testing::Message() << "glyph " << index << " at " << dpr);
-            const QPixmap pixmap = icon.pixmap(QSize(16, 16), dpr);
+            SCOPED_TRACE(testing::Message() << c.what << " at " << dpr);
+            const QPixmap pixmap = c.icon.pixmap(QSize(16, 16), dpr);
             const QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
             ASSERT_EQ(image.size(), QSize(16, 16) * dpr);
             EXPECT_DOUBLE_EQ(pixmap.devicePixelRatio(), dpr);
-            for (QRgb c : Colours(image))
-                EXPECT_TRUE(allowed.contains(c)) << std::hex << c;
+            for (QRgb colour : Colours(image))
+                EXPECT_TRUE(allowed.contains(colour)) << std::hex << colour;
             const int scale = WholeScale(dpr);
             const int offset = (image.width() - 16 * scale) / 2;
             for (int y = 0; y < image.height(); ++y)
@@ -139,6 +152,12 @@ TEST(Pictures, GlyphIconsGrowByWholeMultiples) {
                 }
         }
     }
+    // Without a disabled look of its own the disabled picture is the style's greyed one.
+    const QImage toneNormal = icons[4].icon.pixmap(QSize(16, 16)).toImage();
+    const QImage toneDisabled = icons[4].icon.pixmap(QSize(16, 16), 1.0, QIcon::Disabled).toImage();
+    EXPECT_EQ(toneDisabled.size(), QSize(16, 16));
+    EXPECT_NE(toneDisabled.convertToFormat(QImage::Format_ARGB32),
+              toneNormal.convertToFormat(QImage::Format_ARGB32));
 }
 
 TEST(Pictures, PointersGrowByWholeMultiples) {
