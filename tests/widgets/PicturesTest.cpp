@@ -1,6 +1,8 @@
 // The program's own pictures come from indexed PNG files in the resource file: each loads at its
 // size, holds the pixels it was first drawn with, keeps its disabled look derived from it, and
 // grows on high-density screens by whole multiples only.
+#include "formats/ImageIO.h"
+#include "support/TestSupport.h"
 #include "widgets/Cursors.h"
 #include "widgets/Glyphs.h"
 #include "widgets/ImageList.h"
@@ -80,6 +82,23 @@ TEST(Pictures, EachIsAnIndexedFileWithTheFirstDrawnPixels) {
         EXPECT_EQ(picture.pixel(0, picture.height() - 1), GlyphTransparentColor());
     }
     EXPECT_TRUE(ResourcePicture(QStringLiteral(":/glyphs/none.png")).isNull());
+}
+
+// The files are pictures the editor itself opens and saves without changing a pixel.
+TEST(Pictures, EditorOpensAndSavesThemUnchanged) {
+    test::TempDir dir;
+    for (const PictureCase& c : kPictures) {
+        SCOPED_TRACE(c.path);
+        const std::string source = GF_RESOURCES_DIR "/" + std::string(c.path + 2);
+        LoadedImage image = ReadImageFile(source);
+        ASSERT_EQ(image.Bitmap.Width(), c.size.width());
+        ASSERT_EQ(image.Bitmap.Height(), c.size.height());
+        const std::string saved = dir.File("saved.png");
+        WriteImageFile(image.Bitmap, saved, SaveFormat::Png); // throws when it fails
+        EXPECT_EQ(
+            Digest(QImage(QString::fromStdString(saved)).convertToFormat(QImage::Format_RGB32)),
+            QByteArray(c.digest));
+    }
 }
 
 TEST(Pictures, DisabledLookIsDerivedFromTheFile) {
