@@ -136,6 +136,33 @@ inline int Hand(const Picture& pic, GfSpiBlock** info, GfSpiBlock** bits) {
     return GF_SPI_OK;
 }
 
+// Bit-planes to indices: bit x of plane p (most significant bit first) is bit p of pixel x.
+inline void UnpackPlanes(const std::uint8_t* line, std::size_t planeBytes, int planes, int width,
+                         std::uint8_t* row) {
+    for (int x = 0; x < width; ++x) {
+        int v = 0;
+        for (int plane = 0; plane < planes; ++plane)
+            v |= ((line[planeBytes * plane + x / 8] >> (7 - x % 8)) & 1) << plane;
+        row[x] = static_cast<std::uint8_t>(v);
+    }
+}
+
+// The body of every plug-in's GetPicture: decode into a Picture, hand it over; nothing thrown
+// crosses the C boundary.
+template <typename Decode>
+int ReadPicture(Decode decode, const void* buf, long len, unsigned flag, GfSpiBlock** info,
+                GfSpiBlock** bits, GfSpiProgress progress, intptr_t data) {
+    if (!(flag & GF_SPI_INPUT_MEMORY) || !info || !bits)
+        return GF_SPI_NOT_IMPLEMENTED;
+    try {
+        Picture pic;
+        const int result = decode(buf, len, pic, progress, data);
+        return result == GF_SPI_OK ? Hand(pic, info, bits) : result;
+    } catch (...) {
+        return GF_SPI_NO_MEMORY;
+    }
+}
+
 inline void FillInfo(GfSpiPictureInfo* info, int width, int height, int depth) {
     std::memset(info, 0, sizeof *info);
     info->width = width;

@@ -173,15 +173,5 @@ GF_SPI_EXPORT int GetPictureInfo(const void* buf, long len, unsigned flag, GfSpi
 
 GF_SPI_EXPORT int GetPicture(const void* buf, long len, unsigned flag, GfSpiBlock** info,
                              GfSpiBlock** bits, GfSpiProgress progress, intptr_t data) {
-    if (!(flag & GF_SPI_INPUT_MEMORY) || !info || !bits)
-        return GF_SPI_NOT_IMPLEMENTED;
-    try {
-        spikit::Picture pic;
-        const int result = Decode(buf, len, pic, progress, data);
-        if (result != GF_SPI_OK)
-            return result;
-        return spikit::Hand(pic, info, bits);
-    } catch (...) {
-        return GF_SPI_NO_MEMORY;
-    }
+    return spikit::ReadPicture(Decode, buf, len, flag, info, bits, progress, data);
 }

@@ -160,12 +160,7 @@ int Decode(const void* buf, long len, spikit::Picture& pic, GfSpiProgress proc, 
         if (c.pbm) {
             std::memcpy(row, line.data(), static_cast<std::size_t>(c.width));
         } else {
-            for (int x = 0; x < c.width; ++x) {
-                int v = 0;
-                for (int plane = 0; plane < c.planes; ++plane)
-                    v |= ((line[planeBytes * plane + x / 8] >> (7 - x % 8)) & 1) << plane;
-                row[x] = static_cast<std::uint8_t>(v);
-            }
+            spikit::UnpackPlanes(line.data(), planeBytes, c.planes, c.width, row);
         }
         if (progress.Stop(y + 1))
             return GF_SPI_ABORTED;
@@ -195,13 +190,5 @@ GF_SPI_EXPORT int GetPictureInfo(const void* buf, long len, unsigned flag, GfSpi
 
 GF_SPI_EXPORT int GetPicture(const void* buf, long len, unsigned flag, GfSpiBlock** info,
                              GfSpiBlock** bits, GfSpiProgress progress, intptr_t data) {
-    if (!(flag & GF_SPI_INPUT_MEMORY) || !info || !bits)
-        return GF_SPI_NOT_IMPLEMENTED;
-    try {
-        spikit::Picture pic;
-        const int result = Decode(buf, len, pic, progress, data);
-        return result == GF_SPI_OK ? spikit::Hand(pic, info, bits) : result;
-    } catch (...) {
-        return GF_SPI_NO_MEMORY;
-    }
+    return spikit::ReadPicture(Decode, buf, len, flag, info, bits, progress, data);
 }

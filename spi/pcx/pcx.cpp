@@ -108,15 +108,8 @@ int Decode(const void* buf, long len, spikit::Picture& pic, GfSpiProgress proc, 
                 row[x] = static_cast<std::uint8_t>(
                     (line[x / perByte] >> (8 - h.bits * (x % perByte + 1))) & mask);
         } else {
-            for (int x = 0; x < h.width; ++x) {
-                int v = 0;
-                for (int plane = 0; plane < h.planes; ++plane)
-                    v |= ((line[static_cast<std::size_t>(plane) * h.bytesPerLine + x / 8] >>
-                           (7 - x % 8)) &
-                          1)
-                         << plane;
-                row[x] = static_cast<std::uint8_t>(v);
-            }
+            spikit::UnpackPlanes(line.data(), static_cast<std::size_t>(h.bytesPerLine), h.planes,
+                                 h.width, row);
         }
         if (progress.Stop(y + 1))
             return GF_SPI_ABORTED;
@@ -150,13 +143,5 @@ GF_SPI_EXPORT int GetPictureInfo(const void* buf, long len, unsigned flag, GfSpi
 
 GF_SPI_EXPORT int GetPicture(const void* buf, long len, unsigned flag, GfSpiBlock** info,
                              GfSpiBlock** bits, GfSpiProgress progress, intptr_t data) {
-    if (!(flag & GF_SPI_INPUT_MEMORY) || !info || !bits)
-        return GF_SPI_NOT_IMPLEMENTED;
-    try {
-        spikit::Picture pic;
-        const int result = Decode(buf, len, pic, progress, data);
-        return result == GF_SPI_OK ? spikit::Hand(pic, info, bits) : result;
-    } catch (...) {
-        return GF_SPI_NO_MEMORY;
-    }
+    return spikit::ReadPicture(Decode, buf, len, flag, info, bits, progress, data);
 }

@@ -4,6 +4,7 @@
 #include "plugins/SPIDvDIB.h"
 #include "plugins/SPIs.h"
 
+#include <QAbstractItemView>
 #include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
@@ -11,6 +12,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
+#include <QToolButton>
 #include <QToolTip>
 #include <QVBoxLayout>
 
@@ -38,10 +40,43 @@ TCenterOpenDialog::TCenterOpenDialog(QWidget* owner) : QFileDialog(owner) {
     // The preview panel needs Qt's own dialog; its size grip gives the sizing the dialog wants.
     setOption(QFileDialog::DontUseNativeDialog, true);
     setSizeGripEnabled(true);
+    // Qt's dialog gives its navigation buttons a fixed size measured for other fonts and icon
+    // sizes; let them have what their style asks for.
+    for (QToolButton* button : findChildren<QToolButton*>()) {
+        button->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        button->setMinimumSize(button->sizeHint());
+    }
+}
+
+void TCenterOpenDialog::FitToContents() {
+    resize(size().expandedTo(sizeHint()).expandedTo(minimumSizeHint()));
+    QLayout* l = layout();
+    if (!l)
+        return;
+    // Room for the file list at the size it asks for, so names are not cut at first sight.
+    l->activate();
+    QSize grow(0, 0);
+    for (const QAbstractItemView* view : findChildren<QAbstractItemView*>())
+        if (view->isVisibleTo(this))
+            grow = grow.expandedTo(view->sizeHint() - view->size());
+    if (!grow.isEmpty() || grow.width() > 0 || grow.height() > 0) {
+        resize(size() + grow.expandedTo(QSize(0, 0)));
+        l->activate();
+    }
 }
 
 void TCenterOpenDialog::showEvent(QShowEvent* event) {
+    FitToContents();
     QFileDialog::showEvent(event);
+    Centre();
+    // Qt's dialog settles its own size while it is shown; fit and centre again once it has.
+    QTimer::singleShot(0, this, [this] {
+        FitToContents();
+        Centre();
+    });
+}
+
+void TCenterOpenDialog::Centre() {
     QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
     if (!owner)
         return;

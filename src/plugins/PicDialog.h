@@ -23,6 +23,9 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // At least the size the layout asks for.
+    void FitToContents();
+    void Centre();
 };
 
 // The same as a save dialog; an existing file is confirmed before it is replaced.

@@ -259,20 +259,27 @@ void TSPIDvDIB::Prepare() {
     spi_.OnProgress = OnProgress;
 }
 
+// Names the data for the length of one read.
+class TSPIDvDIB::NamedRead {
+public:
+    NamedRead(TInSPIAble& reader, const std::string& fileName) : reader_(reader) {
+        reader_.FileExt = ExtensionOf(fileName);
+        reader_.FileName = fileName;
+    }
+    ~NamedRead() {
+        reader_.FileExt.clear();
+        reader_.FileName.clear();
+    }
+
+private:
+    TInSPIAble& reader_;
+};
+
 void TSPIDvDIB::LoadFromFile(const std::string& path) {
     std::vector<std::uint8_t> data = ReadWholeFile(path);
     Prepare();
-    spi_.FileExt = ExtensionOf(path);
-    spi_.FileName = path;
-    try {
-        spi_.LoadFromBuffer(data);
-    } catch (...) {
-        spi_.FileExt.clear();
-        spi_.FileName.clear();
-        throw;
-    }
-    spi_.FileExt.clear();
-    spi_.FileName.clear();
+    NamedRead named(spi_, path);
+    spi_.LoadFromBuffer(data);
 }
 
 void TSPIDvDIB::LoadFromStream(TStream& stream) {
@@ -285,17 +292,8 @@ void TSPIDvDIB::LoadFromStream(TStream& stream) {
 }
 
 void TSPIDvDIB::LoadFromStreamWithName(TStream& stream, const std::string& fileName) {
-    spi_.FileExt = ExtensionOf(fileName);
-    spi_.FileName = fileName;
-    try {
-        LoadFromStream(stream);
-    } catch (...) {
-        spi_.FileExt.clear();
-        spi_.FileName.clear();
-        throw;
-    }
-    spi_.FileExt.clear();
-    spi_.FileName.clear();
+    NamedRead named(spi_, fileName);
+    LoadFromStream(stream);
 }
 
 // --- The importer

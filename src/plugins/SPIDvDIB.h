@@ -85,6 +85,7 @@ public:
     const TPictureInfoRec& PictureInfo() const { return spi_.PictureInfo; }
 
 private:
+    class NamedRead;
     void Prepare();
     TInSPIAble spi_;
 };
