@@ -5,6 +5,7 @@
 #include <glyphforge/spi.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -65,11 +66,24 @@ struct Picture {
     int BitCount = 8;                  // 1, 4, 8 (indexed) or 24 (blue, green, red)
     std::vector<std::uint8_t> Palette; // red, green, blue triples for indexed pictures
     std::vector<std::uint8_t> Pixels;  // Width (x3 for 24 bits) bytes per row, top row first
+    // 8-bit pictures are decoded straight into the rows block the host gets, bottom row first.
+    GfSpiBlock* Direct = nullptr;
+    std::size_t Stride = 0;
+
+    Picture() = default;
+    Picture(const Picture&) = delete;
+    Picture& operator=(const Picture&) = delete;
+    ~Picture() { std::free(Direct); }
 
     std::size_t RowBytes() const {
         return static_cast<std::size_t>(Width) * (BitCount == 24 ? 3 : 1);
     }
     bool Allocate() {
+        if (BitCount == 8) {
+            Stride = (static_cast<std::size_t>(Width) + 3) / 4 * 4;
+            Direct = gf_spi_block_alloc(Stride * static_cast<std::size_t>(Height));
+            return Direct != nullptr;
+        }
         try {
             Pixels.assign(RowBytes() * static_cast<std::size_t>(Height), 0);
             return true;
@@ -77,7 +91,12 @@ struct Picture {
             return false;
         }
     }
-    std::uint8_t* Row(int y) { return Pixels.data() + RowBytes() * static_cast<std::size_t>(y); }
+    std::uint8_t* Row(int y) {
+        if (Direct)
+            return static_cast<std::uint8_t*>(gf_spi_block_data(Direct)) +
+                   Stride * static_cast<std::size_t>(Height - 1 - y);
+        return Pixels.data() + RowBytes() * static_cast<std::size_t>(y);
+    }
 };
 
 inline void Put32(std::uint8_t* p, std::uint32_t v) {
@@ -86,12 +105,13 @@ inline void Put32(std::uint8_t* p, std::uint32_t v) {
 }
 
 // Builds the header block and the rows block. Returns GF_SPI_OK or GF_SPI_NO_MEMORY.
-inline int Hand(const Picture& pic, GfSpiBlock** info, GfSpiBlock** bits) {
+inline int Hand(Picture& pic, GfSpiBlock** info, GfSpiBlock** bits) {
     const int colors = pic.BitCount == 24 ? 0 : 1 << pic.BitCount;
     const std::size_t stride = (static_cast<std::size_t>(pic.BitCount) * pic.Width + 31) / 32 * 4;
     GfSpiBlock* head = gf_spi_block_alloc(40 + 4 * static_cast<std::size_t>(colors));
-    GfSpiBlock* rows = gf_spi_block_alloc(stride * static_cast<std::size_t>(pic.Height));
-    if (!head || !rows) {
+    GfSpiBlock* rows =
+        pic.Direct ? nullptr : gf_spi_block_alloc(stride * static_cast<std::size_t>(pic.Height));
+    if (!head || (!rows && !pic.Direct)) {
         std::free(head);
         std::free(rows);
         return GF_SPI_NO_MEMORY;
@@ -108,6 +128,12 @@ inline int Hand(const Picture& pic, GfSpiBlock** info, GfSpiBlock** bits) {
         h[40 + 4 * i] = pic.Palette[3 * i + 2];
         h[40 + 4 * i + 1] = pic.Palette[3 * i + 1];
         h[40 + 4 * i + 2] = pic.Palette[3 * i];
+    }
+    if (pic.Direct) {
+        *info = head;
+        *bits = pic.Direct;
+        pic.Direct = nullptr;
+        return GF_SPI_OK;
     }
     auto* out = static_cast<std::uint8_t*>(gf_spi_block_data(rows));
     const std::size_t rowBytes = pic.RowBytes();

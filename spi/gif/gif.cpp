@@ -109,12 +109,18 @@ int Decode(const void* buf, long len, spikit::Picture& pic, GfSpiProgress proc, 
         // transparent index).
         const int fill = transparent >= 0 ? transparent : g->SBackGroundColor;
         if (d.Left != 0 || d.Top != 0 || d.Width != pic.Width || d.Height != pic.Height)
-            std::memset(pic.Pixels.data(), fill & 0xFF, pic.Pixels.size());
+            for (int y = 0; y < pic.Height; ++y)
+                std::memset(pic.Row(y), fill & 0xFF, static_cast<std::size_t>(pic.Width));
         if (d.Width < 1 || d.Height < 1 || d.Width > 65535 || d.Height > 65535)
             return GF_SPI_BROKEN_DATA;
         std::vector<GifPixelType> line(static_cast<std::size_t>(d.Width));
+        const bool whole = d.Left == 0 && d.Width == pic.Width;
         auto store = [&](int y) {
             const int row = d.Top + y;
+            if (whole && row >= 0 && row < pic.Height) {
+                std::memcpy(pic.Row(row), line.data(), static_cast<std::size_t>(d.Width));
+                return;
+            }
             if (row < 0 || row >= pic.Height)
                 return;
             for (int x = 0; x < d.Width; ++x) {

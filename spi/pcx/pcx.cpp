@@ -2,6 +2,7 @@
 // 24-bit colour in three 8-bit planes; run-length encoded or stored.
 #include "../common/PluginKit.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -75,33 +76,34 @@ int Decode(const void* buf, long len, spikit::Picture& pic, GfSpiProgress proc, 
     std::uint8_t value = 0;
     for (int y = 0; y < h.height; ++y) {
         // Runs may run on from one line into the next.
-        for (std::size_t i = 0; i < lineBytes; ++i) {
+        std::size_t i = 0;
+        while (i < lineBytes) {
             if (count == 0) {
                 if (pos >= len)
                     return GF_SPI_BROKEN_DATA;
-                std::uint8_t b = p[pos++];
+                const std::uint8_t b = p[pos++];
                 if (h.encoding && (b & 0xC0) == 0xC0) {
-                    count = b & 0x3F;
+                    count = b & 0x3F; // a run of none is allowed and gives nothing
                     if (pos >= len)
                         return GF_SPI_BROKEN_DATA;
                     value = p[pos++];
-                    if (count == 0) {
-                        --i;
-                        continue;
-                    }
-                } else {
-                    count = 1;
-                    value = b;
+                    continue;
                 }
+                count = 1;
+                value = b;
             }
-            line[i] = value;
-            --count;
+            const std::size_t n = std::min(static_cast<std::size_t>(count), lineBytes - i);
+            std::memset(line.data() + i, value, n);
+            i += n;
+            count -= static_cast<int>(n);
         }
         std::uint8_t* row = pic.Row(y);
         if (depth == 24) {
             for (int x = 0; x < h.width; ++x)
                 for (int c = 0; c < 3; ++c)
                     row[3 * x + c] = line[static_cast<std::size_t>(c) * h.bytesPerLine + x];
+        } else if (h.planes == 1 && h.bits == 8) {
+            std::memcpy(row, line.data(), static_cast<std::size_t>(h.width));
         } else if (h.planes == 1) {
             const int perByte = 8 / h.bits, mask = (1 << h.bits) - 1;
             for (int x = 0; x < h.width; ++x)

@@ -2,6 +2,7 @@
 // grey (3 and 11) pictures, stored or run-length encoded, with either origin.
 #include "../common/PluginKit.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <string>
@@ -120,6 +121,48 @@ int Decode(const void* buf, long len, spikit::Picture& pic, GfSpiProgress proc, 
     int run = 0;         // pixels left in the current packet
     bool repeat = false; // the packet repeats one pixel
     const std::uint8_t* value = nullptr;
+    if (outBytes == 1 && pixelBytes == 1 && !rightToLeft) {
+        // One byte per pixel, left to right: whole packets at a time.
+        for (int line = 0; line < h.height; ++line) {
+            std::uint8_t* row = pic.Row(topDown ? line : h.height - 1 - line);
+            int x = 0;
+            while (x < h.width) {
+                if (!rle) {
+                    if (pos + h.width > len)
+                        return GF_SPI_BROKEN_DATA;
+                    std::memcpy(row, p + pos, static_cast<std::size_t>(h.width));
+                    pos += h.width;
+                    break;
+                }
+                if (run == 0) {
+                    if (pos >= len)
+                        return GF_SPI_BROKEN_DATA;
+                    const int packet = p[pos++];
+                    run = (packet & 0x7F) + 1;
+                    repeat = packet & 0x80;
+                    if (repeat) {
+                        if (pos >= len)
+                            return GF_SPI_BROKEN_DATA;
+                        value = p + pos++;
+                    }
+                }
+                const int n = std::min(run, h.width - x);
+                if (repeat) {
+                    std::memset(row + x, value[0], static_cast<std::size_t>(n));
+                } else {
+                    if (pos + n > len)
+                        return GF_SPI_BROKEN_DATA;
+                    std::memcpy(row + x, p + pos, static_cast<std::size_t>(n));
+                    pos += n;
+                }
+                run -= n;
+                x += n;
+            }
+            if (progress.Stop(line + 1))
+                return GF_SPI_ABORTED;
+        }
+        return GF_SPI_OK;
+    }
     for (int line = 0; line < h.height; ++line) {
         const int y = topDown ? line : h.height - 1 - line;
         std::uint8_t* row = pic.Row(y);

@@ -101,17 +101,18 @@ std::vector<std::uint8_t> CheckedPluginDIB(std::span<const std::uint8_t> info,
     if (pixelBytes > bits.size())
         bad("rows beyond their block");
 
-    std::vector<std::uint8_t> dib(40 + tableBytes + pixelBytes);
-    std::memcpy(dib.data(), info.data(), 40);
+    // Filled by appending: a picture of many megabytes is written once, never zeroed first.
+    std::vector<std::uint8_t> dib;
+    dib.reserve(40 + (bitCount <= 8 ? tableBytes : 0) + pixelBytes);
+    dib.insert(dib.end(), info.begin(), info.begin() + 40);
     Put32(dib.data(), 40);
     Put32(dib.data() + 20, static_cast<std::uint32_t>(pixelBytes));
     Put32(dib.data() + 32, bitCount <= 8 ? colors : 0);
     Put32(dib.data() + 36, 0);
+    // A table beside true-colour rows only names display colours: it is left out.
     if (bitCount <= 8)
-        std::memcpy(dib.data() + 40, info.data() + headerSize, tableBytes);
-    else
-        dib.resize(40 + pixelBytes); // a table beside true-colour rows only names display colours
-    std::memcpy(dib.data() + (bitCount <= 8 ? 40 + tableBytes : 40), bits.data(), pixelBytes);
+        dib.insert(dib.end(), info.begin() + headerSize, info.begin() + headerSize + tableBytes);
+    dib.insert(dib.end(), bits.begin(), bits.begin() + pixelBytes);
     return dib;
 }
 
