@@ -26,8 +26,8 @@ void RenderFrame(const TFrameSheet& sheet, Point cell, int zoom, IndexedBitmap& 
 // Placement of the playback view inside its frame after a zoom change.
 struct TPlaybackPlacement {
     int Zoom = 1;
-    Point Scroll;     // frame pixel at the view's left and top edge
-    Rect PaintBox;    // where the magnified frame goes, in the frame's client coordinates
+    Point Scroll;  // frame pixel at the view's left and top edge
+    Rect PaintBox; // where the magnified frame goes, in the frame's client coordinates
 };
 
 // Zooms to zoom keeping frame pixel (px, py) under the pointer at (qx, qy) of a client area of

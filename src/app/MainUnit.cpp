@@ -1,6 +1,7 @@
 #include "app/MainUnit.h"
 
 #include "app/About.h"
+#include "app/AnimationCommand.h"
 #include "app/CharaSize.h"
 #include "app/Commands.h"
 #include "app/FormHelpers.h"
@@ -649,6 +650,7 @@ void TGlyphforgeMainForm::ConnectHandlers() {
                [this, slot] { LoadViewState(slot); });
     }
     Handle("Action_HelpAbout", [this] { ShowAbout(); });
+    Handle("Action_ViewAnimation", [this] { ViewAnimation(*this); });
 }
 
 void TGlyphforgeMainForm::UpdateActions() {

@@ -50,8 +50,8 @@ std::optional<TFrame> CellSpec(const std::string& text) {
     const std::size_t colon = text.find(':', comma);
     const std::string_view s(text);
     const auto x = Number(s.substr(0, comma));
-    const auto y = Number(s.substr(comma + 1, colon == std::string::npos ? s.npos
-                                                                         : colon - comma - 1));
+    const auto y =
+        Number(s.substr(comma + 1, colon == std::string::npos ? s.npos : colon - comma - 1));
     std::optional<int> wait = DefaultCellWait;
     if (colon != std::string::npos)
         wait = Number(s.substr(colon + 1));
@@ -93,8 +93,8 @@ int FramesCommand(const std::vector<std::string>& args) {
         } else {
             const auto frame = CellSpec(a);
             if (!frame)
-                return FramesUsage("a cell is X,Y or X,Y:MS (MS 1.." +
-                                   std::to_string(MaxCellWait) + "), not '" + a + "'");
+                return FramesUsage("a cell is X,Y or X,Y:MS (MS 1.." + std::to_string(MaxCellWait) +
+                                   "), not '" + a + "'");
             frames.push_back(*frame);
             specs.push_back(a);
         }

@@ -181,18 +181,26 @@ TEST(AnimationSettings, ReadingStopsAtTheFirstBadValue) {
     };
     const Case cases[] = {
         {"no key", [](MemoryStore& m) { m.Present = false; }, 200, 0, 1},
-        {"wait is text", [](MemoryStore& m) { m.Strings["WaitTime"] = "300";
-                                              m.Integers.erase("WaitTime"); }, 200, 0, 1},
+        {"wait is text",
+         [](MemoryStore& m) {
+             m.Strings["WaitTime"] = "300";
+             m.Integers.erase("WaitTime");
+         },
+         200, 0, 1},
         {"count missing", [](MemoryStore& m) { m.Integers.erase("ItemsCount"); }, 300, 0, 1},
         {"second item missing", [](MemoryStore& m) { m.Strings.erase("Items1"); }, 300, 1, 1},
-        {"item is a number", [](MemoryStore& m) { m.Strings.erase("Items2");
-                                                  m.Integers["Items2"] = 5; }, 300, 2, 1},
+        {"item is a number",
+         [](MemoryStore& m) {
+             m.Strings.erase("Items2");
+             m.Integers["Items2"] = 5;
+         },
+         300, 2, 1},
         {"zoom missing", [](MemoryStore& m) { m.Integers.erase("ZoomSize"); }, 300, 3, 1},
         {"zoom 0", [](MemoryStore& m) { m.Integers["ZoomSize"] = 0; }, 300, 3, 1},
         {"zoom huge", [](MemoryStore& m) { m.Integers["ZoomSize"] = 1 << 30; }, 300, 3, 4},
         {"wait beyond the box", [](MemoryStore& m) { m.Integers["WaitTime"] = 5000; }, 1000, 3, 2},
-        {"count beyond the items", [](MemoryStore& m) { m.Integers["ItemsCount"] = 1 << 30; },
-         300, 3, 1},
+        {"count beyond the items", [](MemoryStore& m) { m.Integers["ItemsCount"] = 1 << 30; }, 300,
+         3, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -241,8 +249,8 @@ IndexedBitmap Sheet() {
     IndexedBitmap b(14, 7);
     for (int y = 0; y < 7; ++y)
         for (int x = 0; x < 14; ++x)
-            b.Row(y)[x] = static_cast<std::uint8_t>(1 + (x / 4) * 40 + (y / 3) * 20 + x % 4 +
-                                                    (y % 3) * 4);
+            b.Row(y)[x] =
+                static_cast<std::uint8_t>(1 + (x / 4) * 40 + (y / 3) * 20 + x % 4 + (y % 3) * 4);
     return b;
 }
 

@@ -90,19 +90,18 @@ TEST(FrameExport, MissingFolderFailsAndLeavesNothing) {
     TempDir dir;
     const IndexedBitmap image = Sheet();
     const TFrameSheet sheet{&image, 5, 3, 1};
-    EXPECT_THROW(ExportFrameBitmaps(sheet, {{{0, 0}, 100}}, image.ColorTable(),
-                                    dir.File("none/f")),
+    EXPECT_THROW(ExportFrameBitmaps(sheet, {{{0, 0}, 100}}, image.ColorTable(), dir.File("none/f")),
                  Exception);
-    EXPECT_THROW(ExportFramesAsGif(sheet, {{{0, 0}, 100}}, image.ColorTable(),
-                                   dir.File("none/a.gif")),
-                 Exception);
+    EXPECT_THROW(
+        ExportFramesAsGif(sheet, {{{0, 0}, 100}}, image.ColorTable(), dir.File("none/a.gif")),
+        Exception);
     EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
 }
 
 TEST(GifWriter, DelaysRoundToHundredthsHalfToEven) {
-    const std::pair<int, int> cases[] = {{50, 5},   {105, 10}, {115, 12}, {104, 10},
-                                         {1, 1},    {0, 1},    {1000, 100},
-                                         {655350, 65535}, {9999999, 65535}};
+    const std::pair<int, int> cases[] = {{50, 5},     {105, 10},       {115, 12},
+                                         {104, 10},   {1, 1},          {0, 1},
+                                         {1000, 100}, {655350, 65535}, {9999999, 65535}};
     for (auto [wait, delay] : cases)
         EXPECT_EQ(GifDelayOf(wait), delay) << wait;
 }
@@ -135,8 +134,8 @@ TEST(GifWriter, PillowReadsTheSameIndicesPaletteAndDurations) {
         EXPECT_EQ(gif.Frames[n].Width, 10);
         EXPECT_EQ(gif.Frames[n].Height, 6);
         EXPECT_EQ(gif.Frames[n].Duration, durations[n]);
-        const auto expected = n < 3 ? CellPixels(image, frames[n].Cell, 5, 3, 2)
-                                    : std::vector<std::uint8_t>(60, 0);
+        const auto expected =
+            n < 3 ? CellPixels(image, frames[n].Cell, 5, 3, 2) : std::vector<std::uint8_t>(60, 0);
         EXPECT_EQ(gif.Frames[n].Indices, expected);
     }
 }
