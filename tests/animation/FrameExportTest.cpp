@@ -10,6 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <gif_lib.h>
+
+#include <cstring>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -166,6 +170,81 @@ TEST(GifWriter, FailuresOfTheStreamAndTheSourcePassOn) {
                                   }),
                  EInvalidGraphic);
     EXPECT_THROW(WriteAnimatedGif(memory, 0, 8, colors, 1, source), EWriteError);
+}
+
+} // namespace
+
+namespace {
+
+// giflib's own decoder over a block of memory: every frame's pixels.
+std::vector<std::vector<std::uint8_t>> DecodeWithGiflib(const std::vector<std::uint8_t>& data) {
+    struct Source {
+        const std::vector<std::uint8_t>* Data;
+        std::size_t At = 0;
+    } source{&data};
+    auto read = [](GifFileType* gif, GifByteType* buffer, int length) {
+        auto* s = static_cast<Source*>(gif->UserData);
+        const std::size_t n =
+            std::min<std::size_t>(static_cast<std::size_t>(length), s->Data->size() - s->At);
+        std::memcpy(buffer, s->Data->data() + s->At, n);
+        s->At += n;
+        return static_cast<int>(n);
+    };
+    int error = 0;
+    GifFileType* gif = DGifOpen(&source, read, &error);
+    std::vector<std::vector<std::uint8_t>> frames;
+    if (!gif)
+        return frames;
+    if (DGifSlurp(gif) == GIF_OK)
+        for (int i = 0; i < gif->ImageCount; ++i) {
+            const SavedImage& image = gif->SavedImages[i];
+            const std::size_t size =
+                static_cast<std::size_t>(image.ImageDesc.Width) * image.ImageDesc.Height;
+            frames.emplace_back(image.RasterBits, image.RasterBits + size);
+        }
+    DGifCloseFile(gif, &error);
+    return frames;
+}
+
+// Frames that make the coder fill its table and start over many times (noise), never (a flat
+// frame) and one pixel, decoded by giflib to exactly the pixels written.
+TEST(GifWriter, CoderRoundTripsNoiseFlatAndTinyFrames) {
+    const int w = 301, h = 257;
+    std::vector<IndexedBitmap> frames;
+    std::uint32_t seed = 12345;
+    for (int kind = 0; kind < 4; ++kind) {
+        IndexedBitmap f(w, h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                seed = seed * 1103515245u + 12345u;
+                const int noise = static_cast<int>(seed >> 16);
+                f.Row(y)[x] = static_cast<std::uint8_t>(kind == 0   ? noise
+                                                        : kind == 1 ? 77
+                                                        : kind == 2 ? (noise % 4) + x / 40
+                                                                    : (x * y) % 256);
+            }
+        frames.push_back(std::move(f));
+    }
+    const std::array<RGBQuad, 256> colors{};
+    TMemoryStream out;
+    WriteAnimatedGif(out, w, h, colors, static_cast<int>(frames.size()),
+                     [&](int n, IndexedBitmap& frame) {
+                         frame = frames[static_cast<std::size_t>(n)];
+                         return 100;
+                     });
+    const auto decoded = DecodeWithGiflib(out.Data());
+    ASSERT_EQ(decoded.size(), frames.size());
+    for (std::size_t n = 0; n < frames.size(); ++n)
+        EXPECT_EQ(decoded[n], Pixels(frames[n])) << "frame " << n;
+
+    IndexedBitmap one(1, 1);
+    one.Row(0)[0] = 200;
+    TMemoryStream tiny;
+    WriteAnimatedGif(tiny, 1, 1, colors, 1, [&](int, IndexedBitmap& frame) {
+        frame = one;
+        return 50;
+    });
+    EXPECT_EQ(DecodeWithGiflib(tiny.Data()), (std::vector<std::vector<std::uint8_t>>{{200}}));
 }
 
 } // namespace
