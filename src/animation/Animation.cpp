@@ -28,6 +28,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -81,6 +82,20 @@ public:
 private:
     TRegistry registry_;
     bool open_ = false;
+};
+
+// The frame list asks for room for the frame texts in its fixed-pitch font and a few rows, not
+// for the generic size of a list.
+class TFrameListBox final : public QListWidget {
+public:
+    using QListWidget::QListWidget;
+    QSize sizeHint() const override {
+        const QFontMetrics m(font());
+        const int frame = 2 * frameWidth();
+        return QSize(m.horizontalAdvance(QString(26, QLatin1Char('0'))) + frame +
+                         style()->pixelMetric(QStyle::PM_ScrollBarExtent),
+                     8 * m.height() + frame);
+    }
 };
 
 QRect ToQRect(const Rect& r) {
@@ -148,13 +163,13 @@ void TFormAnimation::BuildWindow() {
     const int playbackSide = std::clamp(frameSide * 2, 128, 256) + 2 * scrollFrame2_->frameWidth();
     scrollFrame2_->setMinimumSize(playbackSide, playbackSide);
 
-    listBox1_ = new QListWidget(this);
+    listBox1_ = new TFrameListBox(this);
     listBox1_->setObjectName(QStringLiteral("ListBox1"));
     listBox1_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     listBox1_->setUniformItemSizes(true);
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     listBox1_->setFont(mono);
-    listBox1_->setMinimumWidth(QFontMetrics(mono).horizontalAdvance(QString(26, QLatin1Char('0'))));
+    listBox1_->setMinimumSize(listBox1_->sizeHint());
     listBox1_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(listBox1_, &QListWidget::itemSelectionChanged, this,
             [this] { ListSelectionChanged(); });

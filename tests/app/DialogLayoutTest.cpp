@@ -15,6 +15,7 @@
 // real window too (scripts/screenshot-dialogs.sh).
 #include "EditorFixture.h"
 #include "app/About.h"
+#include "app/AnimationCommand.h"
 #include "app/BackUpFolder.h"
 #include "app/CanvasSize.h"
 #include "app/CharaSize.h"
@@ -88,6 +89,7 @@ const std::vector<DialogCase>& Dialogs() {
          ByCommand([](TGlyphforgeMainForm& main) { main.SetBackUpFolderDialog(); })},
         {"The version information of Glyphforge 1999",
          ByCommand([](TGlyphforgeMainForm& main) { main.ShowAbout(); })},
+        {"Animate Cartoon", ByCommand([](TGlyphforgeMainForm& main) { ViewAnimation(main); })},
     };
     return table;
 }
