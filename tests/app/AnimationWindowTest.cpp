@@ -376,15 +376,14 @@ TEST_F(AnimateCartoonTest, F2OpensTheWindowOverTheDrawingAreaImage) {
     TChildForm* doc = OpenCanvas(SheetImage(64, 64), "sheet.bmp");
     form->Action(QStringLiteral("Action_CanvasGetAll"))->trigger();
     QApplication::processEvents();
-    Area().CharaWidth = 16;
-    Area().CharaHeight = 16;
+    ASSERT_EQ(Area().CharaWidth, 32); // the sheet holds 2 x 2 cells
     TFormAnimation* seen = nullptr;
     QStringList texts;
     QTimer::singleShot(0, [&] {
         seen = qobject_cast<TFormAnimation*>(QApplication::activeModalWidget());
         if (!seen)
             return;
-        QTest::mouseClick(seen->PaintBox1(), Qt::LeftButton, {}, QPoint(16 + 2, 16 + 2));
+        QTest::mouseClick(seen->PaintBox1(), Qt::LeftButton, {}, QPoint(32 + 2, 32 + 2));
         texts << seen->ListBox1()->item(0)->text();
         QTest::mouseClick(seen->ButtonClose(), Qt::LeftButton);
     });
