@@ -132,6 +132,34 @@ TEST_F(AnimationWindowTest, PlaybackShowsEachFrameAfterItsWait) {
     }
 }
 
+// On a screen of device pixel ratio 2 every picture pixel is an exact, unsmoothed block.
+TEST_F(AnimationWindowTest, ViewsDrawExactBlocksAtDevicePixelRatioTwo) {
+    auto form = Open();
+    ClickCell(*form, {3, 1});
+    QApplication::processEvents();
+    for (TOpaquePaintBox* view : {form->PaintBox1(), form->PaintBox2()}) {
+        const bool sheet = view == form->PaintBox1();
+        const QSize logical = sheet ? QSize(image.Width() * 2, image.Height() * 2) : view->size();
+        const Point cell = sheet ? Point{0, 0} : form->Frames().FrameCell(form->CurrentFrame());
+        QPixmap pixmap(logical * 2);
+        pixmap.setDevicePixelRatio(2);
+        pixmap.fill(Qt::black);
+        view->render(&pixmap, QPoint(), QRegion(QRect(QPoint(), logical)));
+        const QImage shown = pixmap.toImage().convertToFormat(QImage::Format_RGB32);
+        // Each picture pixel covers 2 x 2 logical pixels at CharaZoom 2: 4 x 4 device pixels.
+        const int columns = sheet ? image.Width() : 8, rows = sheet ? image.Height() : 6;
+        for (int y = 0; y < rows * 4; ++y)
+            for (int x = 0; x < columns * 4; ++x) {
+                if (sheet && x / 32 == 3 && y / 24 == 1)
+                    continue; // the hovered cell wears its frame
+                const RGBQuad& c =
+                    image.ColorTable()[image.Row(cell.Y * 6 + y / 4)[cell.X * 8 + x / 4]];
+                ASSERT_EQ(shown.pixel(x, y), qRgb(c.Red, c.Green, c.Blue))
+                    << (sheet ? "sheet" : "playback") << " at " << x << "," << y;
+            }
+    }
+}
+
 TEST_F(AnimationWindowTest, ZoomStopsAtFourAndOneAndKeepsThePointedPixel) {
     auto form = Open();
     ClickCell(*form, {0, 0});
