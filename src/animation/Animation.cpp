@@ -160,7 +160,7 @@ void TFormAnimation::BuildWindow() {
             [this](QMouseEvent* e) { PaintBox2MouseDown(e); });
     connect(scrollFrame2_, &TScrollFrame::Resized, this, [this] { LayoutViews(); });
     const int frameSide = std::max(sheet.CharaWidth, sheet.CharaHeight) * cz;
-    const int playbackSide = std::clamp(frameSide * 2, 128, 256) + 2 * scrollFrame2_->frameWidth();
+    const int playbackSide = std::clamp(frameSide * 3, 160, 288) + 2 * scrollFrame2_->frameWidth();
     scrollFrame2_->setMinimumSize(playbackSide, playbackSide);
 
     listBox1_ = new TFrameListBox(this);
