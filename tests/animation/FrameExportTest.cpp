@@ -75,11 +75,13 @@ TEST(FrameExport, WritesNumberedBitmapsAtCharaZoom) {
 }
 
 TEST(FrameExport, ReadOnlyFolderFailsAndLeavesNothing) {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root writes into read-only folders";
     TempDir dir;
     const std::string folder = dir.File("locked");
     ASSERT_EQ(::mkdir(folder.c_str(), 0555), 0);
+    // Permissions do not stop root; an immutable folder does.
+    const bool root = ::geteuid() == 0;
+    if (root && RunCommand("chattr +i '" + folder + "'") != 0)
+        GTEST_SKIP() << "cannot make a folder read-only for root here";
     const IndexedBitmap image = Sheet();
     const TFrameSheet sheet{&image, 5, 3, 1};
     EXPECT_THROW(ExportFrameBitmaps(sheet, {{{0, 0}, 100}}, image.ColorTable(), folder + "/f"),
@@ -87,6 +89,8 @@ TEST(FrameExport, ReadOnlyFolderFailsAndLeavesNothing) {
     EXPECT_THROW(ExportFramesAsGif(sheet, {{{0, 0}, 100}}, image.ColorTable(), folder + "/a.gif"),
                  Exception);
     EXPECT_TRUE(std::filesystem::is_empty(folder));
+    if (root)
+        RunCommand("chattr -i '" + folder + "'");
     ::chmod(folder.c_str(), 0755);
 }
 
