@@ -1,7 +1,8 @@
 #pragma once
 // Animated GIF files of indexed frames, written with giflib: the palette as the global colour
 // table, every frame a full image with its own delay, looping for ever. Pixels are written as
-// they are: no dithering, no colour reduction, no optimisation between frames.
+// they are: no dithering, no colour reduction, no optimisation between frames. The frames' LZW
+// data is coded here, several frames at once, and handed to giflib as compressed blocks.
 #include "bitmap/IndexedBitmap.h"
 #include "formats/Stream.h"
 
