@@ -11,6 +11,11 @@ QString ApplicationTitle() {
     return QStringLiteral("Glyphforge 1999");
 }
 
+void SetApplicationIdentity() {
+    QCoreApplication::setApplicationName(QStringLiteral("Glyphforge"));
+    QCoreApplication::setOrganizationName(QStringLiteral("Vantrel"));
+}
+
 void KeepOnScreen(QWidget& form) {
     QScreen* screen = form.screen() ? form.screen() : QGuiApplication::primaryScreen();
     if (!screen)
@@ -19,7 +24,15 @@ void KeepOnScreen(QWidget& form) {
     const QRect frame = form.frameGeometry();
     int left = std::max(area.left(), std::min(frame.left(), area.right() + 1 - frame.width()));
     int top = std::max(area.top(), std::min(frame.top(), area.bottom() + 1 - frame.height()));
-    form.move(form.pos() + QPoint(left - frame.left(), top - frame.top()));
+    const QPoint shift(left - frame.left(), top - frame.top());
+    if (shift.isNull())
+        return;
+    // Before the window exists its frame is unknown, and move() would place the frame where the
+    // client area was asked for: the window would creep down by its title bar at every start.
+    if (form.testAttribute(Qt::WA_WState_Created))
+        form.move(form.pos() + shift);
+    else
+        form.setGeometry(form.geometry().translated(shift));
 }
 
 void CenterOnOwner(QWidget& form) {

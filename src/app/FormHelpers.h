@@ -12,6 +12,9 @@ namespace gf {
 
 // The application title shown in captions and message boxes.
 QString ApplicationTitle();
+// The program's name and maker as the settings and the desktop know them. No display name is
+// set: the window system would append it to every caption.
+void SetApplicationIdentity();
 
 // Keeps a top-level window inside the available area of its screen.
 void KeepOnScreen(QWidget& form);

@@ -14,9 +14,7 @@
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Glyphforge"));
-    QApplication::setApplicationDisplayName(gf::ApplicationTitle());
-    QApplication::setOrganizationName(QStringLiteral("Vantrel"));
+    gf::SetApplicationIdentity();
     {
         // The program's icon: the character glyph of the toolbar, drawn large.
         gf::TImageList glyphs;
