@@ -16,7 +16,11 @@ rm -f "$out"/*.png
 work=$(mktemp -d)
 pids=()
 cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  # The editor first, then the window manager, then the X server.
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+    kill "${pids[i]}" 2>/dev/null || true
+    wait "${pids[i]}" 2>/dev/null || true
+  done
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -39,10 +43,14 @@ shot() { # name: waits for the screen to settle, then takes it
   /usr/bin/import -window root "$out/$1.png"
   echo "wrote $out/$1.png"
 }
-key() { xdotool key --clearmodifiers "$@"; sleep 0.4; }
-main_window() { xdotool search --sync --onlyvisible --name '^Glyphforge 1999' | head -1; }
+key() {
+  xdotool key --clearmodifiers "$@" || true
+  sleep 0.4
+}
 focus_main() {
-  xdotool windowactivate --sync "$(main_window)" 2>/dev/null || true
+  local w
+  w=$(xdotool search --onlyvisible --name '^Glyphforge 1999' 2>/dev/null | head -1) || true
+  [[ -n $w ]] && { xdotool windowactivate --sync "$w" 2>/dev/null || true; }
   sleep 0.3
 }
 

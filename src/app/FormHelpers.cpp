@@ -1,6 +1,7 @@
 #include "app/FormHelpers.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
@@ -14,6 +15,20 @@ QString ApplicationTitle() {
 void SetApplicationIdentity() {
     QCoreApplication::setApplicationName(QStringLiteral("Glyphforge"));
     QCoreApplication::setOrganizationName(QStringLiteral("Vantrel"));
+}
+
+void UseFixedDialogFrame(QWidget& dialog) {
+    dialog.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    // Window managers draw captions in the desktop's font, often bold and larger, between the
+    // icon and a row of buttons (up to three of them even for a fixed dialog).
+    QFont font = QApplication::font();
+    font.setBold(true);
+    font.setPointSizeF(font.pointSizeF() * 1.15);
+    const QFontMetrics metrics(font);
+    const int buttons = 6 * metrics.height() + 4 * metrics.averageCharWidth();
+    dialog.setMinimumWidth(
+        std::max(dialog.minimumWidth(), metrics.horizontalAdvance(dialog.windowTitle()) + buttons));
 }
 
 void KeepOnScreen(QWidget& form) {

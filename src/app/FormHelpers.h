@@ -16,6 +16,10 @@ QString ApplicationTitle();
 // set: the window system would append it to every caption.
 void SetApplicationIdentity();
 
+// A fixed-size dialog's frame: caption and close button only (no minimise or maximise), and at
+// least as wide as the caption needs, so the window manager shows it whole.
+void UseFixedDialogFrame(QWidget& dialog);
+
 // Keeps a top-level window inside the available area of its screen.
 void KeepOnScreen(QWidget& form);
 // Centres a dialog over its owner (its parent window), then keeps it on screen.
