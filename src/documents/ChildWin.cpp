@@ -198,12 +198,12 @@ void TChildForm::FitWindow() {
         w += bar;
     // The first fit keeps the place the document area chose for a new window; later fits keep
     // the place the user gave it.
-    const QPoint home = subWindow_->pos();
-    const int left = std::max(0, std::min(home.x(), aw - w));
-    const int top = std::max(0, std::min(home.y(), ah - h));
     // Never narrower than the caption and the title bar's buttons need; the image keeps its
     // place at the top left inside.
     w = std::max(w, CaptionWidth(*subWindow_, windowTitle()));
+    const QPoint home = subWindow_->pos();
+    const int left = std::max(0, std::min(home.x(), aw - w));
+    const int top = std::max(0, std::min(home.y(), ah - h));
     w = std::min(w, aw);
     h = std::min(h, ah);
     scrollFrame_->SetHorzVisible(false);

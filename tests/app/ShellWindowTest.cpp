@@ -175,6 +175,12 @@ TEST_F(ShellWindowTest, DocumentWindowOfATinyImageShowsItsWholeCaption) {
     const QRect close =
         w->style()->subControlRect(QStyle::CC_TitleBar, &option, QStyle::SC_TitleBarCloseButton, w);
     EXPECT_FALSE(close.intersects(label));
+    // Widened, it still lies wholly inside the document area, also when fitted at its edge.
+    const QRect area = form->MdiArea()->viewport()->rect();
+    EXPECT_TRUE(area.contains(w->geometry()));
+    w->move(area.width() - 60, 10);
+    tiny->FitWindow();
+    EXPECT_TRUE(area.contains(w->geometry()));
     // The image keeps its place inside: where a window that needed no widening shows it.
     EXPECT_EQ(tiny->PaintBox()->mapTo(tiny, QPoint(0, 0)),
               wide->PaintBox()->mapTo(wide, QPoint(0, 0)));
