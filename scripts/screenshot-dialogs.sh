@@ -29,10 +29,14 @@ trap cleanup EXIT
 "$build"/glyphforge-cli convert --16 "$work/tiles.bmp" "$work/tiles16.bmp"
 printf 'not an image' >"$work/broken.bmp"
 
+if [[ -e /tmp/.X$number-lock ]]; then
+  echo "screenshot-dialogs: display :$number is taken; set DISPLAY_NUMBER" >&2
+  exit 1
+fi
 Xvfb ":$number" -screen 0 1280x1024x24 -dpi 96 -nolisten tcp >/dev/null 2>&1 &
 pids+=($!)
-sleep 1
 export DISPLAY=":$number" XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime"
+for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 openbox >/dev/null 2>&1 &
 pids+=($!)
@@ -55,9 +59,18 @@ focus_main() {
 }
 
 # A file that cannot be read, named on the command line: its message over the shown window.
-"$build"/glyphforge "$work/heroes.bmp" "$work/broken.bmp" "$work/tiles16.bmp" &
+"$build"/glyphforge "$work/heroes.bmp" "$work/broken.bmp" "$work/tiles16.bmp" 2>"$out/editor.log" &
 pids+=($!)
-shot 01-startup-message 3
+for _ in $(seq 100); do
+  xdotool search --onlyvisible --name 'Glyphforge 1999' >/dev/null 2>&1 && break
+  sleep 0.1
+done
+if ! xdotool search --onlyvisible --name 'Glyphforge 1999' >/dev/null 2>&1; then
+  echo "screenshot-dialogs: the editor did not come up:" >&2
+  cat "$out/editor.log" >&2
+  exit 1
+fi
+shot 01-startup-message 2
 key Return
 shot 02-main-window
 focus_main
