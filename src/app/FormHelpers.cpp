@@ -36,7 +36,16 @@ void KeepOnScreen(QWidget& form) {
     if (!screen)
         return;
     const QRect area = screen->availableGeometry();
-    const QRect frame = form.frameGeometry();
+    QRect frame = form.frameGeometry();
+    // A window larger than the area (with its frame) is shrunk to it, as far as its minimum
+    // size allows.
+    const QSize excess(std::max(0, frame.width() - area.width()),
+                       std::max(0, frame.height() - area.height()));
+    if ((excess.width() > 0 || excess.height() > 0) &&
+        !(form.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
+        form.resize((form.size() - excess).expandedTo(form.minimumSize()));
+        frame = form.frameGeometry();
+    }
     int left = std::max(area.left(), std::min(frame.left(), area.right() + 1 - frame.width()));
     int top = std::max(area.top(), std::min(frame.top(), area.bottom() + 1 - frame.height()));
     const QPoint shift(left - frame.left(), top - frame.top());

@@ -20,7 +20,8 @@ void SetApplicationIdentity();
 // least as wide as the caption needs, so the window manager shows it whole.
 void UseFixedDialogFrame(QWidget& dialog);
 
-// Keeps a top-level window inside the available area of its screen.
+// Keeps a top-level window inside the available area of its screen: shrunk to the area when it
+// is larger, then moved onto it.
 void KeepOnScreen(QWidget& form);
 // Centres a dialog over its owner (its parent window), then keeps it on screen.
 void CenterOnOwner(QWidget& form);

@@ -1065,6 +1065,9 @@ void TGlyphforgeMainForm::showEvent(QShowEvent* event) {
     setWindowTitle(ApplicationTitle());
     // The files open once the window is on the screen: their messages appear over it.
     RunWhenExposed(*this, [this] {
+        // Now that the frame is known, a window restored larger than the screen is made to fit.
+        if (!isMaximized() && !isMinimized())
+            KeepOnScreen(*this);
         const QStringList files = startupFiles_;
         startupFiles_.clear();
         for (const QString& file : files) {

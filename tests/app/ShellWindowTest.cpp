@@ -7,6 +7,7 @@
 #include "app/FileNew.h"
 #include "app/HelpCommands.h"
 #include "bitmap/PixelOps.h"
+#include "platform/FormArranger.h"
 #include "platform/Registry.h"
 #include "widgets/OpaquePaintBox.h"
 
@@ -336,6 +337,27 @@ TEST_F(StartupTest, MainWindowComesBackExactlyWhereItWas) {
         }
         form->close();
     }
+}
+
+TEST_F(StartupTest, APlacementLargerThanTheScreenFitsItWithItsFrame) {
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    TWindowPlacement big;
+    big.left = area.left() + 10;
+    big.top = area.top() + 20;
+    big.right = big.left + area.width() * 2;
+    big.bottom = big.top + area.height() * 2;
+    {
+        TRegistry reg;
+        ASSERT_TRUE(reg.OpenKey(QString(), true));
+        reg.WriteBinary(QStringLiteral("GlyphforgeMainForm_Placement"), EncodePlacement(big));
+    }
+    auto form = std::make_unique<TGlyphforgeMainForm>();
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    QApplication::processEvents();
+    EXPECT_TRUE(area.contains(form->frameGeometry())) << "the frame reaches past the screen";
+    EXPECT_GE(form->width(), area.width() * 9 / 10); // shrunk to the screen, not to nothing
+    form->close();
 }
 
 } // namespace
