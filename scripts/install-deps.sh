@@ -15,6 +15,7 @@ packages=(
   xvfb xauth
   # The screenshot tours: a window manager, keyboard driving, screen capture.
   openbox xdotool imagemagick
+  desktop-file-utils appstream dpkg-dev file
 )
 
 missing=()
