@@ -115,6 +115,11 @@ class DialogLayoutTest : public EditorTest {};
 // The checks on one open dialog.
 void CheckControls(QDialog& dialog, const char* caption) {
     EXPECT_EQ(dialog.windowTitle(), QString::fromUtf8(caption));
+    // Wide enough for the caption as window managers draw it (bold), beside their buttons.
+    QFont bold = dialog.font();
+    bold.setBold(true);
+    EXPECT_GT(dialog.width(), QFontMetrics(bold).horizontalAdvance(dialog.windowTitle()))
+        << "the caption would be cut";
     const QRect client = dialog.rect();
     int checked = 0;
     for (QWidget* w : dialog.findChildren<QWidget*>()) {
