@@ -102,6 +102,8 @@ dialog open ctrl+o
 dialog save-as F12
 dialog about alt+h a
 dialog help-contents F1
+# The whole canvas into the drawing area (Transfer All), then its cells as an animation.
+dialog animate-cartoon F3 F2
 
 focus_main
 key alt+w c
