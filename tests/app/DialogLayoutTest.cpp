@@ -15,6 +15,7 @@
 // real window too (scripts/screenshot-dialogs.sh).
 #include "EditorFixture.h"
 #include "app/About.h"
+#include "app/AnimationCommand.h"
 #include "app/BackUpFolder.h"
 #include "app/CanvasSize.h"
 #include "app/CharaSize.h"
@@ -92,6 +93,7 @@ const std::vector<DialogCase>& Dialogs() {
         {"Open", Built([](TGlyphforgeMainForm& main) {
              return std::make_unique<TOpenPictureDialogEx>(&main);
          })},
+        {"Animate Cartoon", ByCommand([](TGlyphforgeMainForm& main) { ViewAnimation(main); })},
     };
     return table;
 }
@@ -117,6 +119,11 @@ class DialogLayoutTest : public EditorTest {};
 // The checks on one open dialog.
 void CheckControls(QDialog& dialog, const char* caption) {
     EXPECT_EQ(dialog.windowTitle(), QString::fromUtf8(caption));
+    // Wide enough for the caption as window managers draw it (bold), beside their buttons.
+    QFont bold = dialog.font();
+    bold.setBold(true);
+    EXPECT_GT(dialog.width(), QFontMetrics(bold).horizontalAdvance(dialog.windowTitle()))
+        << "the caption would be cut";
     const QRect client = dialog.rect();
     int checked = 0;
     for (QWidget* w : dialog.findChildren<QWidget*>()) {
