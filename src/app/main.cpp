@@ -3,6 +3,7 @@
 #include "app/FormHelpers.h"
 #include "app/MainUnit.h"
 #include "app/SingleInstance.h"
+#include "platform/FileNames.h"
 #include "widgets/Glyphs.h"
 #include "widgets/ImageList.h"
 
@@ -51,8 +52,11 @@ int main(int argc, char** argv) {
     gf::TGlyphforgeMainForm form;
     QObject::connect(&instance, &gf::TSingleInstance::RaiseRequested, &form,
                      [&form] { form.BringToFront(); });
-    QStringList files = QApplication::arguments();
-    files.removeFirst();
+    // Names from argv as the bytes they are (QApplication::arguments() would lose those that
+    // are not UTF-8).
+    QStringList files;
+    for (int i = 1; i < argc; ++i)
+        files.append(gf::FileNameFromBytes(argv[i]));
     form.SetStartupFiles(files);
     form.show();
     return QApplication::exec();
