@@ -20,6 +20,8 @@
 #include <QFileInfo>
 #include <QMdiSubWindow>
 
+#include <filesystem>
+
 namespace gf {
 
 namespace {
@@ -49,20 +51,27 @@ QString WithExtension(const QString& path, const QString& ext) {
     return dir + info.completeBaseName() + ext;
 }
 
-// Copies the file as it is on disk into the backup folder, replacing an older copy. Any failure
-// (no file yet, folder missing) is silent: the save goes on.
+// Copies the file as it is on disk into the backup folder, replacing an older copy. Only a plain
+// file is copied (a FIFO would never end). Any failure (no file yet, folder missing) is silent:
+// the save goes on.
 void MakeBackupCopy(const QString& folder, const QString& path) {
-    if (folder.isEmpty() || !QFileInfo::exists(path))
+    namespace fs = std::filesystem;
+    if (folder.isEmpty())
         return;
-    const QString target = QDir(folder).filePath(BaseName(path));
-    if (QFileInfo(target).absoluteFilePath() == QFileInfo(path).absoluteFilePath())
+    std::error_code ec;
+    const fs::path source(FileNameBytes(path));
+    if (!fs::is_regular_file(source, ec))
         return;
-    const QString temp = target + QStringLiteral(".part");
-    QFile::remove(temp);
-    if (QFile::copy(path, temp)) {
-        QFile::remove(target);
-        QFile::rename(temp, target);
-    }
+    const fs::path target = fs::path(FileNameBytes(folder)) / source.filename();
+    if (fs::equivalent(source, target, ec))
+        return;
+    fs::path temp = target;
+    temp += ".part";
+    fs::remove(temp, ec);
+    if (fs::copy_file(source, temp, ec))
+        fs::rename(temp, target, ec);
+    else
+        fs::remove(temp, ec);
 }
 
 class OverrideCursor {
