@@ -230,12 +230,12 @@ void ReadPixels(TStream& stream, TDvDIBInfos& infos, std::int64_t available,
             if (plain > RleFreeAllowance &&
                 plain / RleMaxRatio > static_cast<std::uint64_t>(available))
                 throw EDvDIBInvalidDIB("TDvInternalDIB.LoadFromStream: Invalid RLE Size");
-            infos.AllocateBits(static_cast<std::size_t>(available));
+            infos.AllocateBitsForOverwrite(static_cast<std::size_t>(available));
             stream.ReadBuffer(infos.Bits(), static_cast<std::size_t>(available));
         } else {
             if (plain > static_cast<std::uint64_t>(available))
                 throw EEndOfData("Stream read error");
-            infos.AllocateBits(static_cast<std::size_t>(plain));
+            infos.AllocateBitsForOverwrite(static_cast<std::size_t>(plain));
             stream.ReadBuffer(infos.Bits(), static_cast<std::size_t>(plain));
             CheckIndices(infos);
         }

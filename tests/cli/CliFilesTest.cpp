@@ -128,8 +128,9 @@ TEST(CliFiles, SpecialFilesAreRefusedWithoutHangingOrWriting) {
     SavePngToFile(MakeBitmap({{1, 2}}), dir.File("pic.png"));
     ASSERT_EQ(::mkfifo(dir.File("pipe.bmp").c_str(), 0666), 0);
     const std::string device = dir.File("device.bmp");
-    if (::mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+    if (::mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) {
         ASSERT_EQ(::mkfifo(device.c_str(), 0666), 0);
+    }
     for (const std::string& special : {dir.File("pipe.bmp"), device}) {
         SCOPED_TRACE(special);
         CliRun read = RunCli({"info", special});

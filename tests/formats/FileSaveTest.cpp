@@ -182,8 +182,9 @@ TEST(FileSave, KeepsPermissionBitsAndOwner) {
     WriteFileBytes(path, Bytes("old"));
     ::chmod(path.c_str(), 0604);
     const bool root = ::geteuid() == 0;
-    if (root)
+    if (root) {
         ASSERT_EQ(::chown(path.c_str(), 1234, 2345), 0);
+    }
     SaveText(path, "new");
     struct stat st {};
     ::stat(path.c_str(), &st);
