@@ -194,60 +194,16 @@ public:
 
     // The header-only reading: the file as far as its first IDAT chunk.
     PngInfo ReadInfo() {
-        std::uint8_t signature[8];
-        stream_.ReadBuffer(signature, sizeof signature);
-        if (std::memcmp(signature, kSignature, sizeof signature) != 0)
+        ReadChunks();
+        if (!sawData_)
             ThrowInvalid();
-        for (;;) {
-            chunks_.Begin();
-            const std::uint32_t type = chunks_.Type();
-            if (!haveHeader_ && type != kIHDR)
-                ThrowInvalid();
-            if (type == kIHDR)
-                ReadHeader();
-            else if (type == kPLTE)
-                ReadPalette();
-            else if (type == kIDAT)
-                break;
-            else if (type == kIEND)
-                ThrowInvalid(); // no image data
-            else
-                chunks_.Finish(io_);
-        }
         if (unsupported_)
             throw EInvalidGraphic(kUnsupported);
         return {width_, height_, bpp_ == 1 ? 8 : 24, paletteEntries_};
     }
 
     PngInfo Read(TDvDIB& dib) {
-        std::uint8_t signature[8];
-        stream_.ReadBuffer(signature, sizeof signature);
-        if (std::memcmp(signature, kSignature, sizeof signature) != 0)
-            ThrowInvalid();
-
-        for (;;) {
-            chunks_.Begin();
-            const std::uint32_t type = chunks_.Type();
-            if (!haveHeader_ && type != kIHDR)
-                ThrowInvalid();
-            // Image data must come in one run of IDAT chunks.
-            if (type != kIDAT && sawData_ && !unsupported_ && row_ < height_)
-                ThrowInvalid();
-            if (type == kIHDR) {
-                ReadHeader();
-            } else if (type == kPLTE) {
-                ReadPalette();
-            } else if (type == kIDAT) {
-                ReadData();
-            } else if (type == kIEND) {
-                if (chunks_.Length() != 0)
-                    ThrowInvalid();
-                chunks_.Finish(io_);
-                break;
-            } else {
-                chunks_.Finish(io_); // ancillary chunks are checked and skipped
-            }
-        }
+        ReadChunks();
         if (!sawData_)
             ThrowInvalid();
         if (unsupported_)
@@ -271,6 +227,43 @@ public:
     }
 
 private:
+    // Checks the signature and reads the chunks up to IEND, or only up to the first IDAT chunk
+    // when reading the header only.
+    void ReadChunks() {
+        std::uint8_t signature[8];
+        stream_.ReadBuffer(signature, sizeof signature);
+        if (std::memcmp(signature, kSignature, sizeof signature) != 0)
+            ThrowInvalid();
+
+        for (;;) {
+            chunks_.Begin();
+            const std::uint32_t type = chunks_.Type();
+            if (!haveHeader_ && type != kIHDR)
+                ThrowInvalid();
+            // Image data must come in one run of IDAT chunks.
+            if (type != kIDAT && sawData_ && !unsupported_ && row_ < height_)
+                ThrowInvalid();
+            if (type == kIHDR) {
+                ReadHeader();
+            } else if (type == kPLTE) {
+                ReadPalette();
+            } else if (type == kIDAT) {
+                if (headerOnly_) {
+                    sawData_ = true;
+                    return;
+                }
+                ReadData();
+            } else if (type == kIEND) {
+                if (chunks_.Length() != 0)
+                    ThrowInvalid();
+                chunks_.Finish(io_);
+                break;
+            } else {
+                chunks_.Finish(io_); // ancillary chunks are checked and skipped
+            }
+        }
+    }
+
     void ReadHeader() {
         if (haveHeader_ || chunks_.Length() != 13)
             ThrowInvalid();

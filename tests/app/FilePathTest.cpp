@@ -17,17 +17,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-IndexedBitmap Picture(int w, int h, int colours) {
-    IndexedBitmap b(w, h);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            b.Row(y)[x] = static_cast<std::uint8_t>((x + 3 * y) % colours);
-    for (int i = 0; i < 256; ++i)
-        b.ColorTable()[i] = {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i / 2),
-                             static_cast<std::uint8_t>(255 - i), 0};
-    return b;
-}
-
 class FilePathTest : public EditorTest {
 protected:
     void SetUp() override {
@@ -66,7 +55,7 @@ private:
 
 TEST_F(FilePathTest, ANameThatIsNotUtf8OpensSavesAndIsListedInRecentFiles) {
     const std::string bytes = dir.File("h\xe9ros\xff.bmp");
-    IndexedBitmap picture = Picture(6, 5, 40);
+    IndexedBitmap picture = PatternBitmap(6, 5, 40);
     WriteImageFile(picture, bytes, SaveFormat::Bmp8);
     const QString name = FileNameFromBytes(bytes);
     TChildForm* doc = form->LoadImageFile(nullptr, name);
@@ -98,7 +87,7 @@ TEST_F(FilePathTest, ANameThatIsNotUtf8OpensSavesAndIsListedInRecentFiles) {
 
 TEST_F(FilePathTest, KnownReadFailuresAreToldAsSuch) {
     ASSERT_EQ(::mkfifo(dir.File("pipe.bmp").c_str(), 0666), 0);
-    IndexedBitmap picture = Picture(30, 20, 40);
+    IndexedBitmap picture = PatternBitmap(30, 20, 40);
     WriteImageFile(picture, dir.File("cut.bmp"), SaveFormat::Bmp8);
     fs::resize_file(dir.File("cut.bmp"), 1500);
     WriteFileBytes(dir.File("junk.bmp"), std::vector<std::uint8_t>(100, 'x'));
@@ -125,7 +114,7 @@ TEST_F(FilePathTest, AFailedSixteenColourSaveLeavesTheDocumentAsItWas) {
     }
     readOnly.MakeReadOnly();
 
-    TChildForm* doc = OpenCanvas(Picture(64, 48, 200), "wide.bmp");
+    TChildForm* doc = OpenCanvas(PatternBitmap(64, 48, 200), "wide.bmp");
     ASSERT_NE(doc, nullptr);
     doc->Doc.Is16Colors = true;
     doc->Doc.Modified = true;

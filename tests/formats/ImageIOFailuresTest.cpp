@@ -21,17 +21,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-IndexedBitmap Picture(int width, int height, int colours) {
-    IndexedBitmap b(width, height);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            b.Row(y)[x] = static_cast<std::uint8_t>((x * 5 + y * 11) % colours);
-    for (int i = 0; i < 256; ++i)
-        b.ColorTable()[i] = {static_cast<std::uint8_t>(255 - i), static_cast<std::uint8_t>(i),
-                             static_cast<std::uint8_t>(i / 2), 0};
-    return b;
-}
-
 std::vector<std::uint8_t> Cut(std::vector<std::uint8_t> bytes, std::size_t size) {
     bytes.resize(size);
     return bytes;
@@ -41,7 +30,7 @@ std::vector<std::uint8_t> Cut(std::vector<std::uint8_t> bytes, std::size_t size)
 
 TEST(ImageIOFailures, AFileThatEndsBeforeItsPixelsIsTruncated) {
     TempDir dir;
-    IndexedBitmap picture = Picture(40, 30, 200);
+    IndexedBitmap picture = PatternBitmap(40, 30, 200);
     WriteImageFile(picture, dir.File("whole.bmp"), SaveFormat::Bmp8);
     WriteImageFile(picture, dir.File("whole.png"), SaveFormat::Png);
     const auto bmp = ReadFileBytes(dir.File("whole.bmp"));
@@ -121,7 +110,7 @@ TEST(ImageIOFailures, RunningOutOfMemoryNamesTheFileAndItsSize) {
 
 TEST(ImageIOFailures, AFailedSixteenColourSaveLeavesTheImageAsItWas) {
     TempDir dir;
-    IndexedBitmap wide = Picture(9, 7, 200);
+    IndexedBitmap wide = PatternBitmap(9, 7, 200);
     const auto rows = BitmapRows(wide);
     const auto table = wide.ColorTable();
     fs::create_directory(dir.Path() / "folder.bmp");
