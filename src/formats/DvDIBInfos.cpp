@@ -2,6 +2,7 @@
 
 #include "formats/Exceptions.h"
 
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 #include <sys/mman.h>
@@ -71,6 +72,24 @@ BlockPool& Pool() {
     throw EOutOfResources("GetFileMap: Cannot Make File Mapping Object");
 }
 
+// Zeroed pages on a huge-page boundary (the kernel backs only aligned ranges with huge pages):
+// one huge page more is mapped, and the unaligned ends are given back.
+std::uint8_t* MapAligned(std::size_t capacity) {
+    void* p = ::mmap(nullptr, capacity + HugePage, PROT_READ | PROT_WRITE,
+                     MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED)
+        ThrowNoMemory();
+    auto* raw = static_cast<std::uint8_t*>(p);
+    const std::size_t head = RoundUp(reinterpret_cast<std::uintptr_t>(raw), HugePage) -
+                             reinterpret_cast<std::uintptr_t>(raw);
+    if (head != 0)
+        ::munmap(raw, head);
+    if (HugePage - head != 0)
+        ::munmap(raw + head + capacity, HugePage - head);
+    ::madvise(raw + head, capacity, MADV_HUGEPAGE);
+    return raw + head;
+}
+
 } // namespace
 
 PixelSection::PixelSection(PixelSection&& other) noexcept
@@ -114,12 +133,7 @@ void PixelSection::Take(std::size_t size, bool zeroed) {
     } else {
         // Fresh mapped pages read as zero; huge pages make faulting them in far cheaper.
         capacity = RoundUp(size, HugePage);
-        void* p =
-            ::mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (p == MAP_FAILED)
-            ThrowNoMemory();
-        ::madvise(p, capacity, MADV_HUGEPAGE);
-        data_ = static_cast<std::uint8_t*>(p);
+        data_ = MapAligned(capacity);
     }
     size_ = size;
     capacity_ = capacity;
