@@ -8,6 +8,7 @@
 #include "bitmap/MaskFlags.h"
 #include "drawing/UOrgArea.h"
 #include "palette/UPaletteArea.h"
+#include "platform/FileNames.h"
 #include "platform/FormArranger.h"
 #include "platform/KeyState.h"
 #include "platform/MouseCapture.h"
@@ -1091,7 +1092,7 @@ void TGlyphforgeMainForm::dropEvent(QDropEvent* event) {
     for (const QUrl& url : urls) {
         if (!url.isLocalFile())
             continue;
-        LoadImageFile(nullptr, QFileInfo(url.toLocalFile()).absoluteFilePath());
+        LoadImageFile(nullptr, FileNameFromUrl(url));
         repaint();
     }
 }

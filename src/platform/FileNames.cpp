@@ -87,6 +87,11 @@ QString DisplayFileName(const QString& name) {
     return shown;
 }
 
+QString FileNameFromUrl(const QUrl& url) {
+    const QByteArray encoded = url.path(QUrl::FullyEncoded).toLatin1();
+    return FileNameFromBytes(QByteArray::fromPercentEncoding(encoded).toStdString());
+}
+
 QString StoredFileName(const QString& name) {
     if (!HasKeptBytes(name))
         return name;

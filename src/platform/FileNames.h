@@ -9,6 +9,7 @@
 // Such a QString is a key for the file, not text to show: DisplayFileName gives the shown form
 // (replacement characters for the kept bytes), which must never be used to open the file.
 #include <QString>
+#include <QUrl>
 
 #include <string>
 
@@ -18,6 +19,10 @@ QString FileNameFromBytes(const std::string& bytes);
 std::string FileNameBytes(const QString& name);
 // The name as shown to the user: kept bytes appear as U+FFFD.
 QString DisplayFileName(const QString& name);
+
+// The local file a URL names (a dropped file), its percent-encoded bytes kept as they are, which
+// QUrl::toLocalFile would turn into replacement characters.
+QString FileNameFromUrl(const QUrl& url);
 
 // A form of the name that is always valid text, for settings files: the name itself when its
 // bytes are UTF-8, else a "file://" URL with every byte outside printable ASCII percent-encoded.

@@ -32,3 +32,10 @@ TEST(FileNamesTest, EveryByteStringSurvivesTheRoundTrip) {
     EXPECT_EQ(DisplayFileName(FileNameFromBytes(cases[3])),
               QString::fromUtf8("/art/\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd.bmp"));
 }
+
+TEST(FileNamesTest, DroppedUrlsKeepTheirBytes) {
+    EXPECT_EQ(FileNameBytes(FileNameFromUrl(QUrl(QStringLiteral("file:///art/h%E9ros%20x.bmp")))),
+              "/art/h\xe9ros x.bmp");
+    EXPECT_EQ(FileNameFromUrl(QUrl::fromLocalFile(QStringLiteral("/art/caf\u00e9.bmp"))),
+              QStringLiteral("/art/caf\u00e9.bmp"));
+}
