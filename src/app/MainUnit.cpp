@@ -13,6 +13,7 @@
 #include "bitmap/MaskFlags.h"
 #include "drawing/UOrgArea.h"
 #include "palette/UPaletteArea.h"
+#include "platform/FileNames.h"
 #include "platform/FormArranger.h"
 #include "platform/InstallPaths.h"
 #include "platform/KeyState.h"
@@ -1161,7 +1162,7 @@ void TGlyphforgeMainForm::dropEvent(QDropEvent* event) {
     for (const QUrl& url : urls) {
         if (!url.isLocalFile())
             continue;
-        LoadImageFile(nullptr, QFileInfo(url.toLocalFile()).absoluteFilePath());
+        LoadImageFile(nullptr, FileNameFromUrl(url));
         repaint();
     }
 }

@@ -110,7 +110,7 @@ void TChildForm::NewImage(int width, int height, bool sixteen, const TChildForm*
 }
 
 void TChildForm::LoadFromBitmap(const IndexedBitmap& bitmap, const QString& path) {
-    Doc.LoadFromBitmap(bitmap, path.toStdString());
+    Doc.LoadFromBitmap(bitmap, FileNameBytes(path));
     FitWindow();
     InvalidateImage();
 }
@@ -151,7 +151,7 @@ void TChildForm::WriteCanvas(const IndexedBitmap& pixels, int left, int top) {
 }
 
 void TChildForm::SetFileName(const QString& path) {
-    Doc.SetFileName(path.toStdString());
+    Doc.SetFileName(FileNameBytes(path));
     UpdateCaption();
 }
 
