@@ -26,6 +26,10 @@ void ReadDib(const std::string& path, const std::vector<ImageImporter*>& importe
             dib.LoadFromFile(path);
         } catch (const EFOpenError&) {
             throw;
+        } catch (const ETruncatedFile&) {
+            // A BMP that ends early says more than "no reader knows it".
+            if (!tryImporters())
+                throw;
         } catch (const Exception&) {
             if (!tryImporters()) {
                 if (importers.empty())
@@ -37,6 +41,8 @@ void ReadDib(const std::string& path, const std::vector<ImageImporter*>& importe
         try {
             dib.LoadFromFile(path);
         } catch (const EFOpenError&) {
+            throw;
+        } catch (const ETruncatedFile&) {
             throw;
         } catch (const Exception&) {
             // With import plug-ins in play, one message covers every reader's refusal.
