@@ -53,7 +53,6 @@ public:
     void SetCharaSizeNumbers(int, int) override {}
     void SetCharaZoom(int) override {}
     void RestoreAreaImage(gf::IndexedBitmap image, gf::Point) override { area_ = std::move(image); }
-    void PaletteRestored(gf::IUndoDocument&) override {}
 
 private:
     BenchDocument document_;

@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
     auto at = [&](int x, int y) {
         return QPoint((x - area.HorzPos()) * s + s / 2, (y - area.VertPos()) * s + s / 2);
     };
-    area.DrawColor = 251; // yellow in the default-like palettes
+    form.Session().SetDrawColor(251); // yellow in the default-like palettes
     area.SetTool(5);
     QTest::mousePress(box, Qt::LeftButton, {}, at(4, 4));
     for (int k = 5; k <= 14; ++k)

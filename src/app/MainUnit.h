@@ -4,7 +4,7 @@
 // the recent file list and the window layout.
 #include "documents/ChildWin.h"
 #include "drawing/UDrawArea.h"
-#include "undo/UndoManager.h"
+#include "session/SessionLinks.h"
 
 #include <QMainWindow>
 #include <QMessageBox>
@@ -62,7 +62,8 @@ public:
     TPaletteArea* PaletteArea() const { return paletteArea_; }
     // The sliders and colour boxes follow the active colour of the active document.
     void UpdateColorControls();
-    TUndoManager& UndoManager() { return undo_; }
+    TUndoManager& UndoManager() { return session_.Undo(); }
+    TEditorSession& Session() override { return session_; }
     // The document whose pixels the drawing area last took, if it is still open.
     TChildForm* TakenFrom() const;
 
@@ -99,7 +100,6 @@ public:
     bool SaveDocument(TChildForm& form) override;
     bool AreaHoldsChangesOf(const TChildForm& form) override;
     void BeforeCanvasChange(TChildForm& form) override;
-    ColorIndex BackColor() const override;
     int CharaZoom() const override;
     void DocumentActivated(TChildForm& form) override;
     void DocumentClosed(TChildForm& form) override;
@@ -113,15 +113,10 @@ public:
     void ShowStatusText(const QString& text) override;
 
     // TDrawAreaEnvironment
-    const std::array<RGBQuad, 256>* ActiveColorTable() const override;
-    const std::array<PaletteEntry, 256>* ActivePalette() const override;
     bool TransparentEffect() const override;
     bool CanvasDragActive() const override;
-    void PushAreaUndo(const IndexedBitmap& areaImage, bool withCanvas) override;
     void CheckZoom(int level) override;
     void ToolStateChanged() override;
-    void DrawColorPicked(ColorIndex previous) override;
-    void CanvasCursorSizeChanged(int width, int height) override;
 
     // The character size dialog and the four saved view states.
     void CharaSizeDialog();
@@ -149,6 +144,8 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    // The editor's state; declared first so that it outlives everything that subscribes to it.
+    TEditorSession session_;
     void CreateActions();
     void CreateMenus();
     void CreateToolBar();
@@ -182,9 +179,7 @@ private:
     TDrawArea* drawArea_ = nullptr;
     TOrgArea* orgArea_ = nullptr;
     TPaletteArea* paletteArea_ = nullptr;
-    std::unique_ptr<class TPaletteLinks> paletteLinks_;
-    TUndoManager undo_;
-    std::unique_ptr<IUndoEnvironment> undoLinks_;
+    std::unique_ptr<TSessionUndoLinks> undoLinks_;
     QPointer<TChildForm> takenFrom_;
 };
 

@@ -1,5 +1,7 @@
 #include "drawing/DrawAreaModel.h"
 
+#include "bitmap/PaletteOps.h"
+
 #include "bitmap/Grids.h"
 #include "bitmap/PixelOps.h"
 
@@ -95,7 +97,7 @@ int TDrawAreaModel::ClientToCell(int v) const {
 }
 
 int TDrawAreaModel::TransparentIndex() const {
-    return host_.TransparentEffect() ? BackColor : NoTransparentIndex;
+    return host_.TransparentEffect() ? BackColor() : NoTransparentIndex;
 }
 
 Rect TDrawAreaModel::ImageToClientRect(const Rect& rect) const {
@@ -108,13 +110,10 @@ Rect TDrawAreaModel::ImageToClientRect(const Rect& rect) const {
 // Operations
 
 void TDrawAreaModel::Reset() {
-    DrawColor = 255;
-    BackColor = 0;
-    DrawColorActive = true;
     CharaWidth = std::clamp(CharaWidth, MinCharaSize, MaxCharaSize);
     CharaHeight = std::clamp(CharaHeight, MinCharaSize, MaxCharaSize);
     Image = IndexedBitmap(CharaWidth, CharaHeight);
-    FillBitmap(Image, BackColor);
+    FillBitmap(Image, BackColor());
     ClearSelection();
     SetScrollRanges(0, 0);
     CursorCell = {NoCursorCell, 0};
@@ -129,7 +128,7 @@ void TDrawAreaModel::LoadFromCanvas(const IndexedBitmap& canvas, const Rect& rec
     PreviewExtent = {std::max(0, rect.Width()), std::max(0, rect.Height())};
     if (whole) {
         Image = IndexedBitmap(PreviewExtent.Width, PreviewExtent.Height);
-        FillBitmap(Image, BackColor);
+        FillBitmap(Image, BackColor());
         CopyIndexRect(Image, 0, 0, false, NoTransparentIndex, rect, canvas);
         SetScrollRanges(dx, dy);
         ImageModified = false;
@@ -138,7 +137,7 @@ void TDrawAreaModel::LoadFromCanvas(const IndexedBitmap& canvas, const Rect& rec
         const int w = VisibleWidth();
         const int h = VisibleHeight();
         Image = IndexedBitmap(w, h);
-        FillBitmap(Image, BackColor);
+        FillBitmap(Image, BackColor());
         const int64_t left = int64_t{horzPos_} + rect.Left;
         const int64_t top = int64_t{vertPos_} + rect.Top;
         CopyIndexRect(Image, 0, 0, false, NoTransparentIndex,
@@ -167,7 +166,7 @@ void TDrawAreaModel::SetCharaSize(int width, int height) {
     SetCharaSizeNumbers(width, height);
     ClearSelection();
     Image = IndexedBitmap(CharaWidth, CharaHeight);
-    FillBitmap(Image, BackColor);
+    FillBitmap(Image, BackColor());
     CopyIndexRect(Image, 0, 0, false, NoTransparentIndex, {0, 0, old.Width(), old.Height()}, old);
     SetScrollRanges(0, 0);
     LayoutPaintBox();
@@ -224,7 +223,7 @@ void TDrawAreaModel::ClearSelection() {
 void TDrawAreaModel::LiftSelection() {
     SelectionImage = IndexedBitmap(std::max(0, Selection.Width()), std::max(0, Selection.Height()));
     CopyIndexRect(SelectionImage, 0, 0, false, NoTransparentIndex, Selection, Image);
-    FillRectIndex(Image, Selection, BackColor);
+    FillRectIndex(Image, Selection, BackColor());
     InvalidateImageRect(Selection, true);
     LiftPending = true;
 }
@@ -411,6 +410,23 @@ void TDrawAreaModel::InvalidateCells(Point centre, bool alsoActualSize) {
     InvalidateImageRect(MakeRect(x - 1, y - 1, x + 2, y + 2), alsoActualSize);
 }
 
+void TDrawAreaModel::ReplaceCellIndex(ColorIndex from, ColorIndex to) {
+    ReplaceIndex(HasSelection() ? SelectionImage : Image, from, to);
+    Invalidate();
+}
+
+void TDrawAreaModel::SwapCellIndices(ColorIndex a, ColorIndex b) {
+    if (HasSelection())
+        SwapIndices(SelectionImage, a, b);
+    SwapIndices(Image, a, b);
+    Invalidate();
+}
+
+void TDrawAreaModel::RemapCell(const std::array<std::uint8_t, 256>& table) {
+    RemapPixels(HasSelection() ? SelectionImage : Image, table);
+    Invalidate();
+}
+
 void TDrawAreaModel::Invalidate() {
     host_.InvalidateAll(false);
 }
@@ -477,8 +493,8 @@ void TDrawAreaModel::Render(const Rect& clip) {
             --r;
             --b;
         }
-        FrameRectIndex(DisplayImage, MakeRect(l, t, r, b), DrawColor);
-        FrameRectIndex(DisplayImage, MakeRect(l + 1, t + 1, r - 1, b - 1), DrawColor);
+        FrameRectIndex(DisplayImage, MakeRect(l, t, r, b), DrawColor());
+        FrameRectIndex(DisplayImage, MakeRect(l + 1, t + 1, r - 1, b - 1), DrawColor());
     }
 
     if (MainGrid || SubGrid) {

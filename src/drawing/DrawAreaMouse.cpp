@@ -40,7 +40,7 @@ constexpr ColorIndex MaskRegion = 2;
 // Pixel rules
 
 TInk TDrawAreaModel::Ink() {
-    return {Image, tonePattern_, DrawColor};
+    return {Image, tonePattern_, DrawColor()};
 }
 
 void TDrawAreaModel::PlotToned(int x, int y) {
@@ -103,17 +103,17 @@ void TDrawAreaModel::PickColor() {
     const Point c = CursorCell;
     if (c.X < 0 || c.Y < 0 || c.X >= Image.Width() || c.Y >= Image.Height())
         return;
-    const ColorIndex previous = DrawColor;
+    TColorChoice colors = host_.Colors();
     if (HasSelection() && Contains(Selection, c.X, c.Y)) {
         const int sx = c.X - Selection.Left;
         const int sy = c.Y - Selection.Top;
         if (sx < SelectionImage.Width() && sy < SelectionImage.Height())
-            DrawColor = SelectionImage.Row(sy)[sx];
+            colors.DrawColor = SelectionImage.Row(sy)[sx];
     } else {
-        DrawColor = Image.Row(c.Y)[c.X];
+        colors.DrawColor = Image.Row(c.Y)[c.X];
     }
-    DrawColorActive = true;
-    host_.DrawColorPicked(previous);
+    colors.DrawColorActive = true;
+    host_.SetColors(colors);
     UpdateStatus();
 }
 

@@ -109,7 +109,7 @@ bool TOrgAreaModel::Render(const TDrawAreaModel& area) {
     // what an earlier paint left there.
     if (int64_t{left} + sourceWidth > area.Image.Width() ||
         int64_t{top} + sourceHeight > area.Image.Height())
-        FillBitmap(OrgBuffer, area.BackColor);
+        FillBitmap(OrgBuffer, area.BackColor());
     StretchIndexRect(OrgBuffer, {0, 0, bufferWidth, bufferHeight}, area.Image, false,
                      NoTransparentIndex,
                      {left, top, ClampToInt(left + sourceWidth), ClampToInt(top + sourceHeight)});

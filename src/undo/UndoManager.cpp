@@ -145,10 +145,8 @@ bool TUndoManager::StepBack(List& from, List& to, bool limitTarget) {
     const IndexedBitmap& present = document.CanvasImage();
     if (present.Width() != record.CanvasWidth || present.Height() != record.CanvasHeight)
         document.ResizeCanvasImage(record.CanvasWidth, record.CanvasHeight);
-    if (!(record.Palette == document.Palette())) {
+    if (!(record.Palette == document.Palette()))
         document.SetPalette(record.Palette);
-        env_->PaletteRestored(document);
-    }
     if (record.CanvasImage)
         document.WriteCanvas(*record.CanvasImage, record.CanvasRect.Left, record.CanvasRect.Top);
     if (record.AreaImage)

@@ -65,7 +65,7 @@ protected:
         ASSERT_EQ(shot.size(), org->PaintBox()->size());
         for (int y = 0; y < shot.height(); ++y)
             for (int x = 0; x < shot.width(); ++x) {
-                const RGBQuad c = doc->Doc.ColorTable[Area().Image.Row(o.Y + y)[o.X + x]];
+                const RGBQuad c = doc->Doc.ColorTable()[Area().Image.Row(o.Y + y)[o.X + x]];
                 ASSERT_EQ(shot.pixel(x, y), qRgb(c.Red, c.Green, c.Blue))
                     << "at (" << x << ", " << y << ")";
             }

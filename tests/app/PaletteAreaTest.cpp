@@ -61,11 +61,11 @@ protected:
 
 TEST_F(PaletteAreaTest, LeftClickChoosesTheDrawingColourRightClickTheBackground) {
     QTest::mouseClick(Grid(), Qt::LeftButton, {}, CellCentre(20));
-    EXPECT_EQ(Area().DrawColor, 20);
-    EXPECT_TRUE(Area().DrawColorActive);
+    EXPECT_EQ(form->Session().Colors().DrawColor, 20);
+    EXPECT_TRUE(form->Session().Colors().DrawColorActive);
     QTest::mouseClick(Grid(), Qt::RightButton, {}, CellCentre(35));
-    EXPECT_EQ(Area().BackColor, 35);
-    EXPECT_FALSE(Area().DrawColorActive);
+    EXPECT_EQ(form->Session().Colors().BackColor, 35);
+    EXPECT_FALSE(form->Session().Colors().DrawColorActive);
     // The sliders follow the active (background) colour: red of entry 35 is 255 - 35.
     EXPECT_EQ(form->ToolPanel()->SliderLabel(0)->text(), QStringLiteral("220"));
 }
@@ -109,7 +109,7 @@ TEST_F(PaletteAreaTest, ThickPenLeavesMaskedColoursAlone) {
     const IndexedBitmap cell = Area().Image;
     MaskFlags[2] = 1; // the band of colour 2
     Area().SetTool(5);
-    Area().DrawColor = 200;
+    form->Session().SetDrawColor(200);
     QWidget* box = form->DrawArea()->PaintBox();
     const int s = Area().PixelSize();
     auto at = [&](int x, int y) {
@@ -146,6 +146,7 @@ TEST_F(PaletteAreaTest, SliderToTheTopGivesTwoFiftyFiveInOneUndoStep) {
 }
 
 TEST_F(PaletteAreaTest, ChoosingACellRepaintsSingleCellsOnly) {
+    form->PaletteArea()->RecordPaintedRects(true);
     Grid()->repaint();
     QApplication::processEvents();
     form->PaletteArea()->TakePaintedRects();
@@ -191,10 +192,10 @@ TEST_F(PaletteAreaTest, BrightnessKeysMoveTheDrawingColourOrThePixels) {
     QTest::mouseClick(Grid(), Qt::LeftButton, {}, CellCentre(100));
     form->UpdateActions();
     QTest::keyClick(form.get(), Qt::Key_2); // darker
-    EXPECT_LT(Area().DrawColor, 100);
-    const int darker = Area().DrawColor;
+    EXPECT_LT(form->Session().Colors().DrawColor, 100);
+    const int darker = form->Session().Colors().DrawColor;
     QTest::keyClick(form.get(), Qt::Key_1); // lighter
-    EXPECT_GT(Area().DrawColor, darker);
+    EXPECT_GT(form->Session().Colors().DrawColor, darker);
     // Key 4 darkens every pixel of the cell in one undo step; the palette stays.
     QTest::mouseClick(doc->PaintBox(), Qt::RightButton, {}, QPoint(20, 20));
     const IndexedBitmap cell = Area().Image;

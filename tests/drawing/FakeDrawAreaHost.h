@@ -41,7 +41,8 @@ public:
     std::string status;
     std::vector<int> zoomChecks;
     int toolStateChanges = 0;
-    std::vector<ColorIndex> picked;
+    TColorChoice colors;            // what the session would hold
+    std::vector<ColorIndex> picked; // the drawing colour before each SetColors
     std::vector<std::pair<int, int>> cursorSizes;
 
     bool DocumentActive() const override { return documentActive; }
@@ -66,7 +67,11 @@ public:
     void StatusText(const std::string& text) override { status = text; }
     void ZoomChecked(int level) override { zoomChecks.push_back(level); }
     void ToolStateChanged() override { ++toolStateChanges; }
-    void DrawColorPicked(ColorIndex previous) override { picked.push_back(previous); }
+    const TColorChoice& Colors() const override { return colors; }
+    void SetColors(const TColorChoice& c) override {
+        picked.push_back(colors.DrawColor);
+        colors = c;
+    }
     void CanvasCursorSizeChanged(int width, int height) override {
         cursorSizes.emplace_back(width, height);
     }

@@ -236,7 +236,7 @@ TEST_F(OrgAreaModelTest, OddViewSizesKeepEveryPixelSquare) {
 
 TEST_F(OrgAreaModelTest, SelectionIsShownAsCommittingWouldDrawIt) {
     Cell(32, 8, 2);
-    area.BackColor = 9;
+    host.colors.BackColor = 9;
     host.transparent = true;
     area.Selection = {3, 4, 7, 6};
     area.SelectionImage = IndexedBitmap(4, 2);
@@ -282,7 +282,7 @@ TEST_F(OrgAreaModelTest, AnImageSmallerThanTheExtentShowsBackgroundBeyondIt) {
     // During a canvas drag the extent is the dragged range while the image holds only the part
     // the drawing area shows; the view never reads past the image.
     Cell(16, 8, 1);
-    area.BackColor = 77;
+    host.colors.BackColor = 77;
     area.PreviewExtent = {100, 100};
     host.canvasDrag = true;
     org.LayoutView(area, true, 68, 68);

@@ -132,9 +132,6 @@ public:
         Area = std::move(image);
         Scroll = scrollPos;
     }
-    void PaletteRestored(IUndoDocument& document) override {
-        Calls.push_back("PaletteRestored " + std::to_string(document.DocumentID()));
-    }
 };
 
 class UndoManagerTest : public ::testing::Test {
@@ -404,7 +401,7 @@ TEST_F(UndoManagerTest, PaletteOnlyRecordRestoresThePaletteAndNoPixel) {
         EXPECT_EQ(std::memcmp(&doc.Pal, &recorded, sizeof(LogPaletteBlock)), 0);
         EXPECT_EQ(BitmapRows(doc.Canvas), BitmapRows(Pattern(8, 8, 1)));
         EXPECT_EQ(BitmapRows(env.Area), BitmapRows(Pattern(16, 16, 3)));
-        EXPECT_EQ(env.Calls, (Log{"CharaSize 16x16", "SetPalette 1", "PaletteRestored 1"}));
+        EXPECT_EQ(env.Calls, (Log{"CharaSize 16x16", "SetPalette 1"}));
 
         ASSERT_TRUE(undo.Redo());
         EXPECT_EQ(std::memcmp(&doc.Pal, &changed, sizeof(LogPaletteBlock)), 0);
@@ -420,12 +417,12 @@ TEST_F(UndoManagerTest, RestoresViewSettingsFirstAndTheAreaLast) {
     const Case cases[] = {
         {"zoom changed",
          4,
-         {"CharaSize 16x16", "CharaZoom 2", "Resize 1 8x8", "SetPalette 1", "PaletteRestored 1",
-          "WriteCanvas 1 0,0 8x8", "Area 16x16 at 5,7"}},
+         {"CharaSize 16x16", "CharaZoom 2", "Resize 1 8x8", "SetPalette 1", "WriteCanvas 1 0,0 8x8",
+          "Area 16x16 at 5,7"}},
         {"zoom unchanged",
          2,
-         {"CharaSize 16x16", "Resize 1 8x8", "SetPalette 1", "PaletteRestored 1",
-          "WriteCanvas 1 0,0 8x8", "Area 16x16 at 5,7"}},
+         {"CharaSize 16x16", "Resize 1 8x8", "SetPalette 1", "WriteCanvas 1 0,0 8x8",
+          "Area 16x16 at 5,7"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
