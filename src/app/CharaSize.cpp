@@ -22,6 +22,9 @@ QComboBox* SizeCombo(const QStringList& items, const QString& title, QWidget* pa
     auto* combo = new QComboBox(group);
     combo->setEditable(true);
     combo->addItems(items);
+    // What is typed is what is read: no completion from the list turns 12 into 128.
+    combo->setCompleter(nullptr);
+    combo->setInsertPolicy(QComboBox::NoInsert);
     (new QHBoxLayout(group))->addWidget(combo);
     return combo;
 }

@@ -13,7 +13,7 @@
 namespace gf {
 
 TSizeDialog::TSizeDialog(QWidget* owner, const QString& caption, QSize clientSize)
-    : QDialog(owner) {
+    : QDialog(owner), clientSize_(clientSize) {
     setWindowTitle(caption);
     QFont f(QStringLiteral("Arial"));
     f.setPixelSize(12);
@@ -27,11 +27,11 @@ TSizeDialog::TSizeDialog(QWidget* owner, const QString& caption, QSize clientSiz
     buttons->addStretch(1);
     ok_ = new QPushButton(QStringLiteral("&Ok"), this);
     ok_->setObjectName(QStringLiteral("ButtonOk"));
-    ok_->setFixedSize(89, 25);
+    ok_->setMinimumSize(89, 25);
     ok_->setDefault(true);
     cancel_ = new QPushButton(QStringLiteral("Cancel"), this);
     cancel_->setObjectName(QStringLiteral("ButtonCancel"));
-    cancel_->setFixedSize(89, 25);
+    cancel_->setMinimumSize(89, 25);
     buttons->addWidget(ok_);
     buttons->addWidget(cancel_);
     layout->addLayout(buttons);
@@ -40,9 +40,20 @@ TSizeDialog::TSizeDialog(QWidget* owner, const QString& caption, QSize clientSiz
             accept();
     });
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
-    // A fixed border: the dialog keeps its size, grown only when the fields need more room.
-    resize(clientSize.expandedTo(sizeHint()));
-    setFixedSize(size());
+    FixSize();
+}
+
+// A fixed border: the described client size, grown to whatever the fields need with the fonts at
+// hand. Runs again when shown, after the subclass has added its fields.
+void TSizeDialog::FixSize() {
+    setMinimumSize(0, 0);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    setFixedSize(clientSize_.expandedTo(layout()->totalSizeHint()));
+}
+
+void TSizeDialog::showEvent(QShowEvent* event) {
+    FixSize();
+    QDialog::showEvent(event);
 }
 
 std::pair<TDialEdit*, TDialEdit*> TSizeDialog::AddWidthHeight(int row, int minValue, int maxValue) {

@@ -1,6 +1,7 @@
 #pragma once
-// The shared look of the small size dialogs: fixed size, the fields in a framed panel, "&Ok"
-// (default) and "Cancel" buttons of 89 x 25 at the bottom right.
+// The shared look of the small size dialogs: a fixed border at the described client size or
+// larger when the fonts need it, the fields in a framed panel, "&Ok" (default) and "Cancel"
+// buttons of at least 89 x 25 at the bottom right.
 #include <QDialog>
 
 class QFrame;
@@ -29,8 +30,13 @@ protected:
     std::pair<TDialEdit*, TDialEdit*> AddWidthHeight(int row, int minValue, int maxValue);
     // Runs when OK is pressed; closes the dialog with OK only when it returns true.
     virtual bool ButtonOkClick() { return true; }
+    void showEvent(QShowEvent* event) override;
+    // Sizes the dialog for its fields; subclasses that add fields after construction get it
+    // again when the dialog is shown.
+    void FixSize();
 
 private:
+    QSize clientSize_;
     QGridLayout* fields_;
     QPushButton* ok_;
     QPushButton* cancel_;

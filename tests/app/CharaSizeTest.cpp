@@ -2,9 +2,12 @@
 #include "app/CharaSize.h"
 #include "app/FormHelpers.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -63,4 +66,49 @@ TEST(CharaSizeDialog, ShowsItsFields) {
     EXPECT_FALSE(d.CheckBox2()->isChecked());
     EXPECT_TRUE(d.CheckBox3()->isChecked());
     EXPECT_EQ(d.windowTitle(), QStringLiteral("The size of the character"));
+}
+
+// Typed sizes are read as typed: the lists hold 128 and 32, yet 12 stays 12 and 3 stays 3.
+TEST(CharaSizeDialog, TypedSizesAreNotCompletedFromTheList) {
+    QStringList shown;
+    SetMessageBoxHook([&](const QString& text, QMessageBox::Icon, QMessageBox::StandardButtons) {
+        shown.append(text);
+        return QMessageBox::Ok;
+    });
+    struct Case {
+        int combo;
+        const char* typed;
+        QString message;
+    };
+    const Case cases[] = {
+        {0, "12", QString()},
+        {2, "3", QStringLiteral("サブグリッドのステップ数は4～192の範囲で入力してください。")},
+        {1, "19", QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        shown.clear();
+        TFormCharaSize d(nullptr);
+        d.show();
+        QComboBox* combos[] = {d.ComboBox1(), d.ComboBox2(), d.ComboBox3(), d.ComboBox4()};
+        QComboBox* combo = combos[c.combo];
+        // Completion acts only in the focused entry of the active window, as for a user.
+        QApplication::setActiveWindow(&d);
+        combo->setFocus();
+        QApplication::processEvents();
+        combo->lineEdit()->selectAll();
+        QTest::keyClicks(combo->lineEdit(), QString::fromUtf8(c.typed));
+        EXPECT_EQ(combo->currentText(), QString::fromUtf8(c.typed));
+        QTest::keyClick(combo->lineEdit(), Qt::Key_Tab);
+        EXPECT_EQ(combo->currentText(), QString::fromUtf8(c.typed));
+        d.ButtonOk()->click();
+        if (c.message.isEmpty()) {
+            EXPECT_EQ(d.result(), QDialog::Accepted);
+            const int read[] = {d.CharaWidth, d.CharaHeight, d.GridWidth, d.GridHeight};
+            EXPECT_EQ(read[c.combo], QString::fromUtf8(c.typed).toInt());
+        } else {
+            EXPECT_EQ(shown, QStringList{c.message});
+        }
+    }
+    SetMessageBoxHook({});
 }
