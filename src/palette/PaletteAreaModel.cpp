@@ -429,6 +429,8 @@ TPaletteResponse TPaletteAreaModel::EndDrag(TPaletteKeys keys) {
     if (!Dragging)
         return response;
     Dragging = false;
+    // The drag's texts described the drag; nothing of them outlives it.
+    host_.StatusText("");
     if (MaskDragging) {
         MaskDragging = false;
         return response;
@@ -452,6 +454,8 @@ TPaletteResponse TPaletteAreaModel::CancelDrag() {
         DelayPending = false;
         response.StopDelayTimer = true;
     }
+    if (Dragging)
+        host_.StatusText("");
     Dragging = false;
     InvalidateCell(DropTarget);
     if (MaskDragging) {

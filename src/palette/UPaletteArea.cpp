@@ -55,6 +55,10 @@ TPaletteArea::TPaletteArea(TEditorSession& session, TDrawAreaModel& area, QWidge
     paintBox_->setGeometry(0, 0, PaletteGridWidth, PaletteGridHeight);
     paintBox_->OnPaint = [this](QPainter& p, const QRect& clip) { Paint(p, clip); };
     connect(paintBox_, &TOpaquePaintBox::MouseDown, this, [this](QMouseEvent* e) {
+        // The second press of a right double click is the double click alone: in mask mode
+        // it clears the mask, and inverting the mask again on top of that would set it all.
+        if (e->type() == QEvent::MouseButtonDblClick && e->button() == Qt::RightButton)
+            return;
         const QPoint p = e->position().toPoint();
         Apply(Model.Dragging ? Model.DummyPaintBoxMouseDown(ButtonOf(e->button()))
                              : Model.PaintBoxMouseDown(ButtonOf(e->button()), p.x(), p.y()));
