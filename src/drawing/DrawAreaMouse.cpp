@@ -267,9 +267,14 @@ TMouseResponse TDrawAreaModel::MouseMove(int x, int y, TModifierKeys keys) {
     SpaceHeld = keys.Space;
     TMouseResponse out;
     if (!Dragging) {
-        // Hovering over the paint box or the background.
-        if (paintBoxVisible_)
+        // Hovering over the paint box shows the cursor frame; over the background there is
+        // no pixel to frame.
+        const bool overPaintBox =
+            x >= 0 && y >= 0 && x < paintBox_.Width() && y < paintBox_.Height();
+        if (paintBoxVisible_ && overPaintBox)
             TrackCursor(x, y);
+        else
+            HideCursor();
         out.PaintBoxPointer = PaintBoxPointer(x, y);
         out.BackgroundPointer = BackgroundPointer(x, y);
         return out;

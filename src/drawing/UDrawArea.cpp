@@ -68,6 +68,8 @@ TDrawArea::TDrawArea(TDrawAreaEnvironment& environment, TEditorSession& session,
     background_ = surface.Background;
     paintBox_ = surface.PaintBox;
     paintBox_->OnPaint = [this](QPainter& p, const QRect& clip) { PaintBoxPaint(p, clip); };
+    paintBox_->installEventFilter(this);
+    background_->installEventFilter(this);
     dummyPaintBox_ = new QWidget(paintBox_);
     dummyPaintBox_->setObjectName(QStringLiteral("DummyPaintBox"));
     dummyPaintBox_->setGeometry(0, 0, 0, 0);
@@ -98,6 +100,14 @@ TDrawArea::TDrawArea(TDrawAreaEnvironment& environment, TEditorSession& session,
     timer2_->setInterval(1000);
     connect(timer2_, &QTimer::timeout, this, [this] { Timer2Timer(); });
     timer2_->start();
+}
+
+bool TDrawArea::eventFilter(QObject* watched, QEvent* event) {
+    // The pointer left the picture: its cursor frame goes with it (a drag keeps its cursor).
+    if (event->type() == QEvent::Leave && (watched == paintBox_ || watched == background_) &&
+        !Model.Dragging)
+        Model.HideCursor();
+    return QWidget::eventFilter(watched, event);
 }
 
 TDrawArea::~TDrawArea() {

@@ -71,6 +71,7 @@ signals:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void PaintBoxPaint(QPainter& painter, const QRect& clip);

@@ -305,6 +305,35 @@ TEST_F(SessionViewsTest, DragStatusTextsEndWithTheDrag) {
     EXPECT_EQ(bar->currentMessage(), QString()) << "after a cancel";
 }
 
+// The drawing area's cursor frame goes when the pointer leaves the picture, to the hatched
+// background or out of the area: the screen then matches a fresh painting without a frame.
+TEST_F(SessionViewsTest, CursorFrameLeavesWithThePointer) {
+    QTest::mouseClick(doc->PaintBox(), Qt::RightButton, {}, QPoint(5, 5)); // take cell (0, 0)
+    form->DrawArea()->Model.SetZoom(2); // zoom 2: the 32 x 32 cell leaves background around it
+    Settle();
+    QWidget* box = form->DrawArea()->PaintBox();
+    QWidget* background = form->DrawArea()->Background();
+    ASSERT_LT(box->width(), background->width());
+    for (int way = 0; way < 2; ++way) {
+        QTest::mouseMove(box, QPoint(box->width() - 3, 3)); // the last column's first cell
+        Settle();
+        ASSERT_NE(Area().CursorCell.X, NoCursorCell);
+        const QImage withFrame = Shown(box);
+        if (way == 0) {
+            QTest::mouseMove(background, box->geometry().topRight() + QPoint(6, 2));
+        } else {
+            QEvent leave(QEvent::Leave);
+            QApplication::sendEvent(box, &leave);
+        }
+        Settle();
+        EXPECT_EQ(Area().CursorCell.X, NoCursorCell) << "way " << way;
+        // A fresh painting has no frame; the screen must show the same.
+        const QImage fresh = box->grab().toImage();
+        EXPECT_NE(fresh, withFrame);
+        EXPECT_EQ(Shown(box), fresh) << "a stale frame stays on the screen, way " << way;
+    }
+}
+
 // The grid records the rectangles it paints only while a test asks for them.
 TEST_F(SessionViewsTest, PaintRecorderIsOffUnlessAskedFor) {
     TPaletteArea* palette = form->PaletteArea();
