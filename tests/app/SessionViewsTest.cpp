@@ -15,8 +15,10 @@
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QToolButton>
+#include <QWheelEvent>
 #include <QtTest/QTest>
 
+#include <cstdlib>
 #include <functional>
 #include <string>
 
@@ -332,6 +334,41 @@ TEST_F(SessionViewsTest, CursorFrameLeavesWithThePointer) {
         EXPECT_NE(fresh, withFrame);
         EXPECT_EQ(Shown(box), fresh) << "a stale frame stays on the screen, way " << way;
     }
+}
+
+// The wheel over a slider steps its value by one per notch; one continuous turn is one undo
+// step, a turn after a pause is the next.
+TEST_F(SessionViewsTest, WheelStepsASliderByOnePerNotchOneUndoStepPerTurn) {
+    ChooseColours(10, 0);
+    form->UndoManager().ClearAll();
+    const PaletteEntry start = doc->Doc.LogPalette.Entries[10];
+    QScrollBar* green = form->ToolPanel()->Slider(1);
+    ulong time = 5000;
+    auto turn = [&](int notches, int pauseMs) {
+        time += static_cast<ulong>(pauseMs);
+        for (int n = 0; n < std::abs(notches); ++n) {
+            const QPoint at(8, 50);
+            QWheelEvent wheel(at, green->mapToGlobal(at), QPoint(),
+                              QPoint(0, notches > 0 ? 120 : -120), Qt::NoButton, Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
+            wheel.setTimestamp(time);
+            QApplication::sendEvent(green, &wheel);
+            time += 30;
+        }
+        Settle();
+    };
+    turn(3, 0); // up: a higher value
+    EXPECT_EQ(doc->Doc.LogPalette.Entries[10].Green, start.Green + 3);
+    EXPECT_EQ(form->ToolPanel()->SliderLabel(1)->text(), QString::number(start.Green + 3));
+    EXPECT_EQ(form->UndoManager().UndoList().size(), 1u) << "one turn, one step";
+    turn(-1, 1000); // after a pause: a new turn
+    EXPECT_EQ(doc->Doc.LogPalette.Entries[10].Green, start.Green + 2);
+    EXPECT_EQ(form->UndoManager().UndoList().size(), 2u);
+    Trigger("Action_EditUndo");
+    EXPECT_EQ(doc->Doc.LogPalette.Entries[10].Green, start.Green + 3);
+    Trigger("Action_EditUndo");
+    EXPECT_EQ(doc->Doc.LogPalette.Entries[10], start);
+    ExpectViewsShowThePalette("after undoing the wheel turns");
 }
 
 // The grid records the rectangles it paints only while a test asks for them.
