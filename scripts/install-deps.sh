@@ -11,6 +11,7 @@ packages=(
   fonts-dejavu-core fonts-ipafont-gothic
   python3 python3-pil
   xvfb xauth
+  desktop-file-utils appstream dpkg-dev file
 )
 
 missing=()

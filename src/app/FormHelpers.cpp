@@ -1,6 +1,9 @@
 #include "app/FormHelpers.h"
 
+#include "platform/Registry.h"
+
 #include <QApplication>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
@@ -73,6 +76,16 @@ bool IsAsciiLetter(QChar c) {
 
 QString AppendPathDelimiter(const QString& path) {
     return path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/');
+}
+
+bool WarnIfSettingsCannotBeSaved(QWidget* owner, const QString& settingsFile) {
+    if (CanWriteSettingsFile(settingsFile))
+        return false;
+    ShowMessageBox(owner,
+                   QStringLiteral("Settings cannot be saved: the folder '%1' cannot be written.")
+                       .arg(QFileInfo(settingsFile).absolutePath()),
+                   QMessageBox::Warning, QMessageBox::Ok);
+    return true;
 }
 
 } // namespace gf

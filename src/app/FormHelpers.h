@@ -30,6 +30,8 @@ QMessageBox::StandardButton ShowMessageBox(QWidget* owner, const QString& text,
 void ShowError(QWidget* owner, const QString& text);
 void ShowInfo(QWidget* owner, const QString& text);
 bool AskYesNo(QWidget* owner, const QString& text);
+// Says that settings cannot be saved when settingsFile cannot be written; true when it said so.
+bool WarnIfSettingsCannotBeSaved(QWidget* owner, const QString& settingsFile);
 
 template <typename T> T Clamp(T value, T low, T high) {
     return value < low ? low : value > high ? high : value;

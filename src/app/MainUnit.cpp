@@ -5,10 +5,12 @@
 #include "app/Commands.h"
 #include "app/FormHelpers.h"
 #include "app/RecentFiles.h"
+#include "app/SingleInstance.h"
 #include "bitmap/MaskFlags.h"
 #include "drawing/UOrgArea.h"
 #include "palette/UPaletteArea.h"
 #include "platform/FormArranger.h"
+#include "platform/InstallPaths.h"
 #include "platform/KeyState.h"
 #include "platform/MouseCapture.h"
 #include "platform/Registry.h"
@@ -909,6 +911,27 @@ void TGlyphforgeMainForm::BringToFront() {
     activateWindow();
 }
 
+void TGlyphforgeMainForm::OpenHandedOverFiles(const QStringList& files) {
+    if (!shown_) {
+        startupFiles_ += files;
+        return;
+    }
+    OpenFiles(files);
+}
+
+void TGlyphforgeMainForm::AcceptHandOver(TSingleInstance& instance) {
+    connect(&instance, &TSingleInstance::RaiseRequested, this, [this] { BringToFront(); });
+    connect(&instance, &TSingleInstance::OpenRequested, this,
+            [this](const QStringList& files) { OpenHandedOverFiles(files); });
+}
+
+void TGlyphforgeMainForm::OpenFiles(const QStringList& files) {
+    for (const QString& file : files) {
+        LoadImageFile(nullptr, QFileInfo(file).absoluteFilePath());
+        repaint();
+    }
+}
+
 // ---------------------------------------------------------------- window events
 
 void TGlyphforgeMainForm::showEvent(QShowEvent* event) {
@@ -918,10 +941,7 @@ void TGlyphforgeMainForm::showEvent(QShowEvent* event) {
     shown_ = true;
     const QStringList files = startupFiles_;
     startupFiles_.clear();
-    for (const QString& file : files) {
-        LoadImageFile(nullptr, QFileInfo(file).absoluteFilePath());
-        repaint();
-    }
+    OpenFiles(files);
     setWindowTitle(ApplicationTitle());
 }
 
@@ -987,12 +1007,7 @@ void TGlyphforgeMainForm::SaveLayout() {
 }
 
 QString TGlyphforgeMainForm::HelpFile() {
-    const QString dir = QCoreApplication::applicationDirPath();
-    for (const QString& candidate : {dir + QStringLiteral("/docs/index.html"),
-                                     dir + QStringLiteral("/../share/glyphforge/docs/index.html")})
-        if (QFileInfo::exists(candidate))
-            return QFileInfo(candidate).absoluteFilePath();
-    return dir + QStringLiteral("/docs/index.html");
+    return ManualFile();
 }
 
 void TGlyphforgeMainForm::OpenHelpContents() {

@@ -24,6 +24,7 @@ class QToolBar;
 namespace gf {
 
 class TMdiArea;
+class TSingleInstance;
 class TOpenFileHistory;
 struct CommandInfo;
 
@@ -74,6 +75,10 @@ public:
     void SetStartupFiles(const QStringList& files) { startupFiles_ = files; }
     // Restores and raises the window (a second start of the program asks for this).
     void BringToFront();
+    // Files a second start handed over: opened at once, or when the window is first shown.
+    void OpenHandedOverFiles(const QStringList& files);
+    // Lets later starts on this display bring the window forward and open their files here.
+    void AcceptHandOver(TSingleInstance& instance);
 
     // Command enabling, run whenever the event loop goes idle.
     void UpdateActions();
@@ -140,6 +145,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void OpenFiles(const QStringList& files);
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 

@@ -1,18 +1,64 @@
 #include "app/SingleInstance.h"
 
+#include <QCryptographicHash>
+#include <QDataStream>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QUrl>
 
 #include <unistd.h>
 
 namespace gf {
 
 namespace {
-const QByteArray RaiseMessage = "raise\n";
+
+// The hand-over: a tag, then the file list in QDataStream form.
+const QByteArray HandOverTag = "glyphforge-open-1";
+
+QByteArray Encode(const QStringList& files) {
+    QByteArray data;
+    QDataStream out(&data, QIODevice::WriteOnly);
+    out.setVersion(QDataStream::Qt_6_0);
+    out << HandOverTag << files;
+    return data;
+}
+
+} // namespace
+
+QStringList FilesFromArguments(const QStringList& arguments) {
+    QStringList files;
+    for (const QString& argument : arguments) {
+        if (argument.startsWith(QStringLiteral("file:"), Qt::CaseInsensitive)) {
+            const QUrl url(argument);
+            if (url.isLocalFile()) {
+                files << url.toLocalFile();
+                continue;
+            }
+        }
+        files << argument;
+    }
+    return files;
+}
+
+TDisplayIdentity TDisplayIdentity::FromEnvironment() {
+    return {qEnvironmentVariable("DISPLAY"), qEnvironmentVariable("WAYLAND_DISPLAY"),
+            qEnvironmentVariable("XDG_RUNTIME_DIR")};
+}
+
+QString TSingleInstance::KeyFor(uint userId, const TDisplayIdentity& display) {
+    // The display names and the folder may hold any character: a digest keeps the socket name
+    // short and plain.
+    const QByteArray session = (display.X11Display + QLatin1Char('\n') + display.WaylandDisplay +
+                                QLatin1Char('\n') + display.RuntimeDir)
+                                   .toUtf8();
+    const QByteArray digest =
+        QCryptographicHash::hash(session, QCryptographicHash::Sha1).toHex().left(16);
+    return QStringLiteral("GlyphforgeMutex-%1-%2").arg(userId).arg(QString::fromLatin1(digest));
 }
 
 QString TSingleInstance::DefaultKey() {
-    return QStringLiteral("GlyphforgeMutex-%1").arg(::getuid());
+    return KeyFor(::getuid(), TDisplayIdentity::FromEnvironment());
 }
 
 TSingleInstance::TSingleInstance(const QString& key, QObject* parent)
@@ -23,14 +69,21 @@ TSingleInstance::~TSingleInstance() {
         server_->close();
 }
 
-bool TSingleInstance::SignalRunningInstance(int timeoutMs) {
+bool TSingleInstance::SignalRunningInstance(const QStringList& files, int timeoutMs) {
     QLocalSocket socket;
     socket.connectToServer(key_);
     if (!socket.waitForConnected(timeoutMs))
         return false;
-    socket.write(RaiseMessage);
-    socket.waitForBytesWritten(timeoutMs);
+    // The running editor has another working folder: it gets absolute paths.
+    QStringList absolute;
+    for (const QString& file : files)
+        absolute << QFileInfo(file).absoluteFilePath();
+    socket.write(Encode(absolute));
+    if (!socket.waitForBytesWritten(timeoutMs))
+        return false;
     socket.disconnectFromServer();
+    if (socket.state() != QLocalSocket::UnconnectedState)
+        socket.waitForDisconnected(timeoutMs);
     return true;
 }
 
@@ -46,12 +99,30 @@ bool TSingleInstance::Listen() {
     }
     connect(server_, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket* socket = server_->nextPendingConnection()) {
-            connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-                if (socket->readAll().startsWith(RaiseMessage.trimmed()))
+            auto* in = new QDataStream(socket);
+            in->setVersion(QDataStream::Qt_6_0);
+            connect(socket, &QLocalSocket::readyRead, this, [this, socket, in] {
+                // The message may come in pieces: read it whole or wait for more.
+                in->startTransaction();
+                QByteArray tag;
+                QStringList files;
+                *in >> tag >> files;
+                if (!in->commitTransaction()) {
+                    if (in->status() == QDataStream::ReadCorruptData)
+                        socket->disconnectFromServer();
+                    return;
+                }
+                if (tag == HandOverTag) {
                     emit RaiseRequested();
+                    if (!files.isEmpty())
+                        emit OpenRequested(files);
+                }
                 socket->disconnectFromServer();
             });
-            connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+            connect(socket, &QLocalSocket::disconnected, socket, [socket, in] {
+                delete in;
+                socket->deleteLater();
+            });
         }
     });
     return true;

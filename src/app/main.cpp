@@ -1,36 +1,36 @@
-// The editor's entry: one instance per user, a screen good enough for 256-colour work, then the
-// main window with every command-line argument opened as a document.
+// The editor's entry: one instance per user and display, a screen good enough for 256-colour work,
+// then the main window with every command-line argument opened as a document.
 #include "app/FormHelpers.h"
 #include "app/MainUnit.h"
 #include "app/SingleInstance.h"
+#include "platform/Registry.h"
 #include "widgets/Glyphs.h"
 #include "widgets/ImageList.h"
 
 #include <QApplication>
-#include <QIcon>
 #include <QMessageBox>
-#include <QPixmap>
 #include <QScreen>
+#include <QTimer>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Glyphforge"));
     QApplication::setApplicationDisplayName(gf::ApplicationTitle());
     QApplication::setOrganizationName(QStringLiteral("Vantrel"));
+    QGuiApplication::setDesktopFileName(QStringLiteral(GF_APP_ID));
     {
-        // The program's icon: the character glyph of the toolbar, drawn large.
+        // The program's icon, drawn large by whole multiples.
         gf::TImageList glyphs;
-        glyphs.Load(gf::ToolbarGlyphStrip());
-        const QImage glyph = glyphs.Image(8);
-        QIcon icon;
-        for (int size : {16, 32, 48, 64})
-            icon.addPixmap(QPixmap::fromImage(glyph.scaled(size, size)));
-        QApplication::setWindowIcon(icon);
+        glyphs.Load(gf::ProgramIconPicture());
+        QApplication::setWindowIcon(gf::MakeIcon(glyphs, glyphs, 0));
     }
 
+    QStringList arguments = QApplication::arguments();
+    arguments.removeFirst();
+    const QStringList files = gf::FilesFromArguments(arguments);
     gf::TSingleInstance instance;
-    if (instance.SignalRunningInstance())
-        return 0; // the running editor comes forward; this start opens nothing
+    if (instance.SignalRunningInstance(files))
+        return 0; // the running editor on this display comes forward and opens the files
 
     QScreen* screen = QGuiApplication::primaryScreen();
     if (screen) {
@@ -49,11 +49,11 @@ int main(int argc, char** argv) {
     instance.Listen();
 
     gf::TGlyphforgeMainForm form;
-    QObject::connect(&instance, &gf::TSingleInstance::RaiseRequested, &form,
-                     [&form] { form.BringToFront(); });
-    QStringList files = QApplication::arguments();
-    files.removeFirst();
+    form.AcceptHandOver(instance);
     form.SetStartupFiles(files);
     form.show();
+    // Said once, over the main window: the editor still runs with what it could read.
+    QTimer::singleShot(0, &form,
+                       [&form] { gf::WarnIfSettingsCannotBeSaved(&form, gf::RegistryFileName()); });
     return QApplication::exec();
 }

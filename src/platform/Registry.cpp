@@ -1,8 +1,11 @@
 #include "platform/Registry.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QIODevice>
 #include <QMap>
 #include <QStringView>
+#include <QTemporaryFile>
 #include <QVariant>
 
 #include <optional>
@@ -440,6 +443,14 @@ QString RegistryFileName() {
     return QSettings(RegistryFormat(), QSettings::UserScope, QStringLiteral("Vantrel"),
                      QStringLiteral("GLFG1999"))
         .fileName();
+}
+
+bool CanWriteSettingsFile(const QString& file) {
+    const QString folder = QFileInfo(file).absolutePath();
+    if (!QDir().mkpath(folder))
+        return false;
+    QTemporaryFile probe(folder + QStringLiteral("/.write-probe-XXXXXX"));
+    return probe.open();
 }
 
 // ---------------------------------------------------------------------------------------------

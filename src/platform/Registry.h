@@ -43,6 +43,9 @@ enum class TRegDataType { None, Integer, String, Binary };
 QSettings::Format RegistryFormat();
 // The file the store lives in (it may not exist yet).
 QString RegistryFileName();
+// Whether settings can be stored in file: its folder exists or can be made, and a new file can
+// be created in it (the store is replaced through a temporary file beside it).
+bool CanWriteSettingsFile(const QString& file);
 
 class TRegistry {
 public:

@@ -1,6 +1,6 @@
 #pragma once
-// The program's own mouse pointers, numbered 1..8, drawn as 32 x 32 character art (black outline,
-// white fill, transparent background) in the legend of Glyphs.h.
+// The program's own mouse pointers, numbered 1..8: 32 x 32 pictures (black outline, white fill,
+// transparent background) stacked in resources/pointers/pointers.png.
 #include <QCursor>
 #include <QImage>
 #include <QPoint>
@@ -19,7 +19,9 @@ inline constexpr int kProgramCursorCount = 8;
 inline constexpr int kProgramCursorSize = 32;
 
 // Pointer number 1..8, built on first use and kept until the application ends; any other number
-// gives the normal arrow. Needs a QGuiApplication (without one: the normal arrow).
+// gives the normal arrow. Needs a QGuiApplication (without one: the normal arrow). On a screen
+// whose device pixel ratio is 2 or more the picture is enlarged by the whole part of that ratio,
+// each pixel a square block, never smoothed.
 QCursor ProgramCursor(int number);
 // The picture of pointer 1..8, 32 x 32 ARGB32 with transparent background; null otherwise.
 QImage ProgramCursorImage(int number);

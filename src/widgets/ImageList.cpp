@@ -1,6 +1,13 @@
 #include "widgets/ImageList.h"
 
+#include <QApplication>
+#include <QIconEngine>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOption>
+
 #include <algorithm>
+#include <cmath>
 
 namespace gf {
 
@@ -64,16 +71,88 @@ QPixmap TImageList::Pixmap(int index) const {
     return QPixmap::fromImage(images_[static_cast<size_t>(index)]);
 }
 
+namespace {
+
+// Draws a small picture at whole multiples of its size only.
+class TPixelIconEngine : public QIconEngine {
+public:
+    TPixelIconEngine(QImage normal, QImage disabled)
+        : normal_(std::move(normal)), disabled_(std::move(disabled)) {}
+
+    QIconEngine* clone() const override { return new TPixelIconEngine(normal_, disabled_); }
+    QString key() const override { return QStringLiteral("gf-pixel"); }
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override { return size; }
+
+    // size is in device pixels: the picture grows by the largest whole factor that fits.
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State) override {
+        if (mode == QIcon::Disabled && disabled_.isNull()) {
+            // No disabled look of its own: the style greys the normal picture, as for any icon.
+            const QPixmap normal = pixmap(size, QIcon::Normal, QIcon::Off);
+            QStyleOption option;
+            return qApp ? QApplication::style()->generatedIconPixmap(QIcon::Disabled, normal,
+                                                                     &option)
+                        : normal;
+        }
+        const QImage& source = mode == QIcon::Disabled ? disabled_ : normal_;
+        QImage result(size, QImage::Format_ARGB32_Premultiplied);
+        result.fill(Qt::transparent);
+        const int scale = Scale(size);
+        if (scale >= 1) {
+            const QImage big =
+                source.scaled(source.size() * scale, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+            QPainter painter(&result);
+            painter.drawImage((size.width() - big.width()) / 2, (size.height() - big.height()) / 2,
+                              big);
+        }
+        return QPixmap::fromImage(result);
+    }
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode,
+               QIcon::State state) override {
+        const qreal dpr = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+        QPixmap picture = pixmap(rect.size() * dpr, mode, state);
+        picture.setDevicePixelRatio(dpr);
+        painter->drawPixmap(rect.topLeft(), picture);
+    }
+
+private:
+    int Scale(const QSize& size) const {
+        if (normal_.isNull())
+            return 0;
+        return std::min(size.width() / normal_.width(), size.height() / normal_.height());
+    }
+
+    QImage normal_;
+    QImage disabled_;
+};
+
+} // namespace
+
 QIcon MakeIcon(const TImageList& normal, const TImageList& disabled, int index) {
-    QIcon icon;
-    const QPixmap picture = normal.Pixmap(index);
+    const QImage picture = normal.Image(index);
     if (picture.isNull())
-        return icon;
-    icon.addPixmap(picture, QIcon::Normal);
-    const QPixmap grey = disabled.Pixmap(index);
-    if (!grey.isNull())
-        icon.addPixmap(grey, QIcon::Disabled);
-    return icon;
+        return QIcon();
+    return QIcon(new TPixelIconEngine(picture, disabled.Image(index)));
+}
+
+QIcon MakeIcon(const TImageList& normal, int index) {
+    const QImage picture = normal.Image(index);
+    if (picture.isNull())
+        return QIcon();
+    return QIcon(new TPixelIconEngine(picture, QImage()));
+}
+
+int WholeScale(qreal devicePixelRatio) {
+    return std::max(1, static_cast<int>(std::floor(devicePixelRatio + 1e-6)));
+}
+
+QPixmap ScaledPixmap(const QImage& image, int scale) {
+    QPixmap pixmap =
+        QPixmap::fromImage(scale == 1 ? image
+                                      : image.scaled(image.size() * scale, Qt::IgnoreAspectRatio,
+                                                     Qt::FastTransformation));
+    pixmap.setDevicePixelRatio(scale);
+    return pixmap;
 }
 
 } // namespace gf

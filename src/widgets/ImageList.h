@@ -43,7 +43,15 @@ private:
 };
 
 // An icon with glyph index of normal as its normal picture and the same glyph of disabled (when
-// it has one) as its disabled picture.
+// it has one) as its disabled picture. At any size and device pixel ratio the glyph is drawn
+// enlarged by the largest whole multiple that fits, pixel for pixel, centred: never smoothed.
 QIcon MakeIcon(const TImageList& normal, const TImageList& disabled, int index);
+// The same without a disabled look of its own: when disabled, the style greys the picture.
+QIcon MakeIcon(const TImageList& normal, int index);
+
+// The whole part of a device pixel ratio, at least 1: the factor pictures grow by.
+int WholeScale(qreal devicePixelRatio);
+// image enlarged scale times by repeating pixels, as a pixmap of that device pixel ratio.
+QPixmap ScaledPixmap(const QImage& image, int scale);
 
 } // namespace gf

@@ -36,7 +36,7 @@ void TMenuButton::SetAction(QAction* action) {
 }
 
 void TMenuButton::SetGlyph(const TImageList& normal, const TImageList* disabled, int index) {
-    setIcon(disabled ? MakeIcon(normal, *disabled, index) : QIcon(normal.Pixmap(index)));
+    setIcon(disabled ? MakeIcon(normal, *disabled, index) : MakeIcon(normal, index));
 }
 
 void TMenuButton::SetDropDownMenu(QMenu* menu, bool instant) {

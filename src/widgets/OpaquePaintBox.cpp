@@ -2,6 +2,8 @@
 
 #include "widgets/ScreenPaint.h"
 
+#include <QImage>
+#include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
 
@@ -27,10 +29,30 @@ void TOpaquePaintBox::SetEraseBackground(bool erase) {
 void TOpaquePaintBox::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     const QRect clip = event->rect();
-    if (erase_)
-        painter.fillRect(clip, palette().color(QPalette::Window));
-    if (OnPaint)
-        OnPaint(painter, clip);
+    // The device actually painted on: the screen's backing store, or an image the box is
+    // rendered into.
+    const QPaintDevice* device =
+        painter.paintEngine() ? painter.paintEngine()->paintDevice() : painter.device();
+    const qreal dpr = device ? device->devicePixelRatioF() : 1.0;
+    if (qFuzzyCompare(dpr, 1.0)) {
+        if (erase_)
+            painter.fillRect(clip, palette().color(QPalette::Window));
+        if (OnPaint)
+            OnPaint(painter, clip);
+        return;
+    }
+    // On a high-density screen the box is painted at its own size, pixel for pixel, then
+    // enlarged without smoothing: every pixel, frame dot and mark becomes a block of device
+    // pixels, as sharp as on an ordinary screen.
+    QImage buffer(clip.size(), QImage::Format_RGB32);
+    buffer.fill(palette().color(QPalette::Window));
+    if (OnPaint) {
+        QPainter bufferPainter(&buffer);
+        bufferPainter.translate(-clip.topLeft());
+        OnPaint(bufferPainter, clip);
+    }
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.drawImage(clip.topLeft(), buffer);
 }
 
 void TOpaquePaintBox::mousePressEvent(QMouseEvent* event) {

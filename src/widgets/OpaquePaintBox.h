@@ -1,7 +1,9 @@
 #pragma once
 // A paint surface that paints only through its paint handler, without erasing first (erasing can
 // be switched on while the application is inactive), with the usual mouse events and an extra
-// event for a double click of the right button.
+// event for a double click of the right button. On a high-density screen the handler paints at
+// the box's own size and the result is enlarged without smoothing, so magnified pixels stay
+// exact blocks.
 #include <QMouseEvent>
 #include <QWidget>
 

@@ -1,7 +1,8 @@
 #pragma once
 // The pictures of the tool panel's buttons: the drawing tools, the tones and the buttons that
-// shift, flip, rotate and stretch the cell or the selection. Drawn as character art in the legend
-// of Glyphs.h and stacked 16 x 16 glyphs one above the other, ready for TImageList; the
+// shift, flip, rotate and stretch the cell or the selection. Indexed PNG files in
+// resources/glyphs/ (tools.png, tones.png, transforms.png) of 16 x 16 glyphs stacked one above
+// the other, ready for TImageList; the
 // bottom-left pixel of every glyph holds the transparent colour, so DisabledGlyphStrip makes the
 // disabled look of any of these strips.
 #include <QImage>

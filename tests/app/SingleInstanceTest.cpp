@@ -1,29 +1,234 @@
-// One editor per user: a second start reaches the first and asks it to come forward.
+// One editor per user and display: a second start on the same display reaches the first, hands
+// over its files and ends; a start on another display runs an editor of its own.
 #include "app/SingleInstance.h"
+#include "app/EditorFixture.h"
+#include "app/FormHelpers.h"
+#include "platform/Registry.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QThread>
 #include <QUuid>
+
+#include <array>
 
 #include <gtest/gtest.h>
 
 using namespace gf;
+using namespace gf::test;
+
+namespace {
+
+QString FreshKey() {
+    return QStringLiteral("gf-test-") + QUuid::createUuid().toString(QUuid::Id128);
+}
+
+template <typename Done> bool WaitFor(Done done, int ms = 3000) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+} // namespace
 
 TEST(SingleInstance, SecondStartReachesTheFirst) {
-    const QString key = QStringLiteral("gf-test-") + QUuid::createUuid().toString(QUuid::Id128);
+    const QString key = FreshKey();
     TSingleInstance lonely(key);
-    EXPECT_FALSE(lonely.SignalRunningInstance(200)); // nobody runs yet
+    EXPECT_FALSE(lonely.SignalRunningInstance({}, 200)); // nobody runs yet
 
     TSingleInstance first(key);
     ASSERT_TRUE(first.Listen());
-    int raised = 0;
-    QObject::connect(&first, &TSingleInstance::RaiseRequested, [&] { ++raised; });
+    QSignalSpy raised(&first, &TSingleInstance::RaiseRequested);
+    QSignalSpy opened(&first, &TSingleInstance::OpenRequested);
 
     TSingleInstance second(key);
     EXPECT_TRUE(second.SignalRunningInstance());
-    QElapsedTimer timer;
-    timer.start();
-    while (raised == 0 && timer.elapsed() < 3000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    EXPECT_EQ(raised, 1);
+    EXPECT_TRUE(WaitFor([&] { return raised.count() == 1; }));
+    EXPECT_EQ(opened.count(), 0); // nothing to open
+}
+
+TEST(SingleInstance, FilesOfTheSecondStartReachTheFirstAsAbsolutePaths) {
+    const QString key = FreshKey();
+    TSingleInstance first(key);
+    ASSERT_TRUE(first.Listen());
+    QSignalSpy opened(&first, &TSingleInstance::OpenRequested);
+
+    // Names with spaces, non-ASCII letters and a newline travel intact; relative names are
+    // made absolute against the second start's working folder.
+    const QStringList files = {QStringLiteral("/tmp/a b/スプライト.bmp"),
+                               QStringLiteral("relative/tile.png"),
+                               QStringLiteral("/tmp/odd\nname.gif")};
+    TSingleInstance second(key);
+    ASSERT_TRUE(second.SignalRunningInstance(files));
+    ASSERT_TRUE(WaitFor([&] { return opened.count() == 1; }));
+    EXPECT_EQ(opened.at(0).at(0).toStringList(),
+              (QStringList{files[0], QDir::current().absoluteFilePath(files[1]), files[2]}));
+
+    // Many files in one message, larger than one socket write.
+    QStringList many;
+    for (int i = 0; i < 2000; ++i)
+        many << QStringLiteral("/pictures/frame-%1.bmp").arg(i, 4, 10, QLatin1Char('0'));
+    TSingleInstance third(key);
+    ASSERT_TRUE(third.SignalRunningInstance(many));
+    ASSERT_TRUE(WaitFor([&] { return opened.count() == 2; }));
+    EXPECT_EQ(opened.at(1).at(0).toStringList(), many);
+}
+
+TEST(SingleInstance, KeyIsPerUserAndDisplay) {
+    const TDisplayIdentity base{QStringLiteral(":0"), QString(), QStringLiteral("/run/user/1000")};
+    struct Case {
+        const char* what;
+        uint user;
+        TDisplayIdentity display;
+        bool same;
+    };
+    const std::array<Case, 6> cases = {{
+        {"same user and display", 1000, base, true},
+        {"another user", 1001, base, false},
+        {"another X display", 1000, {QStringLiteral(":1"), QString(), base.RuntimeDir}, false},
+        {"a Wayland socket",
+         1000,
+         {base.X11Display, QStringLiteral("wayland-0"), base.RuntimeDir},
+         false},
+        {"another runtime folder",
+         1000,
+         {base.X11Display, QString(), QStringLiteral("/tmp/r")},
+         false},
+        {"no runtime folder", 1000, {base.X11Display, QString(), QString()}, false},
+    }};
+    const QString key = TSingleInstance::KeyFor(1000, base);
+    EXPECT_TRUE(key.startsWith(QStringLiteral("GlyphforgeMutex-1000-")));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString other = TSingleInstance::KeyFor(c.user, c.display);
+        EXPECT_EQ(other == key, c.same) << other.toStdString();
+        // A plain socket name, whatever the display names hold.
+        for (QChar ch : other)
+            EXPECT_TRUE(ch.isLetterOrNumber() || ch == QLatin1Char('-'));
+    }
+    // Wayland socket and X display are not confused with each other.
+    EXPECT_NE(TSingleInstance::KeyFor(1000, {QStringLiteral("wayland-0"), QString(), QString()}),
+              TSingleInstance::KeyFor(1000, {QString(), QStringLiteral("wayland-0"), QString()}));
+}
+
+TEST(SingleInstance, FileUrlsFromLaunchersBecomePaths) {
+    EXPECT_EQ(
+        FilesFromArguments({QStringLiteral("a.bmp"), QStringLiteral("file:///tmp/with%20space.png"),
+                            QStringLiteral("/abs/b.gif")}),
+        (QStringList{QStringLiteral("a.bmp"), QStringLiteral("/tmp/with space.png"),
+                     QStringLiteral("/abs/b.gif")}));
+}
+
+// The running editor opens what a second start hands over, and reports a file that is missing
+// (a stale entry of a file manager's recent list) as a start from the command line does.
+class HandOverTest : public EditorTest {};
+
+TEST_F(HandOverTest, FilesGivenToTheSecondStartOpenInTheFirst) {
+    QStringList messages;
+    SetMessageBoxHook([&](const QString& text, QMessageBox::Icon, QMessageBox::StandardButtons) {
+        messages << text;
+        return QMessageBox::Ok;
+    });
+    IndexedBitmap picture(8, 8, 8);
+    TDvDIB dib;
+    dib.Assign(picture);
+    dib.SaveToFile(dir.File("sprite.bmp"));
+
+    const QString key = FreshKey();
+    TSingleInstance first(key);
+    ASSERT_TRUE(first.Listen());
+    form->AcceptHandOver(first);
+
+    TSingleInstance second(key);
+    ASSERT_TRUE(second.SignalRunningInstance({QString::fromStdString(dir.File("sprite.bmp")),
+                                              QString::fromStdString(dir.File("gone.bmp"))}));
+    ASSERT_TRUE(WaitFor([&] { return form->Documents().size() == 1 && !messages.isEmpty(); }));
+    EXPECT_EQ(form->Documents().at(0)->DisplayName(), QStringLiteral("sprite.bmp"));
+    EXPECT_EQ(messages, QStringList{QStringLiteral("File 'gone.bmp' opening failed")});
+}
+
+TEST(SettingsFolder, UnwritableFolderIsSaidOnce) {
+    TempDir dir;
+    WriteFileBytes(dir.File("plain-file"), {1, 2, 3});
+    struct Case {
+        std::string file;
+        bool writable;
+    };
+    const std::array<Case, 3> cases = {{
+        {dir.File("cfg/Vantrel/GLFG1999.gfreg"), true}, // a folder made on demand
+        {dir.File("GLFG1999.gfreg"), true},
+        {dir.File("plain-file/Vantrel/GLFG1999.gfreg"), false}, // below a plain file
+    }};
+    int said = 0;
+    QString text;
+    SetMessageBoxHook([&](const QString& t, QMessageBox::Icon, QMessageBox::StandardButtons) {
+        ++said;
+        text = t;
+        return QMessageBox::Ok;
+    });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString file = QString::fromStdString(c.file);
+        EXPECT_EQ(CanWriteSettingsFile(file), c.writable);
+        said = 0;
+        EXPECT_EQ(WarnIfSettingsCannotBeSaved(nullptr, file), !c.writable);
+        EXPECT_EQ(said, c.writable ? 0 : 1);
+    }
+    EXPECT_EQ(text, QStringLiteral("Settings cannot be saved: the folder '%1' cannot be written.")
+                        .arg(QString::fromStdString(dir.File("plain-file/Vantrel"))));
+    SetMessageBoxHook({});
+}
+
+// The real program: two displays of one user each get their own editor; a second start on the
+// first display hands over and ends at once.
+TEST(SingleInstanceProcess, EachDisplayGetsItsOwnEditor) {
+    TempDir home;
+    const auto start = [&](const QString& display, QProcess& process) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("DISPLAY"), display);
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), QString::fromStdString(home.File("")));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), QString::fromStdString(home.File("cfg")));
+        process.setProcessEnvironment(env);
+        process.setProgram(QStringLiteral(GF_EDITOR_PATH));
+        process.start();
+        return process.waitForStarted(5000);
+    };
+    const QString displayA =
+        QStringLiteral(":%1").arg(QCoreApplication::applicationPid() % 9000 + 500);
+    const QString displayB =
+        QStringLiteral(":%1").arg(QCoreApplication::applicationPid() % 9000 + 9600);
+    QProcess first, other, again;
+    ASSERT_TRUE(start(displayA, first));
+    // The first editor is listening once a later start on its display hands over and ends.
+    bool handedOver = false;
+    for (int attempt = 0; attempt < 50 && !handedOver; ++attempt) {
+        QThread::msleep(100);
+        ASSERT_TRUE(start(displayA, again));
+        handedOver = again.waitForFinished(3000) && again.exitCode() == 0;
+        if (!handedOver) {
+            again.kill();
+            again.waitForFinished();
+        }
+        ASSERT_EQ(first.state(), QProcess::Running);
+    }
+    EXPECT_TRUE(handedOver);
+    // Another display of the same user: an editor of its own, which keeps running.
+    ASSERT_TRUE(start(displayB, other));
+    EXPECT_FALSE(other.waitForFinished(2000));
+    EXPECT_EQ(other.state(), QProcess::Running);
+    EXPECT_EQ(first.state(), QProcess::Running);
+    for (QProcess* p : {&first, &other}) {
+        p->terminate();
+        if (!p->waitForFinished(5000)) {
+            p->kill();
+            p->waitForFinished();
+        }
+    }
 }
