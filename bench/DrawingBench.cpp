@@ -42,6 +42,8 @@ public:
     const gf::TColorChoice& Colors() const override { return colors; }
     void SetColors(const gf::TColorChoice& c) override { colors = c; }
     gf::TColorChoice colors;
+    const gf::TColorMask& Mask() const override { return mask; }
+    gf::TColorMask mask;
     void CanvasCursorSizeChanged(int, int) override {}
 };
 

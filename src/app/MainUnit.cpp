@@ -6,7 +6,6 @@
 #include "app/FormHelpers.h"
 #include "app/RecentFiles.h"
 #include "app/SingleInstance.h"
-#include "bitmap/MaskFlags.h"
 #include "drawing/UOrgArea.h"
 #include "palette/UPaletteArea.h"
 #include "platform/FormArranger.h"

@@ -103,9 +103,9 @@ bool TCanvasDocument::ResizeCanvas(int width, int height, bool stretch, ColorInd
     FillBitmap(Image, backColor);
     const Rect whole{0, 0, old.Width(), old.Height()};
     if (stretch)
-        StretchIndexRect(Image, Rect{0, 0, width, height}, old, false, NoTransparentIndex, whole);
+        StretchIndexRect(Image, Rect{0, 0, width, height}, old, nullptr, NoTransparentIndex, whole);
     else
-        CopyIndexRect(Image, 0, 0, false, NoTransparentIndex, whole, old);
+        CopyIndexRect(Image, 0, 0, nullptr, NoTransparentIndex, whole, old);
     Modified = true;
     return true;
 }

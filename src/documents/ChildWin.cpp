@@ -231,8 +231,8 @@ void TChildForm::PaintBoxPaint(QPainter& painter, const QRect& clip) {
     if (displayBuffer_.Width() < r - l || displayBuffer_.Height() < b - t)
         displayBuffer_.SetSize(std::max(displayBuffer_.Width(), r - l),
                                std::max(displayBuffer_.Height(), b - t));
-    StretchIndexRect(displayBuffer_, Rect{0, 0, r - l, b - t}, Doc.Image, false, NoTransparentIndex,
-                     Rect{l / z, t / z, r / z, b / z});
+    StretchIndexRect(displayBuffer_, Rect{0, 0, r - l, b - t}, Doc.Image, nullptr,
+                     NoTransparentIndex, Rect{l / z, t / z, r / z, b / z});
     BlitWithColorTable(painter, QRect(l, t, r - l, b - t), displayBuffer_, Doc.ColorTable());
     DrawCursorFrame(painter);
     skipClick_ = !cursorShown_;

@@ -129,7 +129,7 @@ void TDrawAreaModel::LoadFromCanvas(const IndexedBitmap& canvas, const Rect& rec
     if (whole) {
         Image = IndexedBitmap(PreviewExtent.Width, PreviewExtent.Height);
         FillBitmap(Image, BackColor());
-        CopyIndexRect(Image, 0, 0, false, NoTransparentIndex, rect, canvas);
+        CopyIndexRect(Image, 0, 0, nullptr, NoTransparentIndex, rect, canvas);
         SetScrollRanges(dx, dy);
         ImageModified = false;
     } else {
@@ -140,7 +140,7 @@ void TDrawAreaModel::LoadFromCanvas(const IndexedBitmap& canvas, const Rect& rec
         FillBitmap(Image, BackColor());
         const int64_t left = int64_t{horzPos_} + rect.Left;
         const int64_t top = int64_t{vertPos_} + rect.Top;
-        CopyIndexRect(Image, 0, 0, false, NoTransparentIndex,
+        CopyIndexRect(Image, 0, 0, nullptr, NoTransparentIndex,
                       MakeRect(left, top, left + w, top + h), canvas);
     }
     LayoutPaintBox();
@@ -151,8 +151,8 @@ void TDrawAreaModel::LoadFromCanvas(const IndexedBitmap& canvas, const Rect& rec
 
 void TDrawAreaModel::PutToCanvas(IndexedBitmap& canvas, const Rect& rect, bool protect) {
     const IndexedBitmap composed = ComposeImage();
-    CopyIndexRect(canvas, rect.Left, rect.Top, protect, TransparentIndex(),
-                  {0, 0, rect.Width(), rect.Height()}, composed);
+    CopyIndexRect(canvas, rect.Left, rect.Top, protect ? &host_.Mask() : nullptr,
+                  TransparentIndex(), {0, 0, rect.Width(), rect.Height()}, composed);
     ImageModified = false;
 }
 
@@ -167,7 +167,7 @@ void TDrawAreaModel::SetCharaSize(int width, int height) {
     ClearSelection();
     Image = IndexedBitmap(CharaWidth, CharaHeight);
     FillBitmap(Image, BackColor());
-    CopyIndexRect(Image, 0, 0, false, NoTransparentIndex, {0, 0, old.Width(), old.Height()}, old);
+    CopyIndexRect(Image, 0, 0, nullptr, NoTransparentIndex, {0, 0, old.Width(), old.Height()}, old);
     SetScrollRanges(0, 0);
     LayoutPaintBox();
     Invalidate();
@@ -177,7 +177,7 @@ void TDrawAreaModel::SetCharaSize(int width, int height) {
 void TDrawAreaModel::ComposeImage(IndexedBitmap& out) const {
     out = Image;
     if (HasSelection())
-        CopyIndexRect(out, Selection.Left, Selection.Top, false, TransparentIndex(),
+        CopyIndexRect(out, Selection.Left, Selection.Top, nullptr, TransparentIndex(),
                       {0, 0, SelectionImage.Width(), SelectionImage.Height()}, SelectionImage);
 }
 
@@ -209,7 +209,7 @@ void TDrawAreaModel::RestoreAreaImage(IndexedBitmap image, Point scrollPos) {
 void TDrawAreaModel::CommitSelection() {
     if (!HasSelection())
         return;
-    CopyIndexRect(Image, Selection.Left, Selection.Top, true, TransparentIndex(),
+    CopyIndexRect(Image, Selection.Left, Selection.Top, &host_.Mask(), TransparentIndex(),
                   {0, 0, SelectionImage.Width(), SelectionImage.Height()}, SelectionImage);
     InvalidateImageRect(Selection, true);
     ClearSelection();
@@ -222,7 +222,7 @@ void TDrawAreaModel::ClearSelection() {
 
 void TDrawAreaModel::LiftSelection() {
     SelectionImage = IndexedBitmap(std::max(0, Selection.Width()), std::max(0, Selection.Height()));
-    CopyIndexRect(SelectionImage, 0, 0, false, NoTransparentIndex, Selection, Image);
+    CopyIndexRect(SelectionImage, 0, 0, nullptr, NoTransparentIndex, Selection, Image);
     FillRectIndex(Image, Selection, BackColor());
     InvalidateImageRect(Selection, true);
     LiftPending = true;
@@ -466,7 +466,7 @@ void TDrawAreaModel::Render(const Rect& clip) {
         return;
 
     StretchIndexRect(
-        DisplayImage, MakeRect(0, 0, R - L, B - T), Image, false, NoTransparentIndex,
+        DisplayImage, MakeRect(0, 0, R - L, B - T), Image, nullptr, NoTransparentIndex,
         MakeRect(firstColumn, firstRow, firstColumn + (R - L) / s, firstRow + (B - T) / s));
 
     // The floating selection as committing it would draw it.
@@ -476,7 +476,7 @@ void TDrawAreaModel::Render(const Rect& clip) {
         StretchIndexRect(DisplayImage,
                          MakeRect(Selection.Left * s + dx, Selection.Top * s + dy,
                                   Selection.Right * s + dx, Selection.Bottom * s + dy),
-                         SelectionImage, true, TransparentIndex(),
+                         SelectionImage, &host_.Mask(), TransparentIndex(),
                          {0, 0, SelectionImage.Width(), SelectionImage.Height()});
     }
 

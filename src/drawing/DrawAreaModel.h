@@ -74,6 +74,8 @@ public:
     // The drawing and background colours (the editor session's), and the one way to change them.
     virtual const TColorChoice& Colors() const = 0;
     virtual void SetColors(const TColorChoice& colors) = 0;
+    // The colour mask: the colours no tool draws over, protected writes leave alone.
+    virtual const TColorMask& Mask() const = 0;
     // The area changed its own extent: the canvas cursor becomes width x height, offsets 0.
     virtual void CanvasCursorSizeChanged(int width, int height) = 0;
 };
@@ -132,6 +134,7 @@ public:
     ColorIndex DrawColor() const { return host_.Colors().DrawColor; }
     ColorIndex BackColor() const { return host_.Colors().BackColor; }
     bool DrawColorActive() const { return host_.Colors().DrawColorActive; }
+    const TColorMask& Mask() const { return host_.Mask(); }
 
     // ---- Bitmaps (8 bits per pixel)
     IndexedBitmap Image;          // the pixels being edited

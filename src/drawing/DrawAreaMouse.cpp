@@ -40,7 +40,7 @@ constexpr ColorIndex MaskRegion = 2;
 // Pixel rules
 
 TInk TDrawAreaModel::Ink() {
-    return {Image, tonePattern_, DrawColor()};
+    return {Image, tonePattern_, DrawColor(), host_.Mask()};
 }
 
 void TDrawAreaModel::PlotToned(int x, int y) {
@@ -73,7 +73,7 @@ void TDrawAreaModel::ApplyShapeMask(const Rect& rect) {
 
 void TDrawAreaModel::RestoreBackup(const Rect& rect) {
     if (BackupImage.Width() > 0)
-        CopyIndexRect(Image, rect.Left, rect.Top, false, NoTransparentIndex, rect, BackupImage);
+        CopyIndexRect(Image, rect.Left, rect.Top, nullptr, NoTransparentIndex, rect, BackupImage);
 }
 
 void TDrawAreaModel::FloodFill(Point c) {

@@ -49,7 +49,8 @@ TDrawArea::TDrawArea(TDrawAreaEnvironment& environment, TEditorSession& session,
         if (const auto* p = std::get_if<TPaletteChanged>(&event)) {
             if (p->DocumentID == session_.ActiveDocumentID())
                 Model.Invalidate();
-        } else if (std::holds_alternative<TColorsChanged>(event)) {
+        } else if (std::holds_alternative<TColorsChanged>(event) ||
+                   std::holds_alternative<TMaskChanged>(event)) {
             Model.Invalidate();
         } else if (std::holds_alternative<TActiveDocumentChanged>(event)) {
             // The paint box appears and disappears with the active document.
@@ -131,6 +132,9 @@ const std::array<PaletteEntry, 256>& TDrawArea::DocumentPalette() const {
     return d ? d->LogPalette.Entries : none;
 }
 
+const TColorMask& TDrawArea::Mask() const {
+    return session_.Mask();
+}
 const TColorChoice& TDrawArea::Colors() const {
     return session_.Colors();
 }

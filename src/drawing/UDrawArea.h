@@ -63,6 +63,7 @@ public:
     void ToolStateChanged() override;
     const TColorChoice& Colors() const override;
     void SetColors(const TColorChoice& colors) override;
+    const TColorMask& Mask() const override;
     void CanvasCursorSizeChanged(int width, int height) override;
 
 signals:

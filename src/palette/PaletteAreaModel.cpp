@@ -1,7 +1,6 @@
 #include "palette/PaletteAreaModel.h"
 
 #include "bitmap/ColorSpace.h"
-#include "bitmap/MaskFlags.h"
 #include "bitmap/PixelOps.h"
 
 #include <algorithm>
@@ -233,32 +232,31 @@ void TPaletteAreaModel::InvalidateCells(const Rect& cells) {
 
 // ---------------------------------------------------------------- mask
 
-void TPaletteAreaModel::MaskChanged() {
+void TPaletteAreaModel::SetMask(const TColorMask& mask) {
+    host_.SetMask(mask);
     host_.InvalidateGrid(PaletteGridRect);
-    host_.MaskChanged();
 }
 
 void TPaletteAreaModel::ClearMask() {
-    MaskFlags.fill(0);
-    MaskChanged();
+    SetMask(TColorMask{});
 }
 
 void TPaletteAreaModel::InvertMask() {
-    for (auto& flag : MaskFlags)
+    TColorMask mask = host_.Mask();
+    for (auto& flag : mask.Flags)
         flag = flag == 0 ? 1 : 0;
-    MaskChanged();
+    SetMask(mask);
 }
 
 void TPaletteAreaModel::AutoMask() {
-    const bool any = std::any_of(MaskFlags.begin(), MaskFlags.end(),
-                                 [](std::uint8_t flag) { return flag != 0; });
-    if (any) {
+    if (host_.Mask().Any()) {
         ClearMask();
         return;
     }
-    MaskFlags.fill(1);
-    MaskFlags[host_.Colors().BackColor] = 0;
-    MaskChanged();
+    TColorMask mask;
+    mask.Flags.fill(1);
+    mask.Flags[host_.Colors().BackColor] = 0;
+    SetMask(mask);
 }
 
 // Inverting twice gives every flag back, so a rectangle can be undone by inverting it again.
@@ -267,9 +265,11 @@ void TPaletteAreaModel::InvertFlags(const Rect& cells) {
     const int right = std::clamp(cells.Right, 0, PaletteColumns);
     const int top = std::clamp(cells.Top, 0, PaletteRows);
     const int bottom = std::clamp(cells.Bottom, 0, PaletteRows);
+    TColorMask mask = host_.Mask();
     for (int r = top; r < bottom; ++r)
         for (int c = left; c < right; ++c)
-            MaskFlags[static_cast<std::size_t>(r * PaletteColumns + c)] ^= 1;
+            mask.Flags[static_cast<std::size_t>(r * PaletteColumns + c)] ^= 1;
+    host_.SetMask(mask);
 }
 
 // ---------------------------------------------------------------- mouse
@@ -308,7 +308,9 @@ TPaletteResponse TPaletteAreaModel::PaintBoxMouseDown(TPaletteButton button, int
         MaskStartCell = {ClampCell(x / PaletteCellWidth, PaletteColumns - 1),
                          ClampCell(y / PaletteCellHeight, PaletteRows - 1)};
         MaskRect = {MaskStartCell.X, MaskStartCell.Y, MaskStartCell.X + 1, MaskStartCell.Y + 1};
-        MaskFlags[static_cast<std::size_t>(index)] ^= 1;
+        TColorMask mask = host_.Mask();
+        mask.Flags[static_cast<std::size_t>(index)] ^= 1;
+        host_.SetMask(mask);
         InvalidateCell(index);
         DelayPending = true;
         response.TakeCapture = true;

@@ -9,7 +9,7 @@
 // goes through IPaletteAreaHost.
 //
 // The palette lives in the active document and the colours in the editor session; the model
-// keeps no copy of either. The mask is the global MaskFlags.
+// keeps no copy of either, nor of the mask.
 #include "bitmap/ColorChoice.h"
 #include "bitmap/IndexedBitmap.h"
 #include "bitmap/PaletteOps.h"
@@ -160,8 +160,9 @@ public:
     // ---- Colours
     virtual const TColorChoice& Colors() const = 0;
     virtual void SetColors(const TColorChoice& colors) = 0;
-    // The colour mask changed.
-    virtual void MaskChanged() = 0;
+    // The colour mask, and the one way to change it.
+    virtual const TColorMask& Mask() const = 0;
+    virtual void SetMask(const TColorMask& mask) = 0;
 
     // ---- The drawing area
     // Setting: the standard arrow instead of the program's own pointers.
@@ -256,7 +257,7 @@ public:
     void InvalidateCell(int index);
     void InvalidateCells(const Rect& cells);
 
-    // ---- Mask (the global MaskFlags)
+    // ---- Mask (the session's; each change repaints the grid)
     void ClearMask();
     void InvertMask();
     // With any flag set: ClearMask. Otherwise every index but BackColor is masked.
@@ -334,7 +335,7 @@ private:
     void SelectColor(bool drawColor, int index);
     void Hover(int index, TPaletteResponse& response);
     void InvertFlags(const Rect& cells);
-    void MaskChanged();
+    void SetMask(const TColorMask& mask);
 
     IPaletteAreaHost& host_;
     bool maskMode_ = false;

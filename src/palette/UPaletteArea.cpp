@@ -1,6 +1,5 @@
 #include "palette/UPaletteArea.h"
 
-#include "bitmap/MaskFlags.h"
 #include "platform/MouseCapture.h"
 #include "widgets/Cursors.h"
 #include "widgets/OpaquePaintBox.h"
@@ -48,7 +47,6 @@ TPaletteArea::TPaletteArea(TEditorSession& session, TDrawAreaModel& area, QWidge
     setObjectName(QStringLiteral("PaletteArea"));
     Host.Attach(&Model);
     Host.GridRepaint = [this](const Rect& r) { paintBox_->update(ToQRect(r)); };
-    Host.MaskRepaint = [this] { paintBox_->update(); };
     subscription_ = session_.Subscribe([this](const TSessionEvent& e) { SessionChanged(e); });
     paintBox_ = new TOpaquePaintBox(this);
     paintBox_->setObjectName(QStringLiteral("PaintBox"));
@@ -182,6 +180,11 @@ void TPaletteArea::SessionChanged(const TSessionEvent& event) {
         }
         RepaintColorBox(true);
         RepaintColorBox(false);
+    } else if (const auto* m = std::get_if<TMaskChanged>(&event)) {
+        for (int i = 0; i < 256; ++i)
+            if (m->Previous.Flags[static_cast<std::size_t>(i)] !=
+                m->Now.Flags[static_cast<std::size_t>(i)])
+                RepaintCell(i);
     } else if (std::holds_alternative<TActiveDocumentChanged>(event) ||
                std::holds_alternative<TDocumentClosed>(event)) {
         paintBox_->update();
@@ -231,7 +234,7 @@ void TPaletteArea::Paint(QPainter& painter, const QRect& clip) {
     font.setStyleStrategy(QFont::NoAntialias);
     painter.setFont(font);
     for (int i = 0; i < 256; ++i) {
-        if (MaskFlags[static_cast<std::size_t>(i)] != 1)
+        if (!session_.Mask().Protected(static_cast<ColorIndex>(i)))
             continue;
         const QRect cell = ToQRect(CellRect(i));
         if (!cell.intersects(clip))

@@ -22,7 +22,7 @@ public:
         session_.SetPalette(doc_.DocumentID, palette);
     }
     void WriteCanvas(const IndexedBitmap& pixels, int left, int top) override {
-        CopyIndexRect(doc_.Image, left, top, false, NoTransparentIndex,
+        CopyIndexRect(doc_.Image, left, top, nullptr, NoTransparentIndex,
                       Rect{0, 0, pixels.Width(), pixels.Height()}, pixels);
         session_.PixelsChanged(doc_.DocumentID,
                                Rect{left, top, left + pixels.Width(), top + pixels.Height()});
@@ -186,6 +186,20 @@ void TEditorSession::SetDrawColorActive(bool active) {
 PaletteEntry TEditorSession::ActiveEntry() const {
     const TCanvasDocument* doc = ActiveDocument();
     return doc ? doc->LogPalette.Entries[colors_.Active()] : PaletteEntry{};
+}
+
+void TEditorSession::SetMask(const TColorMask& mask) {
+    if (mask == mask_)
+        return;
+    const TColorMask previous = mask_;
+    mask_ = mask;
+    Publish(TMaskChanged{previous, mask_});
+}
+
+void TEditorSession::SetMaskFlag(ColorIndex index, std::uint8_t flag) {
+    TColorMask mask = mask_;
+    mask.Flags[index] = flag;
+    SetMask(mask);
 }
 
 void TEditorSession::SetCursorSize(const TCanvasCursorSize& size) {

@@ -1,8 +1,9 @@
 #pragma once
 // TEditorSession: the editor's state, held once. It owns the open canvas documents and knows
-// the active one, the drawing and background colours, the canvas cursor size and the undo
-// manager. Every change of that state is made here and published as a typed event; windows
-// subscribe and repaint what an event names, so no caller ever has to refresh a view by hand.
+// the active one, the drawing and background colours, the colour mask, the canvas cursor size
+// and the undo manager. Every change of that state is made here and published as a typed event;
+// windows subscribe and repaint what an event names, so no caller ever has to refresh a view by
+// hand.
 //
 // The session is plain C++: the windows reach it through small adapters.
 #include "bitmap/ColorChoice.h"
@@ -47,6 +48,11 @@ struct TDocumentOpened {
 struct TDocumentClosed {
     int DocumentID = 0;
 };
+// The colour mask changed; both states are given.
+struct TMaskChanged {
+    TColorMask Previous;
+    TColorMask Now;
+};
 // The canvas cursor's size changed.
 struct TCursorSizeChanged {
     TCanvasCursorSize Size;
@@ -54,7 +60,7 @@ struct TCursorSizeChanged {
 
 using TSessionEvent =
     std::variant<TPaletteChanged, TPixelsChanged, TColorsChanged, TActiveDocumentChanged,
-                 TDocumentOpened, TDocumentClosed, TCursorSizeChanged>;
+                 TDocumentOpened, TDocumentClosed, TMaskChanged, TCursorSizeChanged>;
 
 // ---------------------------------------------------------------- the session
 
@@ -105,6 +111,11 @@ public:
     // The entry of the active colour in the active document (0 without one).
     PaletteEntry ActiveEntry() const;
 
+    // ---- The colour mask (global: it survives switching documents)
+    const TColorMask& Mask() const { return mask_; }
+    void SetMask(const TColorMask& mask);
+    void SetMaskFlag(ColorIndex index, std::uint8_t flag);
+
     // ---- The canvas cursor's size, shared by every document window
     const TCanvasCursorSize& CursorSize() const { return cursorSize_; }
     void SetCursorSize(const TCanvasCursorSize& size);
@@ -123,6 +134,7 @@ private:
     std::map<int, std::unique_ptr<TUndoView>> undoViews_;
     int active_ = 0;
     TColorChoice colors_;
+    TColorMask mask_;
     TCanvasCursorSize cursorSize_;
     TUndoManager undo_;
     std::vector<std::pair<int, THandler>> handlers_;

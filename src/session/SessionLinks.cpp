@@ -53,10 +53,12 @@ void TSessionPaletteHost::SetColors(const TColorChoice& colors) {
     session_.SetColors(colors);
 }
 
-void TSessionPaletteHost::MaskChanged() {
-    area_.Invalidate();
-    if (MaskRepaint)
-        MaskRepaint();
+const TColorMask& TSessionPaletteHost::Mask() const {
+    return session_.Mask();
+}
+
+void TSessionPaletteHost::SetMask(const TColorMask& mask) {
+    session_.SetMask(mask);
 }
 
 bool TSessionPaletteHost::CursorNormal() const {

@@ -26,9 +26,6 @@ public:
     // The palette area window's own feedback; both may stay empty (no window).
     std::function<void(const Rect&)> GridRepaint;
     std::function<void(const std::string&)> Status;
-    std::function<void()> MaskRepaint;
-    // Setting: the standard arrow instead of the program's own pointers.
-    std::function<bool()> ArrowPointer;
 
     bool DocumentActive() const override;
     const std::array<PaletteEntry, 256>& DocumentPalette() const override;
@@ -37,7 +34,8 @@ public:
     void SetModified() override;
     const TColorChoice& Colors() const override;
     void SetColors(const TColorChoice& colors) override;
-    void MaskChanged() override;
+    const TColorMask& Mask() const override;
+    void SetMask(const TColorMask& mask) override;
     bool CursorNormal() const override;
     void PushAreaUndo(bool withCanvas) override;
     void ReplaceAreaIndex(ColorIndex from, ColorIndex to) override;

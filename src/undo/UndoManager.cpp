@@ -23,7 +23,7 @@ Rect ClipToBitmap(const Rect& rect, const IndexedBitmap& bitmap) {
 IndexedBitmap CopyRect(const IndexedBitmap& source, const Rect& rect) {
     IndexedBitmap copy(rect.Width(), rect.Height());
     copy.ColorTable() = source.ColorTable();
-    CopyIndexRect(copy, 0, 0, false, NoTransparentIndex, rect, source);
+    CopyIndexRect(copy, 0, 0, nullptr, NoTransparentIndex, rect, source);
     return copy;
 }
 

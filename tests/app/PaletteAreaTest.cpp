@@ -2,7 +2,6 @@
 #include "app/EditorFixture.h"
 #include "app/FormHelpers.h"
 #include "app/MainUnit.h"
-#include "bitmap/MaskFlags.h"
 #include "documents/ChildWin.h"
 #include "drawing/UDrawArea.h"
 #include "formats/DvDIB.h"
@@ -47,10 +46,6 @@ protected:
         form->UpdateColorControls();
         QApplication::processEvents();
     }
-    void TearDown() override {
-        EditorTest::TearDown();
-        MaskFlags.fill(0);
-    }
     QWidget* Grid() { return form->PaletteArea()->PaintBox(); }
     std::vector<std::uint8_t> CanvasRgb() { return RgbBytes(doc->Doc.Image); }
 
@@ -88,26 +83,26 @@ TEST_F(PaletteAreaTest, ShiftDropSwapsTwoEntriesAndTheCanvasLooksTheSame) {
 }
 
 TEST_F(PaletteAreaTest, MaskRectangleCancelledWithARightPressRestoresEveryFlag) {
-    MaskFlags[3] = 1;
-    MaskFlags[40] = 1;
-    const auto flags = MaskFlags;
+    form->Session().SetMaskFlag(3, 1);
+    form->Session().SetMaskFlag(40, 1);
+    const auto flags = form->Session().Mask().Flags;
     form->ToolPanel()->MaskButton()->setChecked(true);
     ASSERT_TRUE(form->PaletteArea()->Model.MaskMode());
     QTest::mousePress(Grid(), Qt::LeftButton, {}, CellCentre(1));
     QTest::qWait(250);
     QTest::mouseMove(Grid(), CellCentre(3 * 16 + 5));
-    EXPECT_NE(MaskFlags, flags); // the rectangle is being toggled
+    EXPECT_NE(form->Session().Mask().Flags, flags); // the rectangle is being toggled
     QTest::mousePress(Grid(), Qt::RightButton, Qt::NoModifier, CellCentre(3 * 16 + 5));
     QTest::mouseRelease(Grid(), Qt::RightButton, {}, CellCentre(3 * 16 + 5));
     QTest::mouseRelease(Grid(), Qt::LeftButton, {}, CellCentre(3 * 16 + 5));
-    EXPECT_EQ(MaskFlags, flags);
+    EXPECT_EQ(form->Session().Mask().Flags, flags);
 }
 
 TEST_F(PaletteAreaTest, ThickPenLeavesMaskedColoursAlone) {
     QTest::mouseClick(doc->PaintBox(), Qt::RightButton, {}, QPoint(5, 5)); // take cell (0, 0)
     QTest::qWait(10);
     const IndexedBitmap cell = Area().Image;
-    MaskFlags[2] = 1; // the band of colour 2
+    form->Session().SetMaskFlag(2, 1); // the band of colour 2
     Area().SetTool(5);
     form->Session().SetDrawColor(200);
     QWidget* box = form->DrawArea()->PaintBox();

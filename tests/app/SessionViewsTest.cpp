@@ -3,7 +3,6 @@
 // document's palette and colours, as read back from what was painted on the screen.
 #include "app/EditorFixture.h"
 #include "app/FileNew.h"
-#include "bitmap/MaskFlags.h"
 #include "palette/UPaletteArea.h"
 #include "toolpanel/UIntegrator.h"
 #include "widgets/OpaquePaintBox.h"
@@ -48,16 +47,11 @@ class SessionViewsTest : public EditorTest {
 protected:
     void SetUp() override {
         EditorTest::SetUp();
-        MaskFlags.fill(0);
         // Qt Test remembers held buttons across tests; start with none held.
         for (Qt::MouseButton b : {Qt::LeftButton, Qt::RightButton})
             QTest::mouseRelease(form->statusBar(), b);
         doc = OpenCanvas(Canvas(0), "a.bmp");
         Settle();
-    }
-    void TearDown() override {
-        EditorTest::TearDown();
-        MaskFlags.fill(0);
     }
     QWidget* Grid() { return form->PaletteArea()->PaintBox(); }
     QAction* Action(const char* name) { return form->Action(QString::fromUtf8(name)); }
@@ -240,11 +234,11 @@ TEST_F(SessionViewsTest, UndoAfterASliderClickTakesBackOnlyTheClick) {
 // In mask mode a right double click clears the mask, whatever the presses did on the way.
 TEST_F(SessionViewsTest, RightDoubleClickInMaskModeClearsEveryFlag) {
     form->ToolPanel()->MaskButton()->setChecked(true);
-    MaskFlags[7] = 1;
+    form->Session().SetMaskFlag(7, 1);
     QTest::mouseDClick(Grid(), Qt::RightButton, {}, CellCentre(40));
     Settle();
     for (int i = 0; i < 256; ++i)
-        ASSERT_EQ(MaskFlags[static_cast<std::size_t>(i)], 0) << i;
+        ASSERT_EQ(form->Session().Mask().Flags[static_cast<std::size_t>(i)], 0) << i;
 }
 
 // The mask marks are drawn inside their own cells only: after a mask rectangle is dragged out and
@@ -252,7 +246,7 @@ TEST_F(SessionViewsTest, RightDoubleClickInMaskModeClearsEveryFlag) {
 TEST_F(SessionViewsTest, MaskMarksLeaveNoDotsBehind) {
     form->ToolPanel()->MaskButton()->setChecked(true);
     for (int i : {17, 18, 33})
-        MaskFlags[static_cast<std::size_t>(i)] = 1;
+        form->Session().SetMaskFlag(static_cast<std::size_t>(i), 1);
     Grid()->repaint();
     QTest::mousePress(Grid(), Qt::LeftButton, {}, CellCentre(17));
     QTest::qWait(250);
@@ -264,11 +258,11 @@ TEST_F(SessionViewsTest, MaskMarksLeaveNoDotsBehind) {
     Settle();
     // Each mark's pixels lie inside its cell: a picture with the flags of one cell painted
     // into an otherwise unmasked grid differs from the unmasked picture only inside that cell.
-    MaskFlags.fill(0);
+    form->Session().SetMask({});
     const QImage plain = Grid()->grab().toImage();
     for (int i : {0, 16, 17, 100, 255}) {
-        MaskFlags.fill(0);
-        MaskFlags[static_cast<std::size_t>(i)] = 1;
+        form->Session().SetMask({});
+        form->Session().SetMaskFlag(static_cast<std::size_t>(i), 1);
         const QImage marked = Grid()->grab().toImage();
         const Rect cell = CellRect(i);
         for (int y = 0; y < plain.height(); ++y)
@@ -280,7 +274,7 @@ TEST_F(SessionViewsTest, MaskMarksLeaveNoDotsBehind) {
                         << "cell " << i << " marks (" << x << ", " << y << ")";
             }
     }
-    MaskFlags.fill(0);
+    form->Session().SetMask({});
 }
 
 // The palette drag's status texts are gone once the drag ends, by a drop or by a cancel.

@@ -1,7 +1,5 @@
 #include "drawing/DrawAreaFixture.h"
 
-#include "bitmap/MaskFlags.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -210,7 +208,7 @@ TEST_F(DrawAreaModel, RenderMagnifiesTheScrolledImageIntoTheClip) {
 TEST_F(DrawAreaModel, RenderShowsTheSelectionAsCommittingWouldDrawIt) {
     FillImage(20);
     model.Image.Row(3)[3] = 7; // masked: the selection cannot cover it
-    MaskFlags[7] = 1;
+    host.mask.Flags[7] = 1;
     host.colors.BackColor = 0;
     host.transparent = true;
     model.SelectionImage = IndexedBitmap(3, 2);
@@ -370,7 +368,7 @@ TEST_F(DrawAreaModel, PutToCanvasHonoursTransparencyAndTheMask) {
         for (int y = 0; y < 40; ++y)
             for (int x = 0; x < 40; ++x)
                 canvas.Row(y)[x] = (x + y) % 2 ? 7 : 8;
-        MaskFlags[7] = 1;
+        host.mask.Flags[7] = 1;
         host.transparent = c.transparent;
         host.colors.BackColor = 0;
         for (int y = 0; y < 16; ++y)

@@ -1,6 +1,5 @@
 #pragma once
 // A host for the drawing-area model that records what the model asks of it.
-#include "bitmap/MaskFlags.h"
 #include "drawing/DrawAreaModel.h"
 
 #include <gtest/gtest.h>
@@ -41,7 +40,8 @@ public:
     std::string status;
     std::vector<int> zoomChecks;
     int toolStateChanges = 0;
-    TColorChoice colors;            // what the session would hold
+    TColorChoice colors; // what the session would hold
+    TColorMask mask;
     std::vector<ColorIndex> picked; // the drawing colour before each SetColors
     std::vector<std::pair<int, int>> cursorSizes;
 
@@ -68,6 +68,7 @@ public:
     void ZoomChecked(int level) override { zoomChecks.push_back(level); }
     void ToolStateChanged() override { ++toolStateChanges; }
     const TColorChoice& Colors() const override { return colors; }
+    const TColorMask& Mask() const override { return mask; }
     void SetColors(const TColorChoice& c) override {
         picked.push_back(colors.DrawColor);
         colors = c;
@@ -96,12 +97,5 @@ inline bool SamePixels(const IndexedBitmap& a, const IndexedBitmap& b) {
                 return false;
     return true;
 }
-
-// Restores the global mask after each test.
-class MaskGuard {
-public:
-    MaskGuard() { MaskFlags.fill(0); }
-    ~MaskGuard() { MaskFlags.fill(0); }
-};
 
 } // namespace gf::test

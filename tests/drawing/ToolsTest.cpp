@@ -1,8 +1,6 @@
 #include "drawing/DrawAreaFixture.h"
 #include "drawing/Raster.h"
 
-#include "bitmap/MaskFlags.h"
-
 #include <gtest/gtest.h>
 
 #include <set>
@@ -197,7 +195,7 @@ TEST_F(DrawingTools, MaskedColoursAreNeverPaintedOver) {
             for (int x = 0; x < 16; ++x)
                 model.Image.Row(y)[x] = (x + y) % 3 == 0 ? 7 : 0;
     };
-    MaskFlags[7] = 1;
+    host.mask.Flags[7] = 1;
     for (int tool = ToolFill; tool <= ToolFilledEllipse; ++tool) {
         model.SetTool(tool);
         paint();
@@ -225,8 +223,8 @@ TEST_F(DrawingTools, MaskedColoursAreNeverPaintedOver) {
     Stroke({{0, 0}});
     EXPECT_TRUE(SamePixels(model.Image, before));
     // Any nonzero flag protects against the tools.
-    MaskFlags[7] = 0;
-    MaskFlags[0] = 2;
+    host.mask.Flags[7] = 0;
+    host.mask.Flags[0] = 2;
     model.SetTool(ToolFilledRectangle);
     paint();
     Stroke({{0, 0}, {15, 15}});

@@ -105,48 +105,49 @@ TEST_F(PaletteTest, AutoMaskTogglesAroundTheBackgroundColour) {
     world.Session.SetBackColor(7);
     model.AutoMask();
     for (int i = 0; i < 256; ++i)
-        EXPECT_EQ(MaskFlags[i], i == 7 ? 0 : 1) << i;
+        EXPECT_EQ(world.Session.Mask().Flags[i], i == 7 ? 0 : 1) << i;
     EXPECT_EQ(log.grid.back(), PaletteGridRect);
-    EXPECT_EQ(log.AreaRepaints(), 1);
+    EXPECT_EQ(log.maskEvents, 1) << "one change, published once";
 
     model.AutoMask();
     for (int i = 0; i < 256; ++i)
-        EXPECT_EQ(MaskFlags[i], 0) << i;
+        EXPECT_EQ(world.Session.Mask().Flags[i], 0) << i;
 
     // Any single flag makes it a clear.
-    MaskFlags[200] = 1;
+    world.Session.SetMaskFlag(200, 1);
     model.AutoMask();
     for (int i = 0; i < 256; ++i)
-        EXPECT_EQ(MaskFlags[i], 0) << i;
+        EXPECT_EQ(world.Session.Mask().Flags[i], 0) << i;
 }
 
 TEST_F(PaletteTest, ClearAndInvertMask) {
-    MaskFlags[3] = 1;
+    world.Session.SetMaskFlag(3, 1);
     model.InvertMask();
     for (int i = 0; i < 256; ++i)
-        EXPECT_EQ(MaskFlags[i], i == 3 ? 0 : 1) << i;
+        EXPECT_EQ(world.Session.Mask().Flags[i], i == 3 ? 0 : 1) << i;
     model.ClearMask();
     for (int i = 0; i < 256; ++i)
-        EXPECT_EQ(MaskFlags[i], 0) << i;
+        EXPECT_EQ(world.Session.Mask().Flags[i], 0) << i;
 }
 
 TEST_F(PaletteTest, RightButtonsInMaskMode) {
     model.SetMaskMode(true);
-    MaskFlags[9] = 1;
+    world.Session.SetMaskFlag(9, 1);
     const Point p = CentreOf(40);
     TPaletteResponse r = model.PaintBoxMouseDown(TPaletteButton::Right, p.X, p.Y);
     EXPECT_FALSE(r.TakeCapture);
-    EXPECT_EQ(MaskFlags[9], 0);
-    EXPECT_EQ(MaskFlags[40], 1);
+    EXPECT_EQ(world.Session.Mask().Flags[9], 0);
+    EXPECT_EQ(world.Session.Mask().Flags[40], 1);
     EXPECT_EQ(world.Colors().BackColor, 0) << "mask mode picks no colour";
     model.PaintBoxRightDblClick();
     for (int i = 0; i < 256; ++i)
-        EXPECT_EQ(MaskFlags[i], 0) << i;
+        EXPECT_EQ(world.Session.Mask().Flags[i], 0) << i;
 
     model.SetMaskMode(false);
-    MaskFlags[9] = 1;
+    world.Session.SetMaskFlag(9, 1);
     model.PaintBoxRightDblClick();
-    EXPECT_EQ(MaskFlags[9], 1) << "outside mask mode a double click leaves the mask";
+    EXPECT_EQ(world.Session.Mask().Flags[9], 1)
+        << "outside mask mode a double click leaves the mask";
 }
 
 // The flags the rectangle from (c0, r0) to (c1, r1) inverts, over a starting mask.
@@ -160,8 +161,8 @@ std::array<std::uint8_t, 256> Inverted(std::array<std::uint8_t, 256> flags, int 
 
 TEST_F(PaletteTest, MaskRectangleOutAndBack) {
     for (int i = 0; i < 256; i += 3)
-        MaskFlags[i] = 1;
-    const auto before = MaskFlags;
+        world.Session.SetMaskFlag(i, 1);
+    const auto before = world.Session.Mask().Flags;
     model.SetMaskMode(true);
     const Point start = CentreOf(3 * 16 + 2); // column 2, row 3
 
@@ -169,41 +170,42 @@ TEST_F(PaletteTest, MaskRectangleOutAndBack) {
     EXPECT_TRUE(r.TakeCapture);
     EXPECT_TRUE(r.StartDelayTimer);
     EXPECT_TRUE(model.MaskDragging);
-    EXPECT_EQ(MaskFlags, Inverted(before, 2, 3, 2, 3));
+    EXPECT_EQ(world.Session.Mask().Flags, Inverted(before, 2, 3, 2, 3));
 
     // Moves before the delay ran out are ignored.
     const Point far = CentreOf(6 * 16 + 5);
     model.DummyPaintBoxMouseMove(far.X, far.Y, {});
-    EXPECT_EQ(MaskFlags, Inverted(before, 2, 3, 2, 3));
+    EXPECT_EQ(world.Session.Mask().Flags, Inverted(before, 2, 3, 2, 3));
     EXPECT_TRUE(model.DragDelayElapsed().ResendPointer);
 
     model.DummyPaintBoxMouseMove(far.X, far.Y, {});
     EXPECT_EQ(model.MaskRect, (Rect{2, 3, 6, 7}));
-    EXPECT_EQ(MaskFlags, Inverted(before, 2, 3, 5, 6));
+    EXPECT_EQ(world.Session.Mask().Flags, Inverted(before, 2, 3, 5, 6));
 
     // Up and to the left of the start, then beyond the grid (clamped to column 0, row 15).
     const Point upLeft = CentreOf(1 * 16 + 0);
     model.DummyPaintBoxMouseMove(upLeft.X, upLeft.Y, {});
-    EXPECT_EQ(MaskFlags, Inverted(before, 0, 1, 2, 3));
+    EXPECT_EQ(world.Session.Mask().Flags, Inverted(before, 0, 1, 2, 3));
     model.DummyPaintBoxMouseMove(-40, 900, {});
     EXPECT_EQ(model.MaskRect, (Rect{0, 3, 3, 16}));
-    EXPECT_EQ(MaskFlags, Inverted(before, 0, 3, 2, 15));
+    EXPECT_EQ(world.Session.Mask().Flags, Inverted(before, 0, 3, 2, 15));
 
     model.DummyPaintBoxMouseMove(start.X, start.Y, {});
-    EXPECT_EQ(MaskFlags, Inverted(before, 2, 3, 2, 3)) << "only the start cell stays inverted";
+    EXPECT_EQ(world.Session.Mask().Flags, Inverted(before, 2, 3, 2, 3))
+        << "only the start cell stays inverted";
 
     r = model.DummyPaintBoxMouseUp({});
     EXPECT_TRUE(r.ReleaseCapture);
     EXPECT_FALSE(model.Dragging);
     EXPECT_FALSE(model.MaskDragging);
     EXPECT_EQ(r.Drop, TDropKind::None);
-    EXPECT_EQ(MaskFlags, Inverted(before, 2, 3, 2, 3));
+    EXPECT_EQ(world.Session.Mask().Flags, Inverted(before, 2, 3, 2, 3));
 }
 
 TEST_F(PaletteTest, CancellingTheMaskRectangleRestoresEveryFlag) {
     for (int i = 0; i < 256; i += 5)
-        MaskFlags[i] = 1;
-    const auto before = MaskFlags;
+        world.Session.SetMaskFlag(i, 1);
+    const auto before = world.Session.Mask().Flags;
     model.SetMaskMode(true);
 
     // Right press during the capture, and Esc.
@@ -213,19 +215,19 @@ TEST_F(PaletteTest, CancellingTheMaskRectangleRestoresEveryFlag) {
         model.DragDelayElapsed();
         const Point to = CentreOf(9 * 16 + 11);
         model.DummyPaintBoxMouseMove(to.X, to.Y, {});
-        ASSERT_NE(MaskFlags, before);
+        ASSERT_NE(world.Session.Mask().Flags, before);
         TPaletteResponse r =
             byEscape ? model.CancelCapture() : model.DummyPaintBoxMouseDown(TPaletteButton::Right);
         EXPECT_TRUE(r.ReleaseCapture);
         EXPECT_FALSE(model.Dragging);
-        EXPECT_EQ(MaskFlags, before) << (byEscape ? "Esc" : "right press");
+        EXPECT_EQ(world.Session.Mask().Flags, before) << (byEscape ? "Esc" : "right press");
     }
     // Right press within the delay gives the start cell back too.
     const Point start = CentreOf(100);
     model.PaintBoxMouseDown(TPaletteButton::Left, start.X, start.Y);
     TPaletteResponse r = model.DummyPaintBoxMouseDown(TPaletteButton::Right);
     EXPECT_TRUE(r.StopDelayTimer);
-    EXPECT_EQ(MaskFlags, before);
+    EXPECT_EQ(world.Session.Mask().Flags, before);
 }
 
 // ---------------------------------------------------------------- repaints

@@ -4,7 +4,6 @@
 // stand-ins, and they record what the wiring asked of the views.
 #include "palette/PaletteAreaModel.h"
 
-#include "bitmap/MaskFlags.h"
 #include "bitmap/PixelOps.h"
 #include "session/SessionLinks.h"
 
@@ -42,6 +41,7 @@ public:
     void ToolStateChanged() override {}
     const TColorChoice& Colors() const override { return s.Colors(); }
     void SetColors(const TColorChoice& colors) override { s.SetColors(colors); }
+    const TColorMask& Mask() const override { return s.Mask(); }
     void CanvasCursorSizeChanged(int width, int height) override {
         s.SetCursorSize({width, height, 0, 0});
     }
@@ -87,6 +87,8 @@ public:
                 paletteEvents.push_back(*p);
             if (std::holds_alternative<TPixelsChanged>(e))
                 ++pixelEvents;
+            if (std::holds_alternative<TMaskChanged>(e))
+                ++maskEvents;
         });
     }
     ~ViewLog() { w.Session.Unsubscribe(subscription); }
@@ -98,12 +100,13 @@ public:
     int colorEvents = 0;
     std::vector<TPaletteChanged> paletteEvents;
     int pixelEvents = 0;
+    int maskEvents = 0;
 
     int AreaRepaints() const { return w.AreaLinks.repaints; }
     void Clear() {
         grid.clear();
         status = "(none)";
-        colorEvents = pixelEvents = 0;
+        colorEvents = pixelEvents = maskEvents = 0;
         paletteEvents.clear();
         w.AreaLinks.repaints = 0;
     }
@@ -114,13 +117,6 @@ public:
             kinds += item.CanvasImage ? 'c' : item.AreaImage ? 'a' : 'p';
         return kinds;
     }
-};
-
-// Restores the global mask after each test.
-class MaskReset {
-public:
-    MaskReset() { MaskFlags.fill(0); }
-    ~MaskReset() { MaskFlags.fill(0); }
 };
 
 // Every pixel different from its neighbours, so a wrong swap or replace shows.
@@ -152,7 +148,6 @@ inline int CountPixels(const IndexedBitmap& b, int value) {
 // a palette whose entries all differ (entry i = (i, 255 - i, i * 3)), DrawColor 5, BackColor 0.
 class PaletteTest : public ::testing::Test {
 protected:
-    MaskReset mask;
     SessionWorld world;
     TSessionPaletteHost host{world.Session, world.Area};
     TPaletteAreaModel model{host};

@@ -76,7 +76,7 @@ public:
     void WriteCanvas(const IndexedBitmap& pixels, int left, int top) override {
         log_.push_back("WriteCanvas " + std::to_string(id_) + " " + std::to_string(left) + "," +
                        std::to_string(top) + " " + Size(pixels.Width(), pixels.Height()));
-        CopyIndexRect(Canvas, left, top, false, NoTransparentIndex,
+        CopyIndexRect(Canvas, left, top, nullptr, NoTransparentIndex,
                       {0, 0, pixels.Width(), pixels.Height()}, pixels);
     }
 
@@ -151,7 +151,7 @@ protected:
         FakeDocument& doc = env.Doc(id == 0 ? env.Active : id);
         undo.ClearRedo();
         ASSERT_TRUE(undo.PushUndoRecord(id, nullptr, {}, &doc.Canvas, rect));
-        CopyIndexRect(doc.Canvas, rect.Left, rect.Top, false, NoTransparentIndex,
+        CopyIndexRect(doc.Canvas, rect.Left, rect.Top, nullptr, NoTransparentIndex,
                       {0, 0, rect.Width(), rect.Height()}, env.Area);
     }
     int AreaValue() const { return env.Area.Row(0)[0]; }
