@@ -2,6 +2,8 @@
 // A host for the drawing-area model that records what the model asks of it.
 #include "drawing/DrawAreaModel.h"
 
+#include "support/TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -86,16 +88,6 @@ inline std::set<std::pair<int, int>> PixelsOf(const IndexedBitmap& b, int value)
             if (b.Row(y)[x] == value)
                 out.insert({x, y});
     return out;
-}
-
-inline bool SamePixels(const IndexedBitmap& a, const IndexedBitmap& b) {
-    if (a.Width() != b.Width() || a.Height() != b.Height())
-        return false;
-    for (int y = 0; y < a.Height(); ++y)
-        for (int x = 0; x < a.Width(); ++x)
-            if (a.Row(y)[x] != b.Row(y)[x])
-                return false;
-    return true;
 }
 
 } // namespace gf::test

@@ -7,6 +7,8 @@
 #include "bitmap/PixelOps.h"
 #include "session/SessionLinks.h"
 
+#include "support/TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -124,16 +126,6 @@ inline void FillPattern(IndexedBitmap& b, int seed) {
     for (int y = 0; y < b.Height(); ++y)
         for (int x = 0; x < b.Width(); ++x)
             b.Row(y)[x] = static_cast<std::uint8_t>((x * 7 + y * 13 + seed) & 0xFF);
-}
-
-inline bool SamePixels(const IndexedBitmap& a, const IndexedBitmap& b) {
-    if (a.Width() != b.Width() || a.Height() != b.Height())
-        return false;
-    for (int y = 0; y < a.Height(); ++y)
-        for (int x = 0; x < a.Width(); ++x)
-            if (a.Row(y)[x] != b.Row(y)[x])
-                return false;
-    return true;
 }
 
 inline int CountPixels(const IndexedBitmap& b, int value) {
