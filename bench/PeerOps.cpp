@@ -2,7 +2,8 @@
 // the peers' in one report (shared/bench/peers.sh --extra bench/peer_extra.sh).
 //   PeerOps OP INPUT OUTDIR [RUNS]
 // OP: bmp8.read bmp8.write bmp8.save bmp24.read bmp24.write bmp8rle.read png8.read png8.write
-//     quant256.nodither quant256.high
+//     quant256.nodither quant256.high gif.write-anim
+#include "animation/FrameExport.h"
 #include "bitmap/IndexedBitmap.h"
 #include "formats/DvDIB.h"
 #include "formats/ZentilPng.h"
@@ -98,6 +99,19 @@ int main(int argc, char** argv) {
                     work.UniqueDIB();
                 },
                 [&] { work.SetPixelFormat(TDvPixelFormat::dvpf8Bit); });
+        } else if (op == "gif.write-anim") {
+            // The 64 cells (k mod 16, k div 16) of 256 x 256 pixels, 100 ms each, as one GIF.
+            TDvDIB dib;
+            dib.LoadFromFile(in);
+            IndexedBitmap sheet;
+            dib.AssignTo(sheet);
+            std::vector<TFrame> frames;
+            for (int k = 0; k < 64; ++k)
+                frames.push_back({{k % 16, k / 16}, 100});
+            const TFrameSheet cells{&sheet, 256, 256, 1};
+            Measure(runs, nothing, [&] {
+                ExportFramesAsGif(cells, frames, sheet.ColorTable(), outDir + "/gf_anim.gif");
+            });
         } else {
             std::fprintf(stderr, "unknown operation %s\n", op.c_str());
             return 2;

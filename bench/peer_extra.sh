@@ -14,3 +14,10 @@ bench_cmd_self quant256.nodither "Glyphforge Low" "$PIXELS" "$ops" quant256.nodi
 bench_cmd_self quant256.nodither "Glyphforge High" "$PIXELS" "$ops" quant256.high "$IN_PHOTO24_BMP" "$OUT_DIR"
 bench_cmd quant256.nodither "glyphforge-cli convert (read+Low+write)" "$PIXELS" \
     "$GF_BUILD/glyphforge-cli" convert "$IN_PHOTO24_BMP" "$OUT_DIR/gf_q.bmp"
+# 64 frames of 256x256 cut from the sprite sheet into one animated GIF (the frames IN_ANIM_DIR
+# holds as files): in-process beside Pillow's save, and as the whole batch-tool process.
+bench_cmd_self gif.write-anim "Glyphforge" "$((64 * 256 * 256))" "$ops" gif.write-anim "$IN_SPRITE8_BMP" "$OUT_DIR"
+anim_cells=()
+for k in $(seq 0 63); do anim_cells+=("$((k % 16)),$((k / 16)):100"); done
+bench_cmd gif.write-anim "glyphforge-cli frames --gif (read+cut+write)" "$((64 * 256 * 256))" \
+    "$GF_BUILD/glyphforge-cli" frames "$IN_SPRITE8_BMP" --cell 256x256 --gif "$OUT_DIR/gf_frames.gif" "${anim_cells[@]}"

@@ -5,12 +5,16 @@ set -euo pipefail
 
 packages=(
   g++ make cmake
-  qt6-base-dev zlib1g-dev
+  qt6-base-dev zlib1g-dev libgif-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   fonts-dejavu-core fonts-ipafont-gothic
+  # Arial resolves to a metric-compatible sans, as on users' desktops.
+  fonts-liberation2
   python3 python3-pil
   xvfb xauth
+  # The screenshot tours: a window manager, keyboard driving, screen capture.
+  openbox xdotool imagemagick
   desktop-file-utils appstream dpkg-dev file
 )
 

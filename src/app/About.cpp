@@ -1,5 +1,6 @@
 #include "app/About.h"
 
+#include "app/FormHelpers.h"
 #include "app/MainUnit.h"
 
 #include <QApplication>
@@ -44,7 +45,8 @@ TFormAbout::TFormAbout(QWidget* owner) : QDialog(owner) {
     buttons->addStretch(1);
     buttons->addWidget(ok);
     layout->addLayout(buttons);
-    setFixedSize(sizeHint());
+    UseFixedDialogFrame(*this);
+    setFixedSize(sizeHint().expandedTo(minimumSize()));
 }
 
 } // namespace gf

@@ -46,11 +46,13 @@ TFormSetBackUpFolder::TFormSetBackUpFolder(QWidget* owner) : QDialog(owner) {
     buttons->addWidget(cancel);
     layout->addLayout(buttons);
     resize(417, 337);
-    connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex& current) {
-                if (current.isValid())
-                    edit_->setText(model_->filePath(current));
-            });
+    // Only a folder the user selects fills the entry; the tree's own current item (which it
+    // sets when it gets the focus) does not.
+    connect(tree_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        const QModelIndexList selected = tree_->selectionModel()->selectedRows();
+        if (!selected.isEmpty())
+            edit_->setText(model_->filePath(selected.first()));
+    });
     connect(edit_, &QLineEdit::textChanged, this, [this] { Edit1Change(); });
     connect(ok_, &QPushButton::clicked, this, [this] { ButtonOkClick(); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -58,15 +60,19 @@ TFormSetBackUpFolder::TFormSetBackUpFolder(QWidget* owner) : QDialog(owner) {
 }
 
 void TFormSetBackUpFolder::showEvent(QShowEvent* event) {
-    edit_->setText(FolderName);
+    tree_->selectionModel()->clear();
     if (!FolderName.isEmpty()) {
+        // The tree opens at the folder: its parents expanded, the folder selected.
         const QModelIndex index = model_->index(QDir::cleanPath(FolderName));
         if (index.isValid()) {
+            for (QModelIndex p = index.parent(); p.isValid(); p = p.parent())
+                tree_->expand(p);
             tree_->setCurrentIndex(index);
             tree_->scrollTo(index);
         }
-        edit_->setText(FolderName);
     }
+    edit_->setText(FolderName);
+    edit_->setFocus();
     QDialog::showEvent(event);
 }
 

@@ -79,7 +79,9 @@ QString TFileDialogs::GetSaveFileName(QWidget* owner, const QString& proposed, i
     dialog.setNameFilters(SaveFilters());
     dialog.selectNameFilter(SaveFilters().value(filterIndex - 1));
     dialog.setDefaultSuffix(filterIndex == 3 ? QStringLiteral("png") : QStringLiteral("bmp"));
-    if (!proposed.isEmpty())
+    if (proposed.endsWith(QLatin1Char('/')))
+        dialog.setDirectory(proposed); // a folder to start in, no name
+    else if (!proposed.isEmpty())
         dialog.selectFile(proposed);
     // The extension follows the filter the user picks.
     QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& f) {
@@ -104,7 +106,9 @@ QString TFileDialogs::GetPaletteSaveFileName(QWidget* owner, const QString& prop
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setNameFilter(QStringLiteral("Palette File (*.act)"));
     dialog.setDefaultSuffix(QStringLiteral("act"));
-    if (!proposed.isEmpty())
+    if (proposed.endsWith(QLatin1Char('/')))
+        dialog.setDirectory(proposed); // a folder to start in, no name
+    else if (!proposed.isEmpty())
         dialog.selectFile(proposed);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
@@ -257,6 +261,9 @@ bool TGlyphforgeMainForm::FileSaveAs(TChildForm& form) {
         if (!name.isEmpty())
             proposed = WithExtension(name, QStringLiteral(".bmp"));
     }
+    // A never-saved image starts in the folder last used by Open or Save.
+    if (proposed.isEmpty() && !lastOpenFile_.isEmpty())
+        proposed = AppendPathDelimiter(QFileInfo(lastOpenFile_).absolutePath());
     const QString chosen = FileDialogs->GetSaveFileName(this, proposed, filter);
     if (chosen.isEmpty())
         return false;

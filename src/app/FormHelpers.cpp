@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
@@ -14,15 +15,51 @@ QString ApplicationTitle() {
     return QStringLiteral("Glyphforge 1999");
 }
 
+void SetApplicationIdentity() {
+    QCoreApplication::setApplicationName(QStringLiteral("Glyphforge"));
+    QCoreApplication::setOrganizationName(QStringLiteral("Vantrel"));
+}
+
+void UseFixedDialogFrame(QWidget& dialog) {
+    dialog.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    // Window managers draw captions in the desktop's font, often bold and larger, between the
+    // icon and a row of buttons (up to three of them even for a fixed dialog).
+    QFont font = QApplication::font();
+    font.setBold(true);
+    font.setPointSizeF(font.pointSizeF() * 1.15);
+    const QFontMetrics metrics(font);
+    const int buttons = 6 * metrics.height() + 4 * metrics.averageCharWidth();
+    dialog.setMinimumWidth(
+        std::max(dialog.minimumWidth(), metrics.horizontalAdvance(dialog.windowTitle()) + buttons));
+}
+
 void KeepOnScreen(QWidget& form) {
     QScreen* screen = form.screen() ? form.screen() : QGuiApplication::primaryScreen();
     if (!screen)
         return;
     const QRect area = screen->availableGeometry();
-    const QRect frame = form.frameGeometry();
+    QRect frame = form.frameGeometry();
+    // A window larger than the area (with its frame) is shrunk to it, as far as its minimum
+    // size allows.
+    const QSize excess(std::max(0, frame.width() - area.width()),
+                       std::max(0, frame.height() - area.height()));
+    if ((excess.width() > 0 || excess.height() > 0) &&
+        !(form.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
+        form.resize((form.size() - excess).expandedTo(form.minimumSize()));
+        frame = form.frameGeometry();
+    }
     int left = std::max(area.left(), std::min(frame.left(), area.right() + 1 - frame.width()));
     int top = std::max(area.top(), std::min(frame.top(), area.bottom() + 1 - frame.height()));
-    form.move(form.pos() + QPoint(left - frame.left(), top - frame.top()));
+    const QPoint shift(left - frame.left(), top - frame.top());
+    if (shift.isNull())
+        return;
+    // Before the window exists its frame is unknown, and move() would place the frame where the
+    // client area was asked for: the window would creep down by its title bar at every start.
+    if (form.testAttribute(Qt::WA_WState_Created))
+        form.move(form.pos() + shift);
+    else
+        form.setGeometry(form.geometry().translated(shift));
 }
 
 void CenterOnOwner(QWidget& form) {

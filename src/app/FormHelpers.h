@@ -12,8 +12,16 @@ namespace gf {
 
 // The application title shown in captions and message boxes.
 QString ApplicationTitle();
+// The program's name and maker as the settings and the desktop know them. No display name is
+// set: the window system would append it to every caption.
+void SetApplicationIdentity();
 
-// Keeps a top-level window inside the available area of its screen.
+// A fixed-size dialog's frame: caption and close button only (no minimise or maximise), and at
+// least as wide as the caption needs, so the window manager shows it whole.
+void UseFixedDialogFrame(QWidget& dialog);
+
+// Keeps a top-level window inside the available area of its screen: shrunk to the area when it
+// is larger, then moved onto it.
 void KeepOnScreen(QWidget& form);
 // Centres a dialog over its owner (its parent window), then keeps it on screen.
 void CenterOnOwner(QWidget& form);

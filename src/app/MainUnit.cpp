@@ -1,11 +1,14 @@
 #include "app/MainUnit.h"
 
 #include "app/About.h"
+#include "app/AnimationCommand.h"
 #include "app/CharaSize.h"
 #include "app/Commands.h"
 #include "app/FormHelpers.h"
+#include "app/HelpCommands.h"
 #include "app/RecentFiles.h"
 #include "app/SingleInstance.h"
+#include "app/WindowCommands.h"
 #include "drawing/UOrgArea.h"
 #include "palette/UPaletteArea.h"
 #include "platform/FormArranger.h"
@@ -303,7 +306,9 @@ void TGlyphforgeMainForm::CreateMenus() {
     for (const char* n : {"Action_FileNew", "Action_FileOpen", "Action_FileRevert",
                           "Action_FileSave", "Action_FileSaveAs", "Action_FileClose"})
         add(file, n);
+    // The short separator above the recent files: a line, no text beside it.
     Action(QStringLiteral("Action_Nothing"))->setSeparator(true);
+    Action(QStringLiteral("Action_Nothing"))->setText(QString());
     add(file, "Action_Nothing");
     for (const char* n :
          {"Action_RecentFile1", "Action_RecentFile2", "Action_RecentFile3", "Action_RecentFile4"})
@@ -472,7 +477,7 @@ void TGlyphforgeMainForm::ConnectHandlers() {
         if (TChildForm* form = ActiveDocument())
             form->ClearCanvas();
     });
-    Handle("Action_WindowCascade", [this] { mdiArea_->cascadeSubWindows(); });
+    Handle("Action_WindowCascade", [this] { CascadeDocuments(*mdiArea_); });
     Handle("Action_WindowTileHorz", [this] { TileDocuments(Qt::Vertical); });
     Handle("Action_WindowTileVert", [this] { TileDocuments(Qt::Horizontal); });
     Handle("Action_WindowFit", [this] {
@@ -554,6 +559,7 @@ void TGlyphforgeMainForm::ConnectHandlers() {
                [this, slot] { LoadViewState(slot); });
     }
     Handle("Action_HelpAbout", [this] { ShowAbout(); });
+    Handle("Action_ViewAnimation", [this] { ViewAnimation(*this); });
 }
 
 void TGlyphforgeMainForm::UpdateActions() {
@@ -613,6 +619,7 @@ QList<TChildForm*> TGlyphforgeMainForm::Documents() const {
 TChildForm* TGlyphforgeMainForm::CreateDocumentWindow() {
     auto* form = new TChildForm(*this);
     QMdiSubWindow* window = mdiArea_->addSubWindow(form);
+    PrepareDocumentWindow(*window);
     form->SetSubWindow(window);
     window->show();
     return form;
@@ -938,10 +945,16 @@ void TGlyphforgeMainForm::showEvent(QShowEvent* event) {
     if (shown_)
         return;
     shown_ = true;
-    const QStringList files = startupFiles_;
-    startupFiles_.clear();
-    OpenFiles(files);
     setWindowTitle(ApplicationTitle());
+    // The files open once the window is on the screen: their messages appear over it.
+    RunWhenExposed(*this, [this] {
+        // Now that the frame is known, a window restored larger than the screen is made to fit.
+        if (!isMaximized() && !isMinimized())
+            KeepOnScreen(*this);
+        const QStringList files = startupFiles_;
+        startupFiles_.clear();
+        OpenFiles(files);
+    });
 }
 
 void TGlyphforgeMainForm::closeEvent(QCloseEvent* event) {
@@ -1010,9 +1023,7 @@ QString TGlyphforgeMainForm::HelpFile() {
 }
 
 void TGlyphforgeMainForm::OpenHelpContents() {
-    const QString file = HelpFile();
-    if (!QFileInfo::exists(file) || !QDesktopServices::openUrl(QUrl::fromLocalFile(file)))
-        ShowError(this, QStringLiteral("The manual could not be opened: %1").arg(file));
+    ShowHelpContents(this, HelpFile());
 }
 
 void TGlyphforgeMainForm::ShowAbout() {

@@ -37,7 +37,7 @@ public:
     // The palette file to save to ("" when cancelled); proposed is the last name chosen.
     virtual QString GetPaletteSaveFileName(QWidget* owner, const QString& proposed);
     // The name chosen to save as, and the filter index (1: 256 colours, 2: 16 colours, 3: PNG);
-    // an empty name when cancelled.
+    // an empty name when cancelled. A proposed name ending in "/" is the folder to start in.
     virtual QString GetSaveFileName(QWidget* owner, const QString& proposed, int& filterIndex);
 };
 

@@ -1,5 +1,6 @@
 #include "app/SizeDialog.h"
 
+#include "app/FormHelpers.h"
 #include "widgets/DialEdit.h"
 
 #include <QFrame>
@@ -40,15 +41,15 @@ TSizeDialog::TSizeDialog(QWidget* owner, const QString& caption, QSize clientSiz
             accept();
     });
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+    UseFixedDialogFrame(*this);
+    captionSize_ = QSize(minimumWidth(), 0);
     FixSize();
 }
 
 // A fixed border: the described client size, grown to whatever the fields need with the fonts at
 // hand. Runs again when shown, after the subclass has added its fields.
 void TSizeDialog::FixSize() {
-    setMinimumSize(0, 0);
-    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    setFixedSize(clientSize_.expandedTo(layout()->totalSizeHint()));
+    setFixedSize(clientSize_.expandedTo(layout()->totalSizeHint()).expandedTo(captionSize_));
 }
 
 void TSizeDialog::showEvent(QShowEvent* event) {

@@ -37,6 +37,7 @@ protected:
 
 private:
     QSize clientSize_;
+    QSize captionSize_; // the width the caption needs
     QGridLayout* fields_;
     QPushButton* ok_;
     QPushButton* cancel_;

@@ -3,6 +3,7 @@
 #include "app/FormHelpers.h"
 #include "app/MainUnit.h"
 #include "app/SingleInstance.h"
+#include "app/WindowCommands.h"
 #include "platform/Registry.h"
 #include "widgets/Glyphs.h"
 #include "widgets/ImageList.h"
@@ -10,13 +11,10 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QScreen>
-#include <QTimer>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Glyphforge"));
-    QApplication::setApplicationDisplayName(gf::ApplicationTitle());
-    QApplication::setOrganizationName(QStringLiteral("Vantrel"));
+    gf::SetApplicationIdentity();
     QGuiApplication::setDesktopFileName(QStringLiteral(GF_APP_ID));
     {
         // The program's icon, drawn large by whole multiples.
@@ -53,7 +51,7 @@ int main(int argc, char** argv) {
     form.SetStartupFiles(files);
     form.show();
     // Said once, over the main window: the editor still runs with what it could read.
-    QTimer::singleShot(0, &form,
+    gf::RunWhenExposed(form,
                        [&form] { gf::WarnIfSettingsCannotBeSaved(&form, gf::RegistryFileName()); });
     return QApplication::exec();
 }

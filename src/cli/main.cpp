@@ -1,5 +1,6 @@
 // glyphforge-cli: batch conversion for asset pipelines, on the same reading and writing code as
 // the editor's file commands.
+#include "cli/Frames.h"
 #include "formats/Exceptions.h"
 #include "formats/ImageIO.h"
 #include "palette/PaletteFile.h"
@@ -25,6 +26,13 @@ Commands:
                            image (colours above 15 are mapped to the nearest of the first 16),
                            otherwise 8-bit. True-colour input is reduced to 256 colours.
   palette IN OUT.act       write the palette of IN as a 768-byte palette file
+  frames SHEET --cell WxH [--zoom 1|2] (--bmp BASE | --gif OUT.gif) CELL...
+                           cut frames from the cells of SHEET, as the editor's animation window
+                           does: each CELL is X,Y[:MS] in cell units (MS, default 200, is the
+                           frame's time). --bmp writes BASE_001.bmp, BASE_002.bmp, ... as 8-bit
+                           BMP files; --gif one animated GIF that loops for ever, in the sheet's
+                           palette, each frame's time rounded to hundredths of a second. --zoom 2
+                           doubles every pixel. A cell outside the sheet is an error.
 
 Options:
   --help                   show this help and exit
@@ -134,5 +142,7 @@ int main(int argc, char** argv) {
         return Convert(rest);
     if (command == "palette")
         return Palette(rest);
+    if (command == "frames")
+        return gf::FramesCommand(rest);
     return Usage("unknown command '" + command + "'");
 }

@@ -22,10 +22,37 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
+#include <QStyleOptionTitleBar>
 #include <QTimer>
 
 #include <QVBoxLayout>
 namespace gf {
+
+namespace {
+
+// The width a sub-window needs to show the whole caption beside its title bar's buttons, asked of
+// the style that draws the title bar (in the bold title font it may use).
+int CaptionWidth(const QMdiSubWindow& window, const QString& caption) {
+    QStyleOptionTitleBar option;
+    option.initFrom(&window);
+    option.text = caption;
+    option.titleBarFlags = window.windowFlags();
+    option.subControls = QStyle::SC_All;
+    option.icon = window.windowIcon();
+    constexpr int probe = 2000;
+    option.rect = QRect(0, 0, probe,
+                        window.style()->pixelMetric(QStyle::PM_TitleBarHeight, &option, &window));
+    const QRect label = window.style()->subControlRect(QStyle::CC_TitleBar, &option,
+                                                       QStyle::SC_TitleBarLabel, &window);
+    QFont font = QApplication::font("QMdiSubWindowTitleBar");
+    font.setBold(true);
+    const int text = std::max(QFontMetrics(font).horizontalAdvance(caption),
+                              QFontMetrics(window.font()).horizontalAdvance(caption));
+    const int margin = QFontMetrics(font).averageCharWidth();
+    return probe - label.width() + text + margin;
+}
+
+} // namespace
 
 TChildForm::TChildForm(TDocumentHost& host, QWidget* parent)
     : QWidget(parent), Doc(host.Session().OpenDocument()), host_(host) {
@@ -175,6 +202,9 @@ void TChildForm::FitWindow() {
         w += bar;
     // The first fit keeps the place the document area chose for a new window; later fits keep
     // the place the user gave it.
+    // Never narrower than the caption and the title bar's buttons need; the image keeps its
+    // place at the top left inside.
+    w = std::max(w, CaptionWidth(*subWindow_, windowTitle()));
     const QPoint home = subWindow_->pos();
     const int left = std::max(0, std::min(home.x(), aw - w));
     const int top = std::max(0, std::min(home.y(), ah - h));

@@ -51,28 +51,40 @@ qint64 DistanceSquared(const QPoint& a, const QPoint& b) {
     return dx * dx + dy * dy;
 }
 
-// A rectangle that touches no screen's available area goes into the nearest one.
+// A rectangle goes onto the screen it covers most, or the nearest when it touches none: moved
+// into that screen's available area when it touches none, and shrunk to the area (then moved
+// onto it) when it is larger.
 QRect KeepVisible(const QRect& rect) {
-    const QList<QScreen*> screens = QGuiApplication::screens();
+    QRect best;
+    qint64 bestCover = 0;
     QRect nearest;
-    qint64 best = std::numeric_limits<qint64>::max();
-    for (const QScreen* screen : screens) {
+    qint64 nearestDistance = std::numeric_limits<qint64>::max();
+    for (const QScreen* screen : QGuiApplication::screens()) {
         const QRect area = screen->availableGeometry();
-        if (area.intersects(rect))
-            return rect;
+        if (area.isEmpty())
+            continue;
+        const QRect common = area.intersected(rect);
+        const qint64 cover = qint64(common.width()) * common.height();
+        if (!common.isEmpty() && cover > bestCover) {
+            bestCover = cover;
+            best = area;
+        }
         const qint64 distance = DistanceSquared(area.center(), rect.center());
-        if (!area.isEmpty() && distance < best) {
-            best = distance;
+        if (distance < nearestDistance) {
+            nearestDistance = distance;
             nearest = area;
         }
     }
-    if (nearest.isEmpty())
+    const bool touches = !best.isEmpty();
+    const QRect area = touches ? best : nearest;
+    if (area.isEmpty())
         return rect;
-    const QSize size = rect.size().boundedTo(nearest.size());
+    if (touches && rect.width() <= area.width() && rect.height() <= area.height())
+        return rect;
+    const QSize size = rect.size().boundedTo(area.size());
     const int left =
-        std::clamp(rect.left(), nearest.left(), nearest.left() + nearest.width() - size.width());
-    const int top =
-        std::clamp(rect.top(), nearest.top(), nearest.top() + nearest.height() - size.height());
+        std::clamp(rect.left(), area.left(), area.left() + area.width() - size.width());
+    const int top = std::clamp(rect.top(), area.top(), area.top() + area.height() - size.height());
     return QRect(QPoint(left, top), size);
 }
 

@@ -49,7 +49,8 @@ TWindowPlacement GetPlacement(const QWidget& window);
 // Applies a placement: QWidget::setGeometry on the normal rectangle, then the show state (a
 // hidden window stays hidden; show() afterwards honours the state). A rectangle that would lie
 // entirely off every screen is moved (and shrunk if need be) into the nearest screen's available
-// area; an empty rectangle leaves the geometry alone.
+// area; one larger than the screen it lies on is shrunk to that screen's available area and moved
+// onto it; an empty rectangle leaves the geometry alone.
 void SetPlacement(QWidget& window, const TWindowPlacement& placement);
 
 // Writes the window's placement as "<componentName>_Placement" in the root key (created when

@@ -15,6 +15,7 @@
 // real window too (scripts/screenshot-dialogs.sh).
 #include "EditorFixture.h"
 #include "app/About.h"
+#include "app/AnimationCommand.h"
 #include "app/BackUpFolder.h"
 #include "app/CanvasSize.h"
 #include "app/CharaSize.h"
@@ -88,6 +89,7 @@ const std::vector<DialogCase>& Dialogs() {
          ByCommand([](TGlyphforgeMainForm& main) { main.SetBackUpFolderDialog(); })},
         {"The version information of Glyphforge 1999",
          ByCommand([](TGlyphforgeMainForm& main) { main.ShowAbout(); })},
+        {"Animate Cartoon", ByCommand([](TGlyphforgeMainForm& main) { ViewAnimation(main); })},
     };
     return table;
 }
@@ -113,6 +115,11 @@ class DialogLayoutTest : public EditorTest {};
 // The checks on one open dialog.
 void CheckControls(QDialog& dialog, const char* caption) {
     EXPECT_EQ(dialog.windowTitle(), QString::fromUtf8(caption));
+    // Wide enough for the caption as window managers draw it (bold), beside their buttons.
+    QFont bold = dialog.font();
+    bold.setBold(true);
+    EXPECT_GT(dialog.width(), QFontMetrics(bold).horizontalAdvance(dialog.windowTitle()))
+        << "the caption would be cut";
     const QRect client = dialog.rect();
     int checked = 0;
     for (QWidget* w : dialog.findChildren<QWidget*>()) {

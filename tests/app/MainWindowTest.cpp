@@ -36,6 +36,8 @@
 #include <QToolBar>
 #include <QtTest/QTest>
 
+#include <QTest>
+
 #include <gtest/gtest.h>
 
 using namespace gf;
@@ -216,6 +218,8 @@ TEST_F(MainWindowTest, CommandLineFilesOpenInOrderAndABadOneIsReported) {
                                    QString::fromStdString(dir.File("bad.bmp")),
                                    QString::fromStdString(dir.File("missing.bmp")),
                                    QString::fromStdString(dir.File("two.png"))});
+    // They open once the window is on the screen.
+    QTRY_VERIFY(!f.Documents().isEmpty());
     auto docs = f.Documents();
     ASSERT_EQ(docs.size(), 2);
     EXPECT_EQ(docs[0]->DisplayName(), QStringLiteral("one.bmp"));
@@ -455,8 +459,11 @@ TEST_F(MainWindowTest, FitWindowSizesAroundTheImageAndShowsScrollBarsWhenNeeded)
               2000);
     EXPECT_FALSE(tiny->ScrollFrame()->HorzVisible());
     EXPECT_FALSE(tiny->ScrollFrame()->VertVisible());
-    EXPECT_LT(tiny->SubWindow()->width(), 100);
-    EXPECT_EQ(tiny->ScrollFrame()->Client()->size(), QSize(16, 16)); // the picture exactly
+    // The picture exactly in height; the width may grow for the caption, the picture stays at
+    // the top left.
+    EXPECT_EQ(tiny->ScrollFrame()->Client()->height(), 16);
+    EXPECT_GE(tiny->ScrollFrame()->Client()->width(), 16);
+    EXPECT_EQ(tiny->PaintBox()->mapTo(tiny->ScrollFrame()->Client(), QPoint(0, 0)), QPoint(0, 0));
 
     // Scrolling moves the picture with its surround.
     big->ScrollFrame()->SetHorzPosition(300);
@@ -486,7 +493,7 @@ TEST_F(MainWindowTest, RecentFilesKeepTheLastFourAndDropMissingOnes) {
 TEST_F(MainWindowTest, LayoutIsSavedAndRestored) {
     {
         TGlyphforgeMainForm& f = Open();
-        f.setGeometry(50, 60, 900, 700);
+        f.setGeometry(20, 10, 760, 580);
         f.BackUpFolder = QStringLiteral("/tmp/somewhere/");
         QApplication::processEvents();
         form->close();
@@ -499,7 +506,7 @@ TEST_F(MainWindowTest, LayoutIsSavedAndRestored) {
     EXPECT_EQ(reg.ReadBinary(QStringLiteral("GlyphforgeMainForm_Placement")).size(), 44);
     ini.WriteString(QString(), QStringLiteral("BackUpFolder"), QStringLiteral("/tmp/b/"));
     TGlyphforgeMainForm& again = Open();
-    EXPECT_EQ(again.size(), QSize(900, 700));
+    EXPECT_EQ(again.size(), QSize(760, 580));
     EXPECT_EQ(again.BackUpFolder, QStringLiteral("/tmp/b/"));
 }
 
@@ -538,10 +545,10 @@ TEST_F(MainWindowTest, DoubleMagnificationShowsWholeTwoByTwoBlocks) {
     WriteBmp8(p, dir.File("z.bmp"));
     TChildForm* doc = f.LoadImageFile(nullptr, QString::fromStdString(dir.File("z.bmp")));
     ASSERT_NE(doc, nullptr);
-    const int width1 = doc->SubWindow()->width();
+    const int height1 = doc->SubWindow()->height();
     f.SetCharaZoom(2);
     EXPECT_EQ(doc->PaintBox()->size(), QSize(12, 8));
-    EXPECT_EQ(doc->SubWindow()->width(), width1 + 6);
+    EXPECT_EQ(doc->SubWindow()->height(), height1 + 4); // refitted; the caption sets the width
     // A clip with odd corners paints the whole blocks it touches.
     QImage target(12, 8, QImage::Format_RGB32);
     target.fill(Qt::magenta);
@@ -558,7 +565,7 @@ TEST_F(MainWindowTest, DoubleMagnificationShowsWholeTwoByTwoBlocks) {
             EXPECT_EQ(target.pixel(x, y), expected) << x << "," << y;
         }
     f.SetCharaZoom(1);
-    EXPECT_EQ(doc->SubWindow()->width(), width1);
+    EXPECT_EQ(doc->SubWindow()->height(), height1);
 }
 
 TEST_F(MainWindowTest, ScrollingRepaintsOnlyTheExposedStrip) {

@@ -1,0 +1,502 @@
+#include "animation/Animation.h"
+
+#include "animation/AnimationSettings.h"
+#include "animation/FrameExport.h"
+#include "app/FormHelpers.h"
+#include "bitmap/PixelOps.h"
+#include "platform/Registry.h"
+#include "widgets/DialEdit.h"
+#include "widgets/OpaquePaintBox.h"
+#include "widgets/ScreenPaint.h"
+#include "widgets/ScrollFrame.h"
+
+#include <QAbstractEventDispatcher>
+#include <QAction>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <exception>
+
+namespace gf {
+
+namespace {
+
+// The sheet view is at most this high before it scrolls; a shorter sheet shrinks the window.
+constexpr int SheetViewHeight = 192;
+
+// The settings store as the animation settings read and write it.
+class TRegistryAnimationStore final : public IAnimationSettingsReader,
+                                      public IAnimationSettingsWriter {
+public:
+    explicit TRegistryAnimationStore(bool forWriting) {
+        open_ = registry_.OpenKey(QString::fromLatin1(AnimationSettingsKey), forWriting);
+    }
+    bool KeyExists() const override { return open_; }
+    bool ReadInteger(const std::string& name, int& value) override {
+        try {
+            value = registry_.ReadInteger(QString::fromStdString(name));
+            return true;
+        } catch (const Exception&) {
+            return false;
+        }
+    }
+    bool ReadString(const std::string& name, std::string& value) override {
+        try {
+            value = registry_.ReadString(QString::fromStdString(name)).toStdString();
+            return true;
+        } catch (const Exception&) {
+            return false;
+        }
+    }
+    bool WriteInteger(const std::string& name, int value) override {
+        if (!open_)
+            return false;
+        registry_.WriteInteger(QString::fromStdString(name), value);
+        return true;
+    }
+    bool WriteString(const std::string& name, const std::string& value) override {
+        if (!open_)
+            return false;
+        registry_.WriteString(QString::fromStdString(name), QString::fromStdString(value));
+        return true;
+    }
+
+private:
+    TRegistry registry_;
+    bool open_ = false;
+};
+
+// The frame list asks for room for the frame texts in its fixed-pitch font and a few rows, not
+// for the generic size of a list.
+class TFrameListBox final : public QListWidget {
+public:
+    using QListWidget::QListWidget;
+    QSize sizeHint() const override {
+        const QFontMetrics m(font());
+        const int frame = 2 * frameWidth();
+        return QSize(m.horizontalAdvance(QString(26, QLatin1Char('0'))) + frame +
+                         style()->pixelMetric(QStyle::PM_ScrollBarExtent),
+                     8 * m.height() + frame);
+    }
+};
+
+QRect ToQRect(const Rect& r) {
+    return QRect(r.Left, r.Top, r.Width(), r.Height());
+}
+
+} // namespace
+
+TFormAnimation::TFormAnimation(QWidget* owner, TAnimationSource source)
+    : QDialog(owner), source_(std::move(source)) {
+    setObjectName(QStringLiteral("FormAnimation"));
+    setWindowTitle(QStringLiteral("Animate Cartoon"));
+    GetGifFileName = [](QWidget* parent, const QString& start) {
+        return QFileDialog::getSaveFileName(parent, QStringLiteral("Save GIF"), start,
+                                            QStringLiteral("Animated GIF (*.gif)"));
+    };
+    BuildWindow();
+    // Command enabling follows the list whenever the event loop has nothing to do.
+    connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
+            [this] { UpdateCommands(); });
+}
+
+void TFormAnimation::BuildWindow() {
+    const TFrameSheet& sheet = source_.Sheet;
+    const int cz = sheet.CharaZoom;
+    const QSize sheetSize(sheet.Image->Width() * cz, sheet.Image->Height() * cz);
+
+    scrollFrame1_ = new TScrollFrame(this);
+    scrollFrame1_->setObjectName(QStringLiteral("ScrollFrame1"));
+    const QScreen* screen = this->screen();
+    const QSize screenSize = screen ? screen->size() : QSize(1280, 1024);
+    const THatchedSurface surface =
+        MakeHatchedSurface(scrollFrame1_->Client(), screenSize + sheetSize);
+    background_ = surface.Background;
+    paintBox1_ = surface.PaintBox;
+    paintBox1_->setObjectName(QStringLiteral("PaintBox1"));
+    paintBox1_->OnPaint = [this](QPainter& p, const QRect& clip) { PaintBox1Paint(p, clip); };
+    paintBox1_->installEventFilter(this);
+    connect(paintBox1_, &TOpaquePaintBox::MouseDown, this,
+            [this](QMouseEvent* e) { PaintBox1MouseDown(e); });
+    connect(paintBox1_, &TOpaquePaintBox::MouseMove, this, [this](QMouseEvent* e) {
+        const int w = source_.Sheet.CharaWidth * source_.Sheet.CharaZoom;
+        const int h = source_.Sheet.CharaHeight * source_.Sheet.CharaZoom;
+        const QPoint p = e->position().toPoint();
+        SetHoverCell(p.x() >= 0 && p.y() >= 0 ? Point{p.x() / w, p.y() / h} : Point{-1, -1});
+    });
+    connect(scrollFrame1_, &TScrollFrame::Changed, this, [this] { ScrollSheet(); });
+    connect(scrollFrame1_, &TScrollFrame::Resized, this, [this] { LayoutViews(); });
+    // Short sheets make the window lower; tall ones scroll.
+    const int frameExtra = 2 * scrollFrame1_->frameWidth() + scrollFrame1_->ScrollBarThickness();
+    scrollFrame1_->setMinimumSize(320, std::min(SheetViewHeight, sheetSize.height()) + frameExtra);
+
+    scrollFrame2_ = new TScrollFrame(this);
+    scrollFrame2_->setObjectName(QStringLiteral("ScrollFrame2"));
+    scrollFrame2_->SetHorzVisible(false);
+    scrollFrame2_->SetVertVisible(false);
+    scrollFrame2_->OnPaint = [](QPainter& p, const QRect& clip) { FillHatch(p, clip); };
+    paintBox2_ = new TOpaquePaintBox(scrollFrame2_->Client());
+    paintBox2_->setObjectName(QStringLiteral("PaintBox2"));
+    paintBox2_->OnPaint = [this](QPainter& p, const QRect&) { PaintBox2Paint(p); };
+    connect(paintBox2_, &TOpaquePaintBox::MouseDown, this,
+            [this](QMouseEvent* e) { PaintBox2MouseDown(e); });
+    connect(scrollFrame2_, &TScrollFrame::Resized, this, [this] { LayoutViews(); });
+    const int frameSide = std::max(sheet.CharaWidth, sheet.CharaHeight) * cz;
+    const int playbackSide = std::clamp(frameSide * 3, 160, 288) + 2 * scrollFrame2_->frameWidth();
+    scrollFrame2_->setMinimumSize(playbackSide, playbackSide);
+
+    listBox1_ = new TFrameListBox(this);
+    listBox1_->setObjectName(QStringLiteral("ListBox1"));
+    listBox1_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    listBox1_->setUniformItemSizes(true);
+    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    listBox1_->setFont(mono);
+    listBox1_->setMinimumSize(listBox1_->sizeHint());
+    listBox1_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(listBox1_, &QListWidget::itemSelectionChanged, this,
+            [this] { ListSelectionChanged(); });
+    connect(listBox1_, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (!showingFrames_)
+            frames_.SetCurrent(row);
+    });
+    popupMenu1_ = new QMenu(this);
+    menuDelete_ = popupMenu1_->addAction(QStringLiteral("&Delete"));
+    menuDelete_->setObjectName(QStringLiteral("Menu_Delete"));
+    menuDelete_->setShortcut(QKeySequence::Delete);
+    menuDelete_->setShortcutContext(Qt::WidgetShortcut);
+    listBox1_->addAction(menuDelete_);
+    connect(menuDelete_, &QAction::triggered, this, [this] { DeleteSelected(); });
+    connect(listBox1_, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        if (frames_.Empty())
+            return;
+        listBox1_->setFocus();
+        popupMenu1_->popup(listBox1_->viewport()->mapToGlobal(pos));
+    });
+
+    auto* waitGroup = new QGroupBox(QStringLiteral("Wait"), this);
+    dialEdit1_ = new TDialEdit(waitGroup);
+    dialEdit1_->setObjectName(QStringLiteral("DialEdit1"));
+    dialEdit1_->SetRange(MinFrameWait, MaxFrameWait);
+    dialEdit1_->SetIncrement(FrameWaitStep);
+    dialEdit1_->SetValue(DefaultFrameWait);
+    connect(dialEdit1_, &TDialEdit::Changed, this, [this](int v) { DialEdit1Change(v); });
+    auto* waitLayout = new QHBoxLayout(waitGroup);
+    waitLayout->addWidget(dialEdit1_, 1);
+    waitLayout->addWidget(new QLabel(QStringLiteral("ms"), waitGroup));
+
+    auto button = [this](const char* name, const char* caption) {
+        auto* b = new QPushButton(QString::fromUtf8(caption), this);
+        b->setObjectName(QString::fromUtf8(name));
+        b->setAutoDefault(false);
+        return b;
+    };
+    buttonDeleteAll_ = button("Button_DeleteAll", "Delete All");
+    buttonSave_ = button("Button_Save", "Save Turn");
+    buttonSaveGif_ = button("Button_SaveGif", "Save GIF");
+    buttonClose_ = button("ButtonClose", "&Close");
+    connect(buttonDeleteAll_, &QPushButton::clicked, this, [this] {
+        frames_.Clear();
+        ShowFrames();
+    });
+    connect(buttonSave_, &QPushButton::clicked, this, [this] { ButtonSaveClick(); });
+    connect(buttonSaveGif_, &QPushButton::clicked, this, [this] { ButtonSaveGifClick(); });
+    connect(buttonClose_, &QPushButton::clicked, this, [this] {
+        SaveAnimationSettings();
+        accept();
+    });
+
+    auto* views = new QVBoxLayout;
+    views->addWidget(scrollFrame1_, 0);
+    views->addWidget(scrollFrame2_, 1);
+    auto* side = new QVBoxLayout;
+    side->addWidget(listBox1_, 1);
+    side->addWidget(waitGroup);
+    side->addWidget(buttonDeleteAll_);
+    side->addWidget(buttonSave_);
+    side->addWidget(buttonSaveGif_);
+    side->addSpacing(8);
+    side->addWidget(buttonClose_);
+    auto* main = new QHBoxLayout(this);
+    main->addLayout(views, 1);
+    main->addLayout(side, 0);
+
+    timer1_ = new QTimer(this);
+    timer1_->setInterval(50);
+    // The hover frame crawls: its cell is repainted with the frame at the new tick count.
+    connect(timer1_, &QTimer::timeout, this, [this] {
+        if (hoverCell_.X >= 0)
+            paintBox1_->update(CellRect(hoverCell_));
+    });
+    timer2_ = new QTimer(this);
+    timer2_->setObjectName(QStringLiteral("Timer2"));
+    timer2_->setInterval(200);
+    connect(timer2_, &QTimer::timeout, this, [this] { Timer2Timer(); });
+}
+
+void TFormAnimation::showEvent(QShowEvent* event) {
+    LoadAnimationSettings();
+    LayoutViews();
+    hoverCell_ = {-1, -1};
+    ListSelectionChanged();
+    timer1_->start();
+    timer2_->start();
+    QDialog::showEvent(event);
+}
+
+void TFormAnimation::LoadAnimationSettings() {
+    TRegistryAnimationStore store(false);
+    TAnimationSettings s = gf::LoadAnimationSettings(store);
+    updatingDial_ = true;
+    dialEdit1_->SetValue(s.WaitTime);
+    updatingDial_ = false;
+    frames_ = std::move(s.Frames);
+    playbackZoom_ = s.PlaybackZoom;
+    playbackScroll_ = {};
+    std::string folder;
+    if (store.KeyExists() && store.ReadString("GifFolder", folder))
+        gifFolder_ = QString::fromStdString(folder);
+    ShowFrames();
+}
+
+void TFormAnimation::SaveAnimationSettings() {
+    TRegistryAnimationStore store(true);
+    gf::SaveAnimationSettings(store, dialEdit1_->Value(), frames_, playbackZoom_);
+}
+
+void TFormAnimation::LayoutViews() {
+    const int cz = source_.Sheet.CharaZoom;
+    paintBox1_->resize(source_.Sheet.Image->Width() * cz, source_.Sheet.Image->Height() * cz);
+    QWidget* client = scrollFrame1_->Client();
+    scrollFrame1_->BeginUpdate();
+    scrollFrame1_->SetHorzRange(paintBox1_->width(), client->width());
+    scrollFrame1_->SetVertRange(paintBox1_->height(), client->height());
+    scrollFrame1_->EndUpdate();
+    ScrollSheet();
+    const QWidget* client2 = scrollFrame2_->Client();
+    paintBox2_->setGeometry(ToQRect(
+        CenteredPlaybackRect(source_.Sheet, playbackZoom_, client2->width(), client2->height())));
+    playbackScroll_ = {};
+}
+
+void TFormAnimation::ScrollSheet() {
+    background_->move(-scrollFrame1_->HorzPosition(), -scrollFrame1_->VertPosition());
+}
+
+void TFormAnimation::ShowFrames() {
+    showingFrames_ = true;
+    const QSignalBlocker block(listBox1_);
+    if (listBox1_->count() != frames_.Count()) {
+        listBox1_->clear();
+        for (const std::string& text : frames_.Items())
+            listBox1_->addItem(QString::fromStdString(text));
+    } else {
+        for (int i = 0; i < frames_.Count(); ++i)
+            listBox1_->item(i)->setText(QString::fromStdString(frames_.Item(i)));
+    }
+    for (int i = 0; i < frames_.Count(); ++i)
+        listBox1_->item(i)->setSelected(frames_.Selected(i));
+    if (frames_.Current() >= 0) {
+        listBox1_->setCurrentRow(frames_.Current(), QItemSelectionModel::NoUpdate);
+        listBox1_->scrollToItem(listBox1_->item(frames_.Current()));
+    }
+    listBox1_->viewport()->update();
+    showingFrames_ = false;
+}
+
+void TFormAnimation::ListSelectionChanged() {
+    if (showingFrames_)
+        return;
+    for (int i = 0; i < frames_.Count() && i < listBox1_->count(); ++i)
+        frames_.SetSelected(i, listBox1_->item(i)->isSelected());
+    // The wait box shows the first selected frame's wait.
+    const int first = frames_.FirstSelected();
+    if (first < 0)
+        return;
+    updatingDial_ = true;
+    dialEdit1_->SetValue(frames_.FrameWait(first));
+    updatingDial_ = false;
+}
+
+void TFormAnimation::DialEdit1Change(int value) {
+    if (updatingDial_)
+        return;
+    frames_.SetWaitOfSelected(value);
+    ShowFrames();
+}
+
+void TFormAnimation::DeleteSelected() {
+    if (frames_.SelectedCount() == 0)
+        return;
+    frames_.DeleteSelected();
+    ShowFrames();
+}
+
+void TFormAnimation::UpdateCommands() {
+    const bool any = frames_.SelectedCount() > 0;
+    for (QPushButton* b : {buttonDeleteAll_, buttonSave_, buttonSaveGif_})
+        if (b->isEnabled() != any)
+            b->setEnabled(any);
+    if (menuDelete_->isEnabled() != any)
+        menuDelete_->setEnabled(any);
+}
+
+void TFormAnimation::keyPressEvent(QKeyEvent* event) {
+    // Escape is the Close button: it keeps the settings, as a click on it does.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        buttonClose_->click();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+bool TFormAnimation::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == paintBox1_ && event->type() == QEvent::Leave)
+        SetHoverCell({-1, -1});
+    return QDialog::eventFilter(watched, event);
+}
+
+QRect TFormAnimation::CellRect(Point cell) const {
+    const int w = source_.Sheet.CharaWidth * source_.Sheet.CharaZoom;
+    const int h = source_.Sheet.CharaHeight * source_.Sheet.CharaZoom;
+    return QRect(cell.X * w, cell.Y * h, w, h);
+}
+
+void TFormAnimation::SetHoverCell(Point cell) {
+    if (cell == hoverCell_)
+        return;
+    if (hoverCell_.X >= 0)
+        paintBox1_->update(CellRect(hoverCell_));
+    hoverCell_ = cell;
+    if (hoverCell_.X >= 0)
+        paintBox1_->update(CellRect(hoverCell_));
+}
+
+void TFormAnimation::PaintBox1Paint(QPainter& painter, const QRect& clip) {
+    const std::array<RGBQuad, 256>* colors = source_.Colors ? source_.Colors() : nullptr;
+    if (!colors)
+        return;
+    // Whole sheet pixels only, each an exact block of CharaZoom x CharaZoom.
+    const int cz = source_.Sheet.CharaZoom;
+    const int left = clip.left() - clip.left() % cz, top = clip.top() - clip.top() % cz;
+    const int right = clip.right() + 1 - (clip.right() + 1) % cz + cz;
+    const int bottom = clip.bottom() + 1 - (clip.bottom() + 1) % cz + cz;
+    sheetBitmap_.SetSize(right - left, bottom - top);
+    StretchIndexRect(sheetBitmap_, Rect{0, 0, sheetBitmap_.Width(), sheetBitmap_.Height()},
+                     *source_.Sheet.Image, nullptr, NoTransparentIndex,
+                     Rect{left / cz, top / cz, right / cz, bottom / cz});
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    BlitWithColorTable(painter, QRect(left, top, right - left, bottom - top), sheetBitmap_,
+                       *colors);
+    if (hoverCell_.X >= 0)
+        DrawMarchingFrame(painter, QDateTime::currentMSecsSinceEpoch(), 10, QColor(0xFFFFFF),
+                          QColor(0x008000), Qt::DashDotLine, CellRect(hoverCell_));
+}
+
+void TFormAnimation::PaintBox1MouseDown(QMouseEvent* event) {
+    listBox1_->setFocus();
+    const QPoint p = event->position().toPoint();
+    const int w = source_.Sheet.CharaWidth * source_.Sheet.CharaZoom;
+    const int h = source_.Sheet.CharaHeight * source_.Sheet.CharaZoom;
+    SetHoverCell({p.x() / w, p.y() / h});
+    if (event->button() == Qt::LeftButton) {
+        frames_.AddFrame(hoverCell_, dialEdit1_->Value());
+        ShowFrames();
+    } else if (event->button() == Qt::RightButton && !frames_.Empty()) {
+        frames_.RemoveLast();
+        ShowFrames();
+    }
+}
+
+void TFormAnimation::Timer2Timer() {
+    currentFrame_ = frames_.Empty() ? 0 : (currentFrame_ + 1) % frames_.Count();
+    timer2_->setInterval(frames_.FrameWait(currentFrame_));
+    paintBox2_->update();
+}
+
+void TFormAnimation::PaintBox2Paint(QPainter& painter) {
+    const std::array<RGBQuad, 256>* colors = source_.Colors ? source_.Colors() : nullptr;
+    if (!colors)
+        return;
+    RenderFrame(source_.Sheet, frames_.FrameCell(currentFrame_), playbackZoom_, frameBitmap_);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    BlitWithColorTable(painter, paintBox2_->rect(), frameBitmap_, *colors);
+}
+
+void TFormAnimation::PaintBox2MouseDown(QMouseEvent* event) {
+    const int s0 = source_.Sheet.CharaZoom * playbackZoom_;
+    const QPoint p = event->position().toPoint();
+    const QPoint q = paintBox2_->mapToParent(p);
+    int zoom = playbackZoom_;
+    if (event->button() == Qt::LeftButton && zoom < MaxPlaybackZoom)
+        ++zoom;
+    else if (event->button() == Qt::RightButton && zoom > MinPlaybackZoom)
+        --zoom;
+    else
+        return;
+    const QWidget* client = scrollFrame2_->Client();
+    const TPlaybackPlacement placement =
+        SetPlaybackZoom(source_.Sheet, zoom, p.x() / s0, p.y() / s0, q.x(), q.y(), client->width(),
+                        client->height());
+    playbackZoom_ = placement.Zoom;
+    playbackScroll_ = placement.Scroll;
+    paintBox2_->setGeometry(ToQRect(placement.PaintBox));
+    paintBox2_->repaint();
+}
+
+void TFormAnimation::ButtonSaveClick() {
+    const std::array<RGBQuad, 256>* colors = source_.Colors ? source_.Colors() : nullptr;
+    if (!colors || frames_.Empty())
+        return;
+    const std::string base =
+        ExportBaseName(QFile::encodeName(source_.DocumentFileName).toStdString());
+    try {
+        ExportFrameBitmaps(source_.Sheet, FramesOf(frames_), *colors, base);
+    } catch (const std::exception& e) {
+        ShowError(this, QString::fromLocal8Bit(e.what()));
+        return;
+    }
+    ShowInfo(this, QString::fromUtf8(ExportReport(QFile::decodeName(base.c_str()).toStdString(),
+                                                  frames_.Count())));
+}
+
+void TFormAnimation::ButtonSaveGifClick() {
+    const std::array<RGBQuad, 256>* colors = source_.Colors ? source_.Colors() : nullptr;
+    if (!colors || frames_.Empty())
+        return;
+    const QString base = QFile::decodeName(
+        ExportBaseName(QFile::encodeName(source_.DocumentFileName).toStdString()).c_str());
+    const QString folder = gifFolder_.isEmpty() ? QFileInfo(base).absolutePath() : gifFolder_;
+    const QString path =
+        GetGifFileName(this, QDir(folder).filePath(QFileInfo(base).fileName() + ".gif"));
+    if (path.isEmpty())
+        return;
+    gifFolder_ = QFileInfo(path).absolutePath();
+    TKeyWriter(QString::fromLatin1(AnimationSettingsKey))
+        .String(QStringLiteral("GifFolder"), gifFolder_);
+    try {
+        ExportFramesAsGif(source_.Sheet, FramesOf(frames_), *colors,
+                          QFile::encodeName(path).toStdString());
+    } catch (const std::exception& e) {
+        ShowError(this, QString::fromLocal8Bit(e.what()));
+    }
+}
+
+} // namespace gf

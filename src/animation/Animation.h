@@ -1,0 +1,124 @@
+#pragma once
+// TFormAnimation ("Animate Cartoon"): the sheet of cells above, clicked into a frame list on the
+// right, played in the zoomable view below with each frame's own wait; the frames go out as
+// numbered BMP files ("Save Turn") or one animated GIF ("Save GIF"). The frame list, the
+// rendering, the settings rules and the writers are the model files beside this one; the window
+// turns events into their calls and paints what they give.
+#include "animation/FrameList.h"
+#include "animation/FrameRender.h"
+
+#include <QDialog>
+#include <QString>
+
+#include <array>
+#include <functional>
+
+class QAction;
+class QLabel;
+class QListWidget;
+class QMenu;
+class QPushButton;
+class QTimer;
+
+namespace gf {
+
+class TDialEdit;
+class TOpaquePaintBox;
+class TScrollFrame;
+
+// What the window shows: the drawing area's image cut into cells, the active document's colours
+// (null while no document is active: nothing is painted then) and its file name.
+struct TAnimationSource {
+    TFrameSheet Sheet;
+    std::function<const std::array<RGBQuad, 256>*()> Colors;
+    QString DocumentFileName;
+};
+
+class TFormAnimation : public QDialog {
+    Q_OBJECT
+public:
+    TFormAnimation(QWidget* owner, TAnimationSource source);
+
+    // The file name for "Save GIF" ("" when cancelled); start is the proposed path. Tests put
+    // their own answer in its place.
+    std::function<QString(QWidget* owner, const QString& start)> GetGifFileName;
+
+    const TFrameList& Frames() const { return frames_; }
+    int PlaybackZoom() const { return playbackZoom_; }
+    Point PlaybackScroll() const { return playbackScroll_; }
+    int CurrentFrame() const { return currentFrame_; }
+    Point HoverCell() const { return hoverCell_; }
+
+    TScrollFrame* ScrollFrame1() const { return scrollFrame1_; }
+    TScrollFrame* ScrollFrame2() const { return scrollFrame2_; }
+    TOpaquePaintBox* PaintBox1() const { return paintBox1_; }
+    TOpaquePaintBox* PaintBox2() const { return paintBox2_; }
+    QListWidget* ListBox1() const { return listBox1_; }
+    TDialEdit* DialEdit1() const { return dialEdit1_; }
+    QPushButton* ButtonDeleteAll() const { return buttonDeleteAll_; }
+    QPushButton* ButtonSave() const { return buttonSave_; }
+    QPushButton* ButtonSaveGif() const { return buttonSaveGif_; }
+    QPushButton* ButtonClose() const { return buttonClose_; }
+    QAction* MenuDelete() const { return menuDelete_; }
+    QTimer* Timer2() const { return timer2_; }
+
+    // Enabling of the delete and save commands, run whenever the event loop goes idle.
+    void UpdateCommands();
+    // "Save Turn" and "Save GIF".
+    void ButtonSaveClick();
+    void ButtonSaveGifClick();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void BuildWindow();
+    void LoadAnimationSettings();
+    void SaveAnimationSettings();
+    void LayoutViews();
+    void ScrollSheet();
+    // The list box shows the frame list: items, selection and current item.
+    void ShowFrames();
+    void ListSelectionChanged();
+    void DialEdit1Change(int value);
+    void DeleteSelected();
+    void SetHoverCell(Point cell);
+    QRect CellRect(Point cell) const;
+    void PaintBox1Paint(QPainter& painter, const QRect& clip);
+    void PaintBox1MouseDown(QMouseEvent* event);
+    void PaintBox2Paint(QPainter& painter);
+    void PaintBox2MouseDown(QMouseEvent* event);
+    void Timer2Timer();
+
+    TAnimationSource source_;
+    TFrameList frames_;
+    IndexedBitmap sheetBitmap_;
+    IndexedBitmap frameBitmap_;
+    Point hoverCell_{-1, -1};
+    int currentFrame_ = 0;
+    int playbackZoom_ = 1;
+    Point playbackScroll_;
+    bool updatingDial_ = false;
+    bool showingFrames_ = false;
+    QString gifFolder_;
+
+    TScrollFrame* scrollFrame1_ = nullptr;
+    TOpaquePaintBox* background_ = nullptr;
+    TOpaquePaintBox* paintBox1_ = nullptr;
+    TScrollFrame* scrollFrame2_ = nullptr;
+    TOpaquePaintBox* paintBox2_ = nullptr;
+    QListWidget* listBox1_ = nullptr;
+    TDialEdit* dialEdit1_ = nullptr;
+    QPushButton* buttonDeleteAll_ = nullptr;
+    QPushButton* buttonSave_ = nullptr;
+    QPushButton* buttonSaveGif_ = nullptr;
+    QPushButton* buttonClose_ = nullptr;
+    QMenu* popupMenu1_ = nullptr;
+    QAction* menuDelete_ = nullptr;
+    QTimer* timer1_ = nullptr;
+    QTimer* timer2_ = nullptr;
+};
+
+} // namespace gf
