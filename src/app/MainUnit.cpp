@@ -18,6 +18,7 @@
 #include "platform/Registry.h"
 #include "toolpanel/UIntegrator.h"
 #include "widgets/Glyphs.h"
+#include "widgets/Guard.h"
 #include "widgets/ImageList.h"
 #include "widgets/MdiArea.h"
 #include "widgets/OpaquePaintBox.h"
@@ -65,6 +66,8 @@ TGlyphforgeMainForm::TGlyphforgeMainForm(QWidget* parent) : QMainWindow(parent) 
     setObjectName(QStringLiteral("GlyphforgeMainForm"));
     setWindowTitle(ApplicationTitle());
     FileDialogs = std::make_unique<TFileDialogs>();
+    // Commands and mouse events that fail say so in the error box.
+    SetErrorReporter([this](const QString& text) { ShowError(this, text); });
     CreateActions();
     CreateLayout();
     CreateMenus();
@@ -198,6 +201,7 @@ TGlyphforgeMainForm::TGlyphforgeMainForm(QWidget* parent) : QMainWindow(parent) 
 TGlyphforgeMainForm::~TGlyphforgeMainForm() {
     SaveLayout();
     qApp->removeEventFilter(this);
+    SetErrorReporter({});
     session_.Undo().SetEnvironment(nullptr);
     // The document windows and the views go before the session they subscribe to.
     delete centralWidget();
@@ -453,7 +457,7 @@ void TGlyphforgeMainForm::Handle(const char* name, std::function<void()> handler
         // Commands are not queued: one that arrives during a drag is dropped.
         if (!runsDuringDrag && MouseCapture::Active())
             return;
-        handler();
+        RunGuarded(handler);
     });
 }
 

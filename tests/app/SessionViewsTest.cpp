@@ -5,6 +5,7 @@
 #include "app/FileNew.h"
 #include "palette/UPaletteArea.h"
 #include "toolpanel/UIntegrator.h"
+#include "widgets/Guard.h"
 #include "widgets/OpaquePaintBox.h"
 
 #include <QAction>
@@ -376,6 +377,24 @@ TEST_F(SessionViewsTest, PaintRecorderIsOffUnlessAskedFor) {
     palette->RecordPaintedRects(false);
     Grid()->repaint();
     EXPECT_TRUE(palette->TakePaintedRects().empty());
+}
+
+} // namespace
+
+namespace {
+
+// A command that fails reports its error in the error box and the editor goes on.
+TEST_F(SessionViewsTest, FailingCommandReportsItsErrorAndTheEditorGoesOn) {
+    QString shown;
+    SetMessageBoxHook([&](const QString& text, QMessageBox::Icon, QMessageBox::StandardButtons) {
+        shown = text;
+        return QMessageBox::Ok;
+    });
+    EXPECT_FALSE(RunGuarded([] { throw std::bad_alloc(); }));
+    EXPECT_EQ(shown, QStringLiteral("Not enough memory to finish the operation."));
+    shown.clear();
+    Trigger("Action_EditUndo"); // an ordinary command still runs, with nothing to report
+    EXPECT_TRUE(shown.isEmpty());
 }
 
 } // namespace
