@@ -10,6 +10,7 @@
 #include "formats/Exceptions.h"
 #include "formats/ImageIO.h"
 #include "palette/PaletteFile.h"
+#include "platform/FileNames.h"
 #include "platform/Registry.h"
 #include "widgets/MdiArea.h"
 
@@ -19,12 +20,20 @@
 #include <QFileInfo>
 #include <QMdiSubWindow>
 
+#include <filesystem>
+
 namespace gf {
 
 namespace {
 
+// The file name without its folder, as messages show it (bytes that are not UTF-8 appear as
+// replacement characters).
 QString BaseName(const QString& path) {
-    return QFileInfo(path).fileName();
+    return DisplayFileName(QFileInfo(path).fileName());
+}
+
+std::string ShownName(const QString& path) {
+    return BaseName(path).toStdString();
 }
 
 const QStringList& SaveFilters() {
@@ -42,20 +51,27 @@ QString WithExtension(const QString& path, const QString& ext) {
     return dir + info.completeBaseName() + ext;
 }
 
-// Copies the file as it is on disk into the backup folder, replacing an older copy. Any failure
-// (no file yet, folder missing) is silent: the save goes on.
+// Copies the file as it is on disk into the backup folder, replacing an older copy. Only a plain
+// file is copied (a FIFO would never end). Any failure (no file yet, folder missing) is silent:
+// the save goes on.
 void MakeBackupCopy(const QString& folder, const QString& path) {
-    if (folder.isEmpty() || !QFileInfo::exists(path))
+    namespace fs = std::filesystem;
+    if (folder.isEmpty())
         return;
-    const QString target = QDir(folder).filePath(BaseName(path));
-    if (QFileInfo(target).absoluteFilePath() == QFileInfo(path).absoluteFilePath())
+    std::error_code ec;
+    const fs::path source(FileNameBytes(path));
+    if (!fs::is_regular_file(source, ec))
         return;
-    const QString temp = target + QStringLiteral(".part");
-    QFile::remove(temp);
-    if (QFile::copy(path, temp)) {
-        QFile::remove(target);
-        QFile::rename(temp, target);
-    }
+    const fs::path target = fs::path(FileNameBytes(folder)) / source.filename();
+    if (fs::equivalent(source, target, ec))
+        return;
+    fs::path temp = target;
+    temp += ".part";
+    fs::remove(temp, ec);
+    if (fs::copy_file(source, temp, ec))
+        fs::rename(temp, target, ec);
+    else
+        fs::remove(temp, ec);
 }
 
 class OverrideCursor {
@@ -126,7 +142,7 @@ void TGlyphforgeMainForm::SavePaletteCommand() {
     lastPaletteFile_ = name;
     repaint();
     try {
-        SavePaletteFile(form->Doc.LogPalette.Entries, name.toStdString());
+        SavePaletteFile(form->Doc.LogPalette.Entries, FileNameBytes(name));
     } catch (const std::exception& e) {
         // Nothing else changes: the document and its palette stay as they are.
         ShowError(this, QString::fromUtf8(e.what()));
@@ -138,9 +154,22 @@ TChildForm* TGlyphforgeMainForm::LoadImageFile(TChildForm* target, const QString
     OverrideCursor busy;
     LoadedImage image;
     try {
-        image = ReadImageFile(path.toStdString());
+        image = ReadImageFile(FileNameBytes(path));
+    } catch (const ENotRegularFile&) {
+        ShowError(this, QString::fromStdString(ENotRegularFile::Text(ShownName(path))));
+        fileHistory_->RemoveFile(path);
+        return nullptr;
     } catch (const EFOpenError&) {
         ShowError(this, QStringLiteral("File '%1' opening failed").arg(BaseName(path)));
+        fileHistory_->RemoveFile(path);
+        return nullptr;
+    } catch (const ETruncatedFile&) {
+        ShowError(this, QString::fromStdString(ETruncatedFile::Text(ShownName(path))));
+        fileHistory_->RemoveFile(path);
+        return nullptr;
+    } catch (const ENotEnoughMemory& e) {
+        ShowError(this, QString::fromStdString(
+                            ENotEnoughMemory::Text(ShownName(path), e.Width, e.Height)));
         fileHistory_->RemoveFile(path);
         return nullptr;
     } catch (const std::exception&) {
@@ -178,19 +207,27 @@ bool TGlyphforgeMainForm::SaveImageFile(TChildForm& form, const QString& path) {
     MakeBackupCopy(BackUpFolder, path);
     TCanvasDocument& doc = form.Doc;
     doc.StorePaletteInImage();
-    const SaveFormat format = SaveFormatFor(path.toStdString(), doc.Is16Colors);
+    const std::string file = FileNameBytes(path);
+    const SaveFormat format = SaveFormatFor(file, doc.Is16Colors);
     try {
-        // Reducing a 16-colour document to its first 16 entries changes it: record that first.
-        if (format == SaveFormat::Bmp4 && MaxColorIndex(doc.Image) > 15)
+        // A 16-colour save of a document that uses higher indices reduces a copy; only a
+        // successful write brings the reduction into the document, as an undoable change.
+        IndexedBitmap written = doc.Image;
+        if (WriteImageFile(written, file, format)) {
             BeforeCanvasChange(form);
-        WriteImageFile(doc.Image, path.toStdString(), format);
+            doc.Image = std::move(written);
+        }
+    } catch (const ENotRegularFile&) {
+        ShowError(this, QString::fromStdString(ENotRegularFile::Text(ShownName(path))));
+        return false;
+    } catch (const EWriteFailed& e) {
+        ShowError(this, QString::fromStdString(EWriteFailed::Text(ShownName(path), e.Errno)));
+        return false;
     } catch (const EFCreateError&) {
         ShowError(this, QStringLiteral("Writing  '%1' Failed").arg(BaseName(path)));
-        form.InvalidateImage();
         return false;
     } catch (const std::exception& e) {
         ShowError(this, QString::fromUtf8(e.what()));
-        form.InvalidateImage();
         return false;
     }
     if (format == SaveFormat::Png)

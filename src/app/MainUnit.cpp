@@ -11,6 +11,7 @@
 #include "app/WindowCommands.h"
 #include "drawing/UOrgArea.h"
 #include "palette/UPaletteArea.h"
+#include "platform/FileNames.h"
 #include "platform/FormArranger.h"
 #include "platform/InstallPaths.h"
 #include "platform/KeyState.h"
@@ -986,7 +987,7 @@ void TGlyphforgeMainForm::dropEvent(QDropEvent* event) {
     for (const QUrl& url : urls) {
         if (!url.isLocalFile())
             continue;
-        LoadImageFile(nullptr, QFileInfo(url.toLocalFile()).absoluteFilePath());
+        LoadImageFile(nullptr, FileNameFromUrl(url));
         repaint();
     }
 }

@@ -1,5 +1,6 @@
 #include "app/RecentFiles.h"
 
+#include "platform/FileNames.h"
 #include "platform/MouseCapture.h"
 #include "platform/Registry.h"
 
@@ -73,7 +74,7 @@ void TOpenFileHistory::LoadHistory() {
     for (int i = 0; i < kMaxFiles && reader.Ok(); ++i) {
         QString path;
         if (reader.String(ValueName(i), path))
-            files_.append(path);
+            files_.append(FileNameFromStored(path));
     }
     files_.removeAll(QString());
     UpdateMenu();
@@ -85,7 +86,7 @@ void TOpenFileHistory::SaveHistory() {
         for (int i = 0; i < kMaxFiles && writer.Ok(); ++i)
             writer.String(ValueName(i), QString());
         for (int i = 0; i < files_.size() && writer.Ok(); ++i)
-            writer.String(ValueName(i), files_[i]);
+            writer.String(ValueName(i), StoredFileName(files_[i]));
     }
     UpdateMenu();
 }
@@ -119,7 +120,7 @@ void TOpenFileHistory::UpdateMenu() {
         const bool visible = k < files_.size();
         action->setVisible(visible);
         if (visible) {
-            QString shown = ShortenPath(files_[k], kCaptionWidth, textWidth);
+            QString shown = ShortenPath(DisplayFileName(files_[k]), kCaptionWidth, textWidth);
             // A lone "&" would underline the next letter instead of showing itself.
             shown.replace(u'&', QStringLiteral("&&"));
             action->setText(u'&' + QString::number(k + 1) + u' ' + shown);

@@ -5,7 +5,8 @@
 // "File1" (most recent) to "File4".
 //
 // Paths are compared exactly: on Linux two paths that differ only in letter case name two
-// different files.
+// different files. Paths are file-name keys (platform/FileNames.h): a name whose bytes are not
+// UTF-8 is stored in its URL form and shown with replacement characters.
 #include <QFont>
 #include <QObject>
 #include <QString>

@@ -1,5 +1,7 @@
 #include "app/SingleInstance.h"
 
+#include "platform/FileNames.h"
+
 #include <QCryptographicHash>
 #include <QDataStream>
 #include <QFileInfo>
@@ -32,7 +34,7 @@ QStringList FilesFromArguments(const QStringList& arguments) {
         if (argument.startsWith(QStringLiteral("file:"), Qt::CaseInsensitive)) {
             const QUrl url(argument);
             if (url.isLocalFile()) {
-                files << url.toLocalFile();
+                files << FileNameFromUrl(url); // keeps bytes that are not UTF-8
                 continue;
             }
         }

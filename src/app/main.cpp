@@ -4,6 +4,7 @@
 #include "app/MainUnit.h"
 #include "app/SingleInstance.h"
 #include "app/WindowCommands.h"
+#include "platform/FileNames.h"
 #include "platform/Registry.h"
 #include "widgets/Glyphs.h"
 #include "widgets/ImageList.h"
@@ -23,8 +24,11 @@ int main(int argc, char** argv) {
         QApplication::setWindowIcon(gf::MakeIcon(glyphs, glyphs, 0));
     }
 
-    QStringList arguments = QApplication::arguments();
-    arguments.removeFirst();
+    // Arguments from argv as the bytes they are: QApplication::arguments() would turn file names
+    // that are not UTF-8 into replacement characters.
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << gf::FileNameFromBytes(argv[i]);
     const QStringList files = gf::FilesFromArguments(arguments);
     gf::TSingleInstance instance;
     if (instance.SignalRunningInstance(files))

@@ -2,7 +2,10 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <fcntl.h>
 #include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace gf {
 
@@ -33,9 +36,21 @@ void Expand4BitTo8Bit(IndexedBitmap& bitmap) {
 
 void ReadPaletteFile(std::array<PackedColor, 256>& colors, const std::string& path) noexcept {
     colors.fill(0);
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file)
+    // Only a plain file is read: a FIFO or a device would block or never end.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
         return;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    std::FILE* file = ::fdopen(fd, "rb");
+    if (!file) {
+        ::close(fd);
+        return;
+    }
     // Bytes beyond the 256 records are ignored; a partial last record is not used.
     unsigned char data[256 * 3];
     std::size_t got = 0;

@@ -3,6 +3,7 @@
 #include "cli/Frames.h"
 #include "formats/Exceptions.h"
 #include "formats/ImageIO.h"
+#include "formats/Utf8.h"
 #include "palette/PaletteFile.h"
 
 #include <cstdio>
@@ -19,8 +20,11 @@ constexpr const char* HelpText =
 Reads BMP and PNG pictures as the Glyphforge editor opens them and writes them as it saves.
 
 Commands:
-  info FILE...             print one line per file: PATH: WxH B-bit C colours COMPRESSION
-                           (COMPRESSION is none, rle4, rle8 or bitfields, as stored)
+  info [--json] FILE...    print one line per file: PATH: WxH B-bit C colours COMPRESSION
+                           (COMPRESSION is none, rle4, rle8 or bitfields, as stored); only
+                           the headers are read. --json prints one JSON object per line instead:
+                           {"path", "width", "height", "bits", "colours", "compression"}, or
+                           {"path", "error"} for a file that could not be read
   convert [--16] IN OUT    read IN and write OUT: a name ending in .png gives an 8-bit PNG,
                            any other name a BMP, 4-bit when --16 is given or IN is a 16-colour
                            image (colours above 15 are mapped to the nearest of the first 16),
@@ -50,20 +54,74 @@ void Fail(const std::string& path, const std::exception& e) {
     std::fprintf(stderr, "%s: %s\n", path.c_str(), e.what());
 }
 
-int Info(const std::vector<std::string>& files) {
+// A JSON string: quotes, backslashes and control characters escaped; bytes that are not UTF-8
+// become U+FFFD, so the output stays valid JSON.
+std::string JsonString(const std::string& text) {
+    std::string out = "\"";
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t n = text.size();
+    for (std::size_t i = 0; i < n;) {
+        const unsigned char c = p[i];
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+            ++i;
+        } else if (c < 0x20) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\u%04x", c);
+            out += buf;
+            ++i;
+        } else if (c < 0x80) {
+            out += static_cast<char>(c);
+            ++i;
+        } else {
+            const std::size_t len = gf::ValidUtf8Length(p + i, n - i);
+            if (len == 0) {
+                out += "\xEF\xBF\xBD";
+                ++i;
+            } else {
+                out.append(text, i, len);
+                i += len;
+            }
+        }
+    }
+    return out + "\"";
+}
+
+int Info(const std::vector<std::string>& args) {
+    bool json = false;
+    std::vector<std::string> files;
+    for (const auto& a : args) {
+        if (a == "--json")
+            json = true;
+        else if (a.size() > 1 && a[0] == '-' && a != "-")
+            return Usage("unknown option '" + a + "' for info");
+        else
+            files.push_back(a);
+    }
     if (files.empty())
         return Usage("info needs at least one file");
     int status = 0;
     for (const auto& path : files) {
         try {
             gf::ImageFileInfo info = gf::ReadImageFileInfo(path);
-            std::printf("%s: %dx%d %d-bit %d colours %s\n", path.c_str(), info.Width, info.Height,
-                        info.BitCount, info.Colors, info.Compression.c_str());
-            std::fflush(stdout);
+            if (json)
+                std::printf("{\"path\": %s, \"width\": %d, \"height\": %d, \"bits\": %d, "
+                            "\"colours\": %d, \"compression\": %s}\n",
+                            JsonString(path).c_str(), info.Width, info.Height, info.BitCount,
+                            info.Colors, JsonString(info.Compression).c_str());
+            else
+                std::printf("%s: %dx%d %d-bit %d colours %s\n", path.c_str(), info.Width,
+                            info.Height, info.BitCount, info.Colors, info.Compression.c_str());
         } catch (const std::exception& e) {
-            Fail(path, e);
+            if (json)
+                std::printf("{\"path\": %s, \"error\": %s}\n", JsonString(path).c_str(),
+                            JsonString(e.what()).c_str());
+            else
+                Fail(path, e);
             status = 1;
         }
+        std::fflush(stdout);
     }
     return status;
 }

@@ -132,7 +132,7 @@ void TChildForm::NewImage(int width, int height, bool sixteen, const TChildForm*
 }
 
 void TChildForm::LoadFromBitmap(const IndexedBitmap& bitmap, const QString& path) {
-    Doc.LoadFromBitmap(bitmap, path.toStdString());
+    Doc.LoadFromBitmap(bitmap, FileNameBytes(path));
     FitWindow();
     host_.Session().PaletteReplaced(Doc.DocumentID);
     host_.Session().PixelsChanged(Doc.DocumentID);
@@ -155,7 +155,7 @@ void TChildForm::ClearCanvas() {
 }
 
 void TChildForm::SetFileName(const QString& path) {
-    Doc.SetFileName(path.toStdString());
+    Doc.SetFileName(FileNameBytes(path));
     UpdateCaption();
 }
 

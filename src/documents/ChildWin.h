@@ -4,6 +4,7 @@
 // asks before its changes are lost.
 #include "documents/CanvasCursor.h"
 #include "documents/CanvasDocument.h"
+#include "platform/FileNames.h"
 #include "session/EditorSession.h"
 
 #include <QWidget>
@@ -72,7 +73,7 @@ public:
     void FitWindow();
     void SetFileName(const QString& path);
     void SetDisplayName(const QString& name);
-    QString FileName() const { return QString::fromStdString(Doc.FileName); }
+    QString FileName() const { return FileNameFromBytes(Doc.FileName); }
     QString DisplayName() const { return QString::fromStdString(Doc.DisplayName); }
 
     // Repaints the window and its picture.

@@ -185,7 +185,7 @@ void ExpandBitFields(TStream& stream, TDvDIBInfos& infos,
     }
     const bool wide = h.BitCount == 32;
     if (stream.Remaining() < static_cast<std::int64_t>(srcRow * rows))
-        throw EReadError("Stream read error");
+        throw EEndOfData("Stream read error");
     infos.AllocateBits(dstRow * rows);
     std::vector<std::uint8_t> src(srcRow);
     for (int y = 0; y < rows; ++y) {
@@ -230,12 +230,12 @@ void ReadPixels(TStream& stream, TDvDIBInfos& infos, std::int64_t available,
             if (plain > RleFreeAllowance &&
                 plain / RleMaxRatio > static_cast<std::uint64_t>(available))
                 throw EDvDIBInvalidDIB("TDvInternalDIB.LoadFromStream: Invalid RLE Size");
-            infos.AllocateBits(static_cast<std::size_t>(available));
+            infos.AllocateBitsForOverwrite(static_cast<std::size_t>(available));
             stream.ReadBuffer(infos.Bits(), static_cast<std::size_t>(available));
         } else {
             if (plain > static_cast<std::uint64_t>(available))
-                throw EReadError("Stream read error");
-            infos.AllocateBits(static_cast<std::size_t>(plain));
+                throw EEndOfData("Stream read error");
+            infos.AllocateBitsForOverwrite(static_cast<std::size_t>(plain));
             stream.ReadBuffer(infos.Bits(), static_cast<std::size_t>(plain));
             CheckIndices(infos);
         }
@@ -270,7 +270,7 @@ std::array<std::uint32_t, 3> ReadHeaderAndTable(TStream& stream, std::uint32_t h
                 static_cast<std::uint32_t>(h.BitCount <= 8 ? DefaultColorCount(h.BitCount) : 0);
         // A table larger than what is left of the file cannot be genuine.
         if (static_cast<std::int64_t>(h.ClrUsed) * 4 > tableLimit)
-            throw EReadError("Stream read error");
+            throw EEndOfData("Stream read error");
         if (h.Compression == BI_BITFIELDS) {
             std::uint8_t m[12];
             stream.ReadBuffer(m, sizeof m);
@@ -369,7 +369,20 @@ void TDvInternalDIB::UpdatePalette() {
     PaletteChanged = true;
 }
 
-void TDvInternalDIB::LoadFromStream(TStream& stream) {
+namespace {
+
+// A BMP file read as far as its colour table: the stream is left where the pixels begin.
+struct BmpFileHead {
+    TDvDIBInfos Infos;
+    std::array<std::uint32_t, 3> Masks{};
+    std::uint32_t HeaderSize = 0;
+    int FileBitCount = 0;
+    std::uint32_t FileCompression = BI_RGB;
+    std::int64_t Available = 0; // bytes that may belong to the pixels
+};
+
+BmpFileHead ReadBmpFileHead(TStream& stream) {
+    BmpFileHead head;
     const std::int64_t start = stream.Position();
     std::uint8_t fileHeader[FileHeaderSize];
     stream.ReadBuffer(fileHeader, sizeof fileHeader);
@@ -380,42 +393,55 @@ void TDvInternalDIB::LoadFromStream(TStream& stream) {
 
     std::uint8_t sizeField[4];
     stream.ReadBuffer(sizeField, sizeof sizeField);
-    const std::uint32_t headerSize = U32(sizeField);
+    head.HeaderSize = U32(sizeField);
 
     // The colour table may not run past the pixel offset when that offset is believable.
-    const std::int64_t afterHeader = start + static_cast<std::int64_t>(FileHeaderSize) + headerSize;
+    const std::int64_t afterHeader =
+        start + static_cast<std::int64_t>(FileHeaderSize) + head.HeaderSize;
     std::int64_t tableLimit = stream.Size() - afterHeader;
-    if (headerSize == CoreHeaderSize && pixelOffset >= FileHeaderSize + CoreHeaderSize &&
+    if (head.HeaderSize == CoreHeaderSize && pixelOffset >= FileHeaderSize + CoreHeaderSize &&
         start + pixelOffset <= stream.Size())
         tableLimit = start + pixelOffset - afterHeader;
 
-    TDvDIBInfos infos;
-    auto masks = ReadHeaderAndTable(stream, headerSize, infos, Origin::File, tableLimit);
-    CheckDimensions(infos.Header);
-    const int fileBitCount = infos.Header.BitCount;
-    const std::uint32_t fileCompression = infos.Header.Compression;
+    head.Masks = ReadHeaderAndTable(stream, head.HeaderSize, head.Infos, Origin::File, tableLimit);
+    CheckDimensions(head.Infos.Header);
+    head.FileBitCount = head.Infos.Header.BitCount;
+    head.FileCompression = head.Infos.Header.Compression;
 
     // The pixels follow the colour table, unless the file's pixel offset points further on
     // (some writers leave a gap) while still inside the file.
     const std::int64_t tableEnd = stream.Position();
     if (pixelOffset != 0 && start + pixelOffset > tableEnd && start + pixelOffset < stream.Size())
         stream.Seek(start + pixelOffset);
-    std::int64_t available = stream.Remaining();
+    head.Available = stream.Remaining();
     // A total size beyond the end of the file means the file was cut short.
     if (static_cast<std::int64_t>(totalSize) > stream.Size() - start)
-        throw EReadError("Stream read error");
-    CheckHeaderFields(infos.Header, available);
+        throw EEndOfData("Stream read error");
+    CheckHeaderFields(head.Infos.Header, head.Available);
     // The declared total size bounds compressed data when it is smaller than what the file holds.
     const std::int64_t declared =
         static_cast<std::int64_t>(totalSize) - (stream.Position() - start);
-    if (declared > 0 && declared < available && fileCompression != BI_RGB &&
-        fileCompression != BI_BITFIELDS)
-        available = declared;
+    if (declared > 0 && declared < head.Available && head.FileCompression != BI_RGB &&
+        head.FileCompression != BI_BITFIELDS)
+        head.Available = declared;
+    return head;
+}
 
-    ReadPixels(stream, infos, available, masks, "TDvInternalDIB.LoadFromStream: Invalid BitCout");
+} // namespace
+
+void TDvInternalDIB::LoadFromStream(TStream& stream) {
+    BmpFileHead head = ReadBmpFileHead(stream);
+    ReadPixels(stream, head.Infos, head.Available, head.Masks,
+               "TDvInternalDIB.LoadFromStream: Invalid BitCout");
     FreeDIB();
-    Install(std::move(infos));
-    Source = {fileBitCount, fileCompression, static_cast<int>(headerSize)};
+    Install(std::move(head.Infos));
+    Source = {head.FileBitCount, head.FileCompression, static_cast<int>(head.HeaderSize)};
+}
+
+BmpHeadInfo ReadBmpHeadInfo(TStream& stream) {
+    BmpFileHead head = ReadBmpFileHead(stream);
+    return {head.Infos.Header.Width, head.Infos.AbsHeight(), head.FileBitCount,
+            static_cast<int>(head.Infos.Header.ClrUsed), head.FileCompression};
 }
 
 void TDvInternalDIB::SaveToStream(TStream& stream) const {
@@ -664,7 +690,11 @@ void TDvDIB::SaveToStream(TStream& stream) const {
 
 void TDvDIB::LoadFromFile(const std::string& path) {
     TFileStream stream(path, TFileStream::Mode::OpenRead);
-    LoadFromStream(stream);
+    try {
+        LoadFromStream(stream);
+    } catch (const EEndOfData&) {
+        throw ETruncatedFile(path);
+    }
 }
 
 void TDvDIB::SaveToFile(const std::string& path) const {

@@ -42,6 +42,18 @@ struct DibSourceFormat {
     int HeaderSize = 40;
 };
 
+// What a BMP file's headers and colour table say, read without its pixels.
+struct BmpHeadInfo {
+    int Width = 0;
+    int Height = 0;
+    int BitCount = 0; // as stored (16 and 32 included)
+    int Colors = 0;   // colour-table entries held (at most 256)
+    std::uint32_t Compression = BI_RGB;
+};
+// Reads a BMP file's headers and colour table, checked as the full reader checks them, and
+// stops where the pixels begin.
+BmpHeadInfo ReadBmpHeadInfo(TStream& stream);
+
 class TDvInternalDIB {
 public:
     TDvInternalDIB(); // a 1 x 1, 8-bit image with two black colour entries
@@ -98,6 +110,7 @@ public:
     // Files and memory blocks.
     void LoadFromStream(TStream& stream);
     void SaveToStream(TStream& stream) const;
+    // A file that ends before its pixels raises ETruncatedFile.
     void LoadFromFile(const std::string& path);
     // Written to a temporary file beside the target, renamed over it when complete.
     void SaveToFile(const std::string& path) const;

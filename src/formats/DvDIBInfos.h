@@ -7,7 +7,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <memory>
 
 namespace gf {
 
@@ -37,28 +36,36 @@ constexpr std::size_t DibRowSize(std::int64_t width, int bitCount) {
     return static_cast<std::size_t>(((width * bitCount + 31) / 32) * 4);
 }
 
-// Zero-filled pixel storage of an exact size. Large blocks come from the system already zeroed,
-// so making a big empty image costs no pass over its bytes.
+// Pixel storage of an exact size. Large blocks come from the system already zeroed, so making a
+// big empty image costs no pass over its bytes, and are asked for as huge pages. Large blocks
+// that are let go are kept for a while (a few, up to a bound) and handed out again, so opening
+// picture after picture does not fault in and zero fresh pages each time.
 class PixelSection {
 public:
     PixelSection() = default;
     explicit PixelSection(std::size_t size) { Allocate(size); }
-    // Raises EOutOfResources "GetFileMap: Cannot Make File Mapping Object" when memory is short.
+    ~PixelSection() { Release(); }
+    PixelSection(PixelSection&& other) noexcept;
+    PixelSection& operator=(PixelSection&& other) noexcept;
+    PixelSection(const PixelSection&) = delete;
+    PixelSection& operator=(const PixelSection&) = delete;
+
+    // Zero-filled storage. Raises EOutOfResources "GetFileMap: Cannot Make File Mapping Object"
+    // when memory is short.
     void Allocate(std::size_t size);
-    void Release() {
-        data_.reset();
-        size_ = 0;
-    }
-    std::uint8_t* Data() { return data_.get(); }
-    const std::uint8_t* Data() const { return data_.get(); }
+    // Storage whose bytes are left as they are: for a caller that writes every one of them.
+    void AllocateForOverwrite(std::size_t size);
+    void Release();
+    std::uint8_t* Data() { return data_; }
+    const std::uint8_t* Data() const { return data_; }
     std::size_t Size() const { return size_; }
 
 private:
-    struct FreeDeleter {
-        void operator()(std::uint8_t* p) const { std::free(p); }
-    };
-    std::unique_ptr<std::uint8_t, FreeDeleter> data_;
+    void Take(std::size_t size, bool zeroed);
+
+    std::uint8_t* data_ = nullptr;
     std::size_t size_ = 0;
+    std::size_t capacity_ = 0; // bytes of the block behind data_ (0: a small malloc block)
 };
 
 struct TDvDIBInfos {
@@ -90,6 +97,11 @@ struct TDvDIBInfos {
     // Gives the infos a new zero-filled section of size bytes and sets BitsSize.
     void AllocateBits(std::size_t size) {
         FileMap.Allocate(size);
+        BitsSize = static_cast<std::int64_t>(size);
+    }
+    // The same for a caller that writes every byte of the section.
+    void AllocateBitsForOverwrite(std::size_t size) {
+        FileMap.AllocateForOverwrite(size);
         BitsSize = static_cast<std::int64_t>(size);
     }
     void ReleaseBits() {

@@ -48,7 +48,13 @@ std::string LowerExtension(const std::string& path) {
     return ext;
 }
 
-LoadedImage ReadImageFile(const std::string& path, const std::vector<ImageImporter*>& importers) {
+void RequireRegularFile(const std::string& path) {
+    TFileStream probe(path, TFileStream::Mode::OpenRead);
+}
+
+namespace {
+
+LoadedImage ReadWholeImage(const std::string& path, const std::vector<ImageImporter*>& importers) {
     TDvDIB dib;
     if (LowerExtension(path) == ".png") {
         LoadPngFromFile(dib, path);
@@ -72,12 +78,63 @@ LoadedImage ReadImageFile(const std::string& path, const std::vector<ImageImport
     return result;
 }
 
+std::string CompressionName(std::uint32_t compression) {
+    switch (compression) {
+    case BI_RLE8:
+        return "rle8";
+    case BI_RLE4:
+        return "rle4";
+    case BI_BITFIELDS:
+        return "bitfields";
+    default:
+        return "none";
+    }
+}
+
+// Out of memory while reading or converting: the message names the picture's size, which the
+// headers tell without any large allocation.
+[[noreturn]] void ThrowNotEnoughMemory(const std::string& path,
+                                       const std::vector<ImageImporter*>& importers) {
+    int width = 0, height = 0;
+    try {
+        ImageFileInfo info = ReadImageFileInfo(path, importers);
+        width = info.Width;
+        height = info.Height;
+    } catch (const std::exception&) {
+    }
+    throw ENotEnoughMemory(path, width, height);
+}
+
+} // namespace
+
+LoadedImage ReadImageFile(const std::string& path, const std::vector<ImageImporter*>& importers) {
+    // Import plug-ins open the file themselves: a FIFO or a device must not reach them.
+    RequireRegularFile(path);
+    try {
+        return ReadWholeImage(path, importers);
+    } catch (const std::bad_alloc&) {
+        ThrowNotEnoughMemory(path, importers);
+    } catch (const EOutOfResources&) {
+        ThrowNotEnoughMemory(path, importers);
+    } catch (const ENotEnoughMemory&) {
+        throw;
+    } catch (const EOutOfMemory&) {
+        ThrowNotEnoughMemory(path, importers);
+    }
+}
+
 ImageFileInfo ReadImageFileInfo(const std::string& path,
                                 const std::vector<ImageImporter*>& importers) {
     ImageFileInfo info;
-    TDvDIB dib;
-    if (LowerExtension(path) == ".png") {
-        PngInfo png = LoadPngFromFile(dib, path);
+    const std::string ext = LowerExtension(path);
+    if (ext == ".png") {
+        TFileStream in(path, TFileStream::Mode::OpenRead);
+        PngInfo png;
+        try {
+            png = ReadPngInfo(in);
+        } catch (const EEndOfData&) {
+            throw ETruncatedFile(path);
+        }
         info.Width = png.Width;
         info.Height = png.Height;
         info.BitCount = png.BitCount;
@@ -85,26 +142,35 @@ ImageFileInfo ReadImageFileInfo(const std::string& path,
         info.Compression = "none";
         return info;
     }
+    RequireRegularFile(path);
+    if (ext == ".bmp") {
+        try {
+            TFileStream in(path, TFileStream::Mode::OpenRead);
+            BmpHeadInfo head = ReadBmpHeadInfo(in);
+            info.Width = head.Width;
+            info.Height = head.Height;
+            info.BitCount = head.BitCount;
+            info.Colors = head.Colors;
+            info.Compression = CompressionName(head.Compression);
+            return info;
+        } catch (const EFOpenError&) {
+            throw;
+        } catch (const EEndOfData&) {
+            throw ETruncatedFile(path);
+        } catch (const Exception&) {
+            if (importers.empty())
+                throw;
+            // Not a BMP after all: an import plug-in may know it (read in full below).
+        }
+    }
+    TDvDIB dib;
     ReadDib(path, importers, dib);
     const TDvInternalDIB& storage = dib.Internal();
     info.Width = storage.Width;
     info.Height = storage.Height;
     info.BitCount = storage.Source.BitCount;
     info.Colors = static_cast<int>(storage.Infos.Header.ClrUsed);
-    switch (storage.Source.Compression) {
-    case BI_RLE8:
-        info.Compression = "rle8";
-        break;
-    case BI_RLE4:
-        info.Compression = "rle4";
-        break;
-    case BI_BITFIELDS:
-        info.Compression = "bitfields";
-        break;
-    default:
-        info.Compression = "none";
-        break;
-    }
+    info.Compression = CompressionName(storage.Source.Compression);
     return info;
 }
 
@@ -120,13 +186,16 @@ bool WriteImageFile(IndexedBitmap& image, const std::string& path, SaveFormat fo
         SavePngToFile(image, path);
         return false;
     case SaveFormat::Bmp4: {
-        bool reduced = false;
-        if (MaxColorIndex(image) > 15) {
-            ReduceColors(image, 16);
-            reduced = true;
+        if (MaxColorIndex(image) <= 15) {
+            Save4BitBitmap(image, path);
+            return false;
         }
-        Save4BitBitmap(image, path);
-        return reduced;
+        // Reduced into a copy: the image changes only once the file was written.
+        IndexedBitmap reduced = image;
+        ReduceColors(reduced, 16);
+        Save4BitBitmap(reduced, path);
+        image = std::move(reduced);
+        return true;
     }
     case SaveFormat::Bmp8:
     default: {

@@ -40,12 +40,18 @@ struct ImageFileInfo {
 // Lower-case extension of a path, with its dot ("" when there is none).
 std::string LowerExtension(const std::string& path);
 
+// Refuses with ENotRegularFile anything but a plain file (or a link to one), before reading.
+void RequireRegularFile(const std::string& path);
+
 // Reads a picture file into the form of a document. Raises EFOpenError when the file cannot be
-// opened and another Exception for any other failure.
+// opened (ENotRegularFile for a FIFO, device, socket or folder), ETruncatedFile when it ends
+// before its pixels, ENotEnoughMemory when memory runs out while reading or converting it, and
+// another Exception for any other failure.
 LoadedImage ReadImageFile(const std::string& path,
                           const std::vector<ImageImporter*>& importers = {});
 
-// Reads only as far as needed to describe the file as it is stored.
+// Reads only as far as needed to describe the file as it is stored: the headers and colour table
+// of a BMP, the chunks before the first IDAT of a PNG (files for import plug-ins are read whole).
 ImageFileInfo ReadImageFileInfo(const std::string& path,
                                 const std::vector<ImageImporter*>& importers = {});
 
@@ -54,9 +60,10 @@ enum class SaveFormat { Bmp8, Bmp4, Png };
 SaveFormat SaveFormatFor(const std::string& path, bool sixteenColors);
 
 // Writes an 8-bit bitmap as the format asks. For a 4-bit BMP whose pixels use indices above 15
-// the image is first reduced to its first 16 colours in place (ReduceColors); the return value
-// tells whether that happened, so the editor can record it. The file is replaced only when the
-// new one was written completely.
+// a copy of the image is reduced to its first 16 colours (ReduceColors) and written; only when
+// the file was written is the image replaced by that copy, and the return value tells whether
+// that happened, so the editor can record it. A failed write leaves the image as it was. The
+// file is replaced only when the new one was written completely.
 bool WriteImageFile(IndexedBitmap& image, const std::string& path, SaveFormat format);
 
 // Writes an 8-bit bitmap whose pixels are all below 16 as a 4-bit BMP with the first 16 entries of

@@ -3,6 +3,7 @@
 #include "formats/Exceptions.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -18,25 +19,11 @@ std::string ErrnoText(int err) {
     return std::strerror(err);
 }
 
-std::string DirectoryOf(const std::string& path) {
-    auto slash = path.find_last_of('/');
-    if (slash == std::string::npos)
-        return ".";
-    if (slash == 0)
-        return "/";
-    return path.substr(0, slash);
-}
-
-std::string BaseNameOf(const std::string& path) {
-    auto slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 } // namespace
 
 void TStream::ReadBuffer(void* buffer, std::size_t count) {
     if (count != 0 && Read(buffer, count) != count)
-        throw EReadError("Stream read error");
+        throw EEndOfData("Stream read error");
 }
 
 void TStream::WriteBuffer(const void* buffer, std::size_t count) {
@@ -46,7 +33,7 @@ void TStream::WriteBuffer(const void* buffer, std::size_t count) {
 
 void TStream::Skip(std::int64_t count) {
     if (count < 0 || count > Remaining())
-        throw EReadError("Stream read error");
+        throw EEndOfData("Stream read error");
     Seek(Position() + count);
 }
 
@@ -66,7 +53,7 @@ std::size_t TReadMemoryStream::Write(const void*, std::size_t) {
 
 void TReadMemoryStream::Seek(std::int64_t position) {
     if (position < 0 || position > Size())
-        throw EReadError("Stream read error");
+        throw EEndOfData("Stream read error");
     pos_ = static_cast<std::size_t>(position);
 }
 
@@ -102,27 +89,30 @@ void TMemoryStream::Seek(std::int64_t position) {
 
 TFileStream::TFileStream(const std::string& path, Mode mode) : path_(path) {
     if (mode == Mode::OpenRead) {
-        fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd_ >= 0) {
-            struct stat st {};
-            if (::fstat(fd_, &st) != 0 || S_ISDIR(st.st_mode)) {
-                int err = S_ISDIR(st.st_mode) ? EISDIR : errno;
-                ::close(fd_);
-                fd_ = -1;
-                errno = err;
-            }
-        }
+        // Without O_NONBLOCK opening a FIFO waits for a writer; the type check below refuses it
+        // (and every other file that is not a plain file) before a byte is read.
+        fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
         if (fd_ < 0)
             throw EFOpenError("Cannot open file \"" + path + "\". " + ErrnoText(errno));
+        struct stat st {};
+        if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+            ::close(fd_);
+            fd_ = -1;
+            throw ENotRegularFile(path);
+        }
+        ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
+        size_ = st.st_size;
     } else {
         // An existing file is overwritten in place and cut to the written length when closed:
         // its pages are reused instead of being freed and allocated again.
-        fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+        fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOCTTY | O_CLOEXEC, 0666);
         if (fd_ < 0)
             throw EFCreateError("Cannot create file \"" + path + "\". " + ErrnoText(errno));
         writable_ = true;
     }
 }
+
+TFileStream::TFileStream(int fd, const std::string& name) : path_(name), fd_(fd), writable_(true) {}
 
 TFileStream::~TFileStream() {
     if (fd_ >= 0) {
@@ -140,7 +130,7 @@ std::size_t TFileStream::Read(void* buffer, std::size_t count) {
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            throw EReadError("Stream read error");
+            throw EReadError("Reading '" + path_ + "' failed: " + ErrnoText(errno));
         }
         if (n == 0)
             break;
@@ -158,7 +148,7 @@ std::size_t TFileStream::Write(const void* buffer, std::size_t count) {
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            break;
+            throw EWriteFailed(path_, errno);
         }
         done += static_cast<std::size_t>(n);
     }
@@ -186,56 +176,38 @@ void TFileStream::Seek(std::int64_t position) {
 
 void TFileStream::Flush() {
     if (fd_ >= 0 && writable_ && ::ftruncate(fd_, end_) != 0)
-        throw EWriteError("Stream write error");
+        throw EWriteFailed(path_, errno);
     if (fd_ >= 0 && ::fsync(fd_) != 0 && errno != EINVAL)
-        throw EWriteError("Stream write error");
+        throw EWriteFailed(path_, errno);
 }
 
 void TFileStream::Close() {
     if (fd_ < 0)
         return;
-    int rc = writable_ && ::ftruncate(fd_, end_) != 0 ? -1 : 0;
-    rc |= ::close(fd_);
+    int err = 0;
+    if (writable_ && ::ftruncate(fd_, end_) != 0)
+        err = errno;
+    if (::close(fd_) != 0 && err == 0)
+        err = errno;
     fd_ = -1;
-    if (rc != 0)
-        throw EWriteError("Stream write error");
+    if (err != 0)
+        throw EWriteFailed(path_, err);
+}
+
+int TFileStream::Release() {
+    int fd = fd_;
+    fd_ = -1;
+    return fd;
+}
+
+std::string EWriteFailed::Text(const std::string& name, int err) {
+    std::string reason = ErrnoText(err);
+    if (!reason.empty())
+        reason[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(reason[0])));
+    return "Writing '" + name + "' failed: " + reason;
 }
 
 // ---- helpers
-
-void SaveFileAtomically(const std::string& path, const std::function<void(TStream&)>& writer) {
-    const std::string dir = DirectoryOf(path);
-    std::string tmpl = dir + "/." + BaseNameOf(path) + ".XXXXXX";
-    int fd = ::mkstemp(tmpl.data());
-    if (fd < 0)
-        throw EFCreateError("Cannot create file \"" + path + "\". " + ErrnoText(errno));
-    ::close(fd);
-    const std::string tmp = tmpl;
-    try {
-        {
-            TFileStream out(tmp, TFileStream::Mode::Create);
-            writer(out);
-            out.Flush();
-            out.Close();
-        }
-        // Keep the permissions of the file being replaced; a new file gets the usual ones.
-        struct stat st {};
-        mode_t mode;
-        if (::stat(path.c_str(), &st) == 0) {
-            mode = st.st_mode & 07777;
-        } else {
-            mode_t mask = ::umask(0);
-            ::umask(mask);
-            mode = 0666 & ~mask;
-        }
-        ::chmod(tmp.c_str(), mode);
-        if (::rename(tmp.c_str(), path.c_str()) != 0)
-            throw EFCreateError("Cannot create file \"" + path + "\". " + ErrnoText(errno));
-    } catch (...) {
-        ::unlink(tmp.c_str());
-        throw;
-    }
-}
 
 std::vector<std::uint8_t> ReadWholeFile(const std::string& path) {
     TFileStream in(path, TFileStream::Mode::OpenRead);

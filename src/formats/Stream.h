@@ -70,7 +70,11 @@ class TFileStream final : public TStream {
 public:
     enum class Mode { OpenRead, Create };
     // OpenRead raises EFOpenError, Create raises EFCreateError when the file cannot be had.
+    // OpenRead refuses anything but a plain file (or a link to one) with ENotRegularFile before
+    // reading a byte: a FIFO or a device never blocks the reader.
     TFileStream(const std::string& path, Mode mode);
+    // Takes over a descriptor open for writing; name is the file the messages speak of.
+    TFileStream(int fd, const std::string& name);
     ~TFileStream() override;
     TFileStream(const TFileStream&) = delete;
     TFileStream& operator=(const TFileStream&) = delete;
@@ -80,10 +84,12 @@ public:
     std::int64_t Size() const override;
     std::int64_t Position() const override { return pos_; }
     void Seek(std::int64_t position) override;
-    // Flushes the written data to the disk; raises EWriteError on failure.
+    // Flushes the written data to the disk; raises EWriteFailed on failure (as do writes).
     void Flush();
-    // Closes the descriptor; raises EWriteError when the close reports a failure.
+    // Closes the descriptor; raises EWriteFailed when the close reports a failure.
     void Close();
+    // Gives the descriptor back to the caller, still open; the stream no longer owns it.
+    int Release();
     const std::string& Path() const { return path_; }
 
 private:
@@ -97,9 +103,20 @@ private:
 
 // Writes a file atomically: the writer fills a temporary file in the target's folder, which
 // replaces the target only once it was written, flushed and closed completely. On any failure
-// the temporary file is removed, the target is left as it was and the error passes on. A target
-// that cannot be created raises EFCreateError "Cannot create file \"PATH\". REASON".
+// the temporary file is gone, the target is left as it was and the error passes on.
+//  - A symbolic link is followed to its final target, which is replaced; the link stays.
+//  - A target that exists but is not a plain file is refused with ENotRegularFile; nothing is
+//    written.
+//  - The replaced file keeps its permission bits, and its owner where the system lets us.
+//  - The temporary file has no name until it is complete where the file system allows that, so
+//    a killed save leaves nothing behind; elsewhere it is named ".gfsave-XXXXXX", and such files
+//    of ours older than an hour are removed by the next save into that folder.
+//  - When the folder cannot be written but the file can, the file is written in place (its new
+//    size is reserved first, so a full disk is found before a byte of it changes).
+// Raises EFCreateError "Cannot create file \"PATH\". REASON" when the file cannot be created
+// and EWriteFailed "Writing 'PATH' failed: REASON" when writing it fails (a full disk).
 void SaveFileAtomically(const std::string& path, const std::function<void(TStream&)>& writer);
+void SaveFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes);
 
 // Whole contents of a file; raises EFOpenError or EReadError.
 std::vector<std::uint8_t> ReadWholeFile(const std::string& path);

@@ -89,7 +89,7 @@ public:
         // The data and its CRC must still be in the stream: a length from a damaged or cut
         // file must not make us read (or allocate) for data that is not there.
         if (static_cast<std::int64_t>(length_) + 4 > stream_.Remaining())
-            throw EReadError("Stream read error");
+            throw EEndOfData("Stream read error");
         crc_ = Crc(0, head + 4, 4);
         left_ = length_;
     }
@@ -188,37 +188,22 @@ void Unfilter(int filter, std::uint8_t* row, const std::uint8_t* prior, std::siz
 
 class PngReader {
 public:
-    explicit PngReader(TStream& stream) : stream_(stream), chunks_(stream), io_(kReadPiece) {}
+    // headerOnly: stop at the first IDAT chunk, allocate no pixels and decode none.
+    PngReader(TStream& stream, bool headerOnly)
+        : stream_(stream), chunks_(stream), io_(kReadPiece), headerOnly_(headerOnly) {}
+
+    // The header-only reading: the file as far as its first IDAT chunk.
+    PngInfo ReadInfo() {
+        ReadChunks();
+        if (!sawData_)
+            ThrowInvalid();
+        if (unsupported_)
+            throw EInvalidGraphic(kUnsupported);
+        return {width_, height_, bpp_ == 1 ? 8 : 24, paletteEntries_};
+    }
 
     PngInfo Read(TDvDIB& dib) {
-        std::uint8_t signature[8];
-        stream_.ReadBuffer(signature, sizeof signature);
-        if (std::memcmp(signature, kSignature, sizeof signature) != 0)
-            ThrowInvalid();
-
-        for (;;) {
-            chunks_.Begin();
-            const std::uint32_t type = chunks_.Type();
-            if (!haveHeader_ && type != kIHDR)
-                ThrowInvalid();
-            // Image data must come in one run of IDAT chunks.
-            if (type != kIDAT && sawData_ && !unsupported_ && row_ < height_)
-                ThrowInvalid();
-            if (type == kIHDR) {
-                ReadHeader();
-            } else if (type == kPLTE) {
-                ReadPalette();
-            } else if (type == kIDAT) {
-                ReadData();
-            } else if (type == kIEND) {
-                if (chunks_.Length() != 0)
-                    ThrowInvalid();
-                chunks_.Finish(io_);
-                break;
-            } else {
-                chunks_.Finish(io_); // ancillary chunks are checked and skipped
-            }
-        }
+        ReadChunks();
         if (!sawData_)
             ThrowInvalid();
         if (unsupported_)
@@ -242,6 +227,43 @@ public:
     }
 
 private:
+    // Checks the signature and reads the chunks up to IEND, or only up to the first IDAT chunk
+    // when reading the header only.
+    void ReadChunks() {
+        std::uint8_t signature[8];
+        stream_.ReadBuffer(signature, sizeof signature);
+        if (std::memcmp(signature, kSignature, sizeof signature) != 0)
+            ThrowInvalid();
+
+        for (;;) {
+            chunks_.Begin();
+            const std::uint32_t type = chunks_.Type();
+            if (!haveHeader_ && type != kIHDR)
+                ThrowInvalid();
+            // Image data must come in one run of IDAT chunks.
+            if (type != kIDAT && sawData_ && !unsupported_ && row_ < height_)
+                ThrowInvalid();
+            if (type == kIHDR) {
+                ReadHeader();
+            } else if (type == kPLTE) {
+                ReadPalette();
+            } else if (type == kIDAT) {
+                if (headerOnly_) {
+                    sawData_ = true;
+                    return;
+                }
+                ReadData();
+            } else if (type == kIEND) {
+                if (chunks_.Length() != 0)
+                    ThrowInvalid();
+                chunks_.Finish(io_);
+                break;
+            } else {
+                chunks_.Finish(io_); // ancillary chunks are checked and skipped
+            }
+        }
+    }
+
     void ReadHeader() {
         if (haveHeader_ || chunks_.Length() != 13)
             ThrowInvalid();
@@ -302,6 +324,8 @@ private:
         infos_.Header.BitCount = static_cast<std::uint16_t>(bpp_ * 8);
         infos_.Header.Compression = BI_RGB;
         infos_.Header.ClrUsed = bpp_ == 1 ? 256 : 0;
+        if (headerOnly_)
+            return;
         infos_.AllocateBits(infos_.RowSize() * static_cast<std::size_t>(height_));
 
         const std::size_t batchRows =
@@ -403,6 +427,7 @@ private:
 
     bool haveHeader_ = false;
     bool unsupported_ = false;
+    bool headerOnly_ = false;
     bool sawData_ = false;
     int width_ = 0;
     int height_ = 0;
@@ -573,13 +598,22 @@ void SaveDibInfos(const TDvDIBInfos& infos, TStream& stream) {
 } // namespace
 
 PngInfo LoadPngFromStream(TDvDIB& dib, TStream& stream) {
-    PngReader reader(stream);
+    PngReader reader(stream, false);
     return reader.Read(dib);
 }
 
 PngInfo LoadPngFromFile(TDvDIB& dib, const std::string& path) {
     TFileStream stream(path, TFileStream::Mode::OpenRead);
-    return LoadPngFromStream(dib, stream);
+    try {
+        return LoadPngFromStream(dib, stream);
+    } catch (const EEndOfData&) {
+        throw ETruncatedFile(path);
+    }
+}
+
+PngInfo ReadPngInfo(TStream& stream) {
+    PngReader reader(stream, true);
+    return reader.ReadInfo();
 }
 
 void SavePngToStream(const IndexedBitmap& bitmap, TStream& stream) {

@@ -28,7 +28,11 @@ struct PngInfo {
 // 8 bits with ClrUsed 256 (entries beyond the PLTE chunk black) or 24 bits in blue, green, red
 // order with ClrUsed 0; its Source records the PNG (HeaderSize 0).
 PngInfo LoadPngFromStream(TDvDIB& dib, TStream& stream);
+// A file that ends before its pixels raises ETruncatedFile.
 PngInfo LoadPngFromFile(TDvDIB& dib, const std::string& path);
+// Reads the chunks up to the first IDAT only (header, palette, ancillary chunks, each checked):
+// what the full reader would report, without allocating or decoding pixels.
+PngInfo ReadPngInfo(TStream& stream);
 
 // Writes an 8-bit bitmap (a 4-bit one is unpacked first) as a palette PNG with 256 PLTE entries.
 void SavePngToStream(const IndexedBitmap& bitmap, TStream& stream);

@@ -11,7 +11,7 @@ void SavePaletteFile(const std::array<PaletteEntry, 256>& entries, const std::st
         bytes[3 * i + 1] = entries[i].Green;
         bytes[3 * i + 2] = entries[i].Blue;
     }
-    SaveFileAtomically(path, [&](TStream& out) { out.WriteBuffer(bytes.data(), bytes.size()); });
+    SaveFileAtomically(path, bytes);
 }
 
 } // namespace gf

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <vector>
 
 namespace gf {
@@ -50,8 +52,10 @@ TEST(BitmapFiles, ReadPaletteFileReadsWhateverIsThere) {
 
 TEST(BitmapFiles, ReadPaletteFileFailsSilently) {
     TempDir dir;
-    for (const std::string& path :
-         {dir.File("missing.act"), dir.Path().string(), std::string(), std::string("/")}) {
+    // A FIFO is not read at all (reading it would wait for a writer forever).
+    ASSERT_EQ(::mkfifo(dir.File("pipe.act").c_str(), 0666), 0);
+    for (const std::string& path : {dir.File("missing.act"), dir.Path().string(), std::string(),
+                                    std::string("/"), dir.File("pipe.act")}) {
         std::array<PackedColor, 256> colors;
         colors.fill(0x123456);
         ReadPaletteFile(colors, path);

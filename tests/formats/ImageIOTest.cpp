@@ -13,17 +13,6 @@ using namespace gf::test;
 
 namespace {
 
-IndexedBitmap Picture(int width, int height, int colours) {
-    IndexedBitmap b(width, height);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            b.Row(y)[x] = static_cast<std::uint8_t>((x * 5 + y * 11) % colours);
-    for (int i = 0; i < 256; ++i)
-        b.ColorTable()[i] = {static_cast<std::uint8_t>(255 - i), static_cast<std::uint8_t>(i),
-                             static_cast<std::uint8_t>(i / 2), 0};
-    return b;
-}
-
 // Claims files whose name ends in ".xyz" and makes a 2 x 1 picture of them.
 class FakeImporter : public ImageImporter {
 public:
@@ -49,7 +38,7 @@ TEST(ImageIO, LowerExtension) {
 
 TEST(ImageIO, ReadsByExtensionAndBringsEverythingToEightBits) {
     TempDir dir;
-    IndexedBitmap picture = Picture(7, 3, 200);
+    IndexedBitmap picture = PatternBitmap(7, 3, 200);
     // The same PNG under a capitalised extension is still read as PNG.
     SavePngToFile(picture, dir.File("pic.PNG"));
     LoadedImage png = ReadImageFile(dir.File("pic.PNG"));
@@ -58,7 +47,7 @@ TEST(ImageIO, ReadsByExtensionAndBringsEverythingToEightBits) {
     EXPECT_EQ(png.Bitmap.ColorTable(), picture.ColorTable());
 
     // A 4-bit BMP becomes a 16-colour document whose entries 16..255 are black.
-    IndexedBitmap sixteen = Picture(5, 2, 16);
+    IndexedBitmap sixteen = PatternBitmap(5, 2, 16);
     Save4BitBitmap(sixteen, dir.File("four.bmp"));
     LoadedImage four = ReadImageFile(dir.File("four.bmp"));
     EXPECT_TRUE(four.Is16Colors);
@@ -105,11 +94,11 @@ TEST(ImageIO, ImportersJoinBeforeOrAfterTheBmpReader) {
     importer.ClaimEverything = true;
     importer.Calls = 0;
     TDvDIB dib;
-    dib.Assign(Picture(2, 2, 4));
+    dib.Assign(PatternBitmap(2, 2, 4));
     dib.SaveToFile(dir.File("good.bmp"));
     LoadedImage good = ReadImageFile(dir.File("good.bmp"), {&importer});
     EXPECT_EQ(importer.Calls, 0);
-    EXPECT_EQ(BitmapRows(good.Bitmap), BitmapRows(Picture(2, 2, 4)));
+    EXPECT_EQ(BitmapRows(good.Bitmap), BitmapRows(PatternBitmap(2, 2, 4)));
     WriteFileBytes(dir.File("other.bmp"), std::vector<std::uint8_t>(64, 'Z'));
     LoadedImage other = ReadImageFile(dir.File("other.bmp"), {&importer});
     EXPECT_EQ(importer.Calls, 1);
@@ -127,11 +116,11 @@ TEST(ImageIO, WritingPicksTheFormatAndReducesSixteenColourImages) {
     EXPECT_EQ(SaveFormatFor("a.bmp", true), SaveFormat::Bmp4);
     EXPECT_EQ(SaveFormatFor("a.gif", false), SaveFormat::Bmp8);
 
-    IndexedBitmap small = Picture(5, 5, 16);
+    IndexedBitmap small = PatternBitmap(5, 5, 16);
     EXPECT_FALSE(WriteImageFile(small, dir.File("s.bmp"), SaveFormat::Bmp4));
     EXPECT_EQ(ReadImageFileInfo(dir.File("s.bmp")).BitCount, 4);
 
-    IndexedBitmap wide = Picture(5, 5, 200);
+    IndexedBitmap wide = PatternBitmap(5, 5, 200);
     wide.ColorTable()[3] = {0, 0, 0, 0};
     wide.ColorTable()[150] = {1, 1, 1, 0}; // nearest of the first 16 is entry 3
     wide.Row(0)[0] = 150;
@@ -142,14 +131,14 @@ TEST(ImageIO, WritingPicksTheFormatAndReducesSixteenColourImages) {
     EXPECT_TRUE(back.Is16Colors);
     EXPECT_EQ(BitmapRows(back.Bitmap), BitmapRows(wide));
 
-    EXPECT_THROW(Save4BitBitmap(Picture(3, 3, 200), dir.File("x.bmp")), EDvDIBInvalidDIBPara);
+    EXPECT_THROW(Save4BitBitmap(PatternBitmap(3, 3, 200), dir.File("x.bmp")), EDvDIBInvalidDIBPara);
 }
 
 TEST(ImageIO, FailedWriteKeepsThePreviousFile) {
     TempDir dir;
     const std::string path = dir.File("keep.png");
     WriteFileBytes(path, {9, 9, 9});
-    IndexedBitmap picture = Picture(4, 4, 10);
+    IndexedBitmap picture = PatternBitmap(4, 4, 10);
     // A target that is a folder cannot be replaced: the write fails, nothing else changes.
     std::filesystem::create_directory(dir.File("sub.bmp"));
     EXPECT_THROW(WriteImageFile(picture, dir.File("sub.bmp"), SaveFormat::Bmp8), Exception);

@@ -79,6 +79,17 @@ std::vector<std::uint8_t> RgbBytes(const IndexedBitmap& bitmap) {
     return rgb;
 }
 
+IndexedBitmap PatternBitmap(int width, int height, int colours) {
+    IndexedBitmap b(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            b.Row(y)[x] = static_cast<std::uint8_t>((x * 5 + y * 11) % colours);
+    for (int i = 0; i < 256; ++i)
+        b.ColorTable()[i] = {static_cast<std::uint8_t>(255 - i), static_cast<std::uint8_t>(i),
+                             static_cast<std::uint8_t>(i / 2), 0};
+    return b;
+}
+
 IndexedBitmap MakeBitmap(const std::vector<std::vector<int>>& rows) {
     int h = static_cast<int>(rows.size());
     int w = h ? static_cast<int>(rows[0].size()) : 0;

@@ -43,6 +43,9 @@ std::vector<std::uint8_t> RgbBytes(const IndexedBitmap& bitmap);
 
 // An 8-bit bitmap with the given rows of pixel values.
 IndexedBitmap MakeBitmap(const std::vector<std::vector<int>>& rows);
+// An 8-bit bitmap whose pixels run through indices 0..colours-1 in diagonal stripes, with a
+// colour table of distinct entries.
+IndexedBitmap PatternBitmap(int width, int height, int colours);
 // The rows of an 8-bit bitmap as pixel values.
 std::vector<std::vector<int>> BitmapRows(const IndexedBitmap& bitmap);
 // Same size and the same index in every pixel.

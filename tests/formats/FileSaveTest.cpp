@@ -1,0 +1,302 @@
+// Saving and reading files that are not plain files: links, devices, FIFOs, full disks,
+// read-only folders, saves killed half-way.
+#include "formats/Exceptions.h"
+#include "formats/ImageIO.h"
+#include "formats/Stream.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <functional>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <utime.h>
+
+using namespace gf;
+using namespace gf::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::uint8_t> Bytes(const std::string& text) {
+    return {text.begin(), text.end()};
+}
+
+void SaveText(const std::string& path, const std::string& text) {
+    SaveFileAtomically(path, [&](TStream& out) { out.WriteBuffer(text.data(), text.size()); });
+}
+
+std::vector<std::string> Names(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A file that is not a plain file: a private device node (the null device) where devices can be
+// made, a FIFO elsewhere.
+std::string MakeSpecialFile(const std::string& path) {
+    if (::mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0)
+        return "device";
+    EXPECT_EQ(::mkfifo(path.c_str(), 0666), 0);
+    return "fifo";
+}
+
+// Runs fn in a child process and returns its exit status (-1 when it did not exit normally).
+// With asNobody, a child started as root gives up root first, so file permissions hold for it.
+int InChild(const std::function<int()>& fn, bool asNobody = false) {
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        int status = 99;
+        if (!asNobody || ::geteuid() != 0 || (::setgid(65534) == 0 && ::setuid(65534) == 0)) {
+            try {
+                status = fn();
+            } catch (...) {
+                status = 98;
+            }
+        }
+        ::_exit(status);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A small tmpfs mounted for the test's lifetime; Mounted() is false where mounting is refused.
+class SmallTmpfs {
+public:
+    explicit SmallTmpfs(const fs::path& where) : where_(where) {
+        fs::create_directories(where_);
+        mounted_ = ::mount("tmpfs", where_.c_str(), "tmpfs", 0, "size=64k") == 0;
+    }
+    ~SmallTmpfs() {
+        if (mounted_)
+            ::umount2(where_.c_str(), MNT_DETACH);
+    }
+    bool Mounted() const { return mounted_; }
+
+private:
+    fs::path where_;
+    bool mounted_ = false;
+};
+
+} // namespace
+
+TEST(FileSave, SavingThroughASymbolicLinkReplacesItsTargetAndKeepsTheLink) {
+    TempDir dir;
+    fs::create_directory(dir.Path() / "art");
+    WriteFileBytes(dir.File("art/real.bmp"), Bytes("old"));
+    // A relative link to a relative link: both stay links, the file at the end changes.
+    fs::create_symlink("art/real.bmp", dir.Path() / "mid.bmp");
+    fs::create_symlink("mid.bmp", dir.Path() / "link.bmp");
+    SaveText(dir.File("link.bmp"), "new picture");
+    EXPECT_TRUE(fs::is_symlink(dir.Path() / "link.bmp"));
+    EXPECT_TRUE(fs::is_symlink(dir.Path() / "mid.bmp"));
+    EXPECT_EQ(fs::read_symlink(dir.Path() / "link.bmp"), "mid.bmp");
+    EXPECT_EQ(ReadFileBytes(dir.File("art/real.bmp")), Bytes("new picture"));
+    EXPECT_EQ(Names(dir.Path() / "art"), std::vector<std::string>{"real.bmp"});
+
+    // A dangling link creates the file it names.
+    fs::create_symlink("art/made.bmp", dir.Path() / "dangling.bmp");
+    SaveText(dir.File("dangling.bmp"), "made");
+    EXPECT_TRUE(fs::is_symlink(dir.Path() / "dangling.bmp"));
+    EXPECT_EQ(ReadFileBytes(dir.File("art/made.bmp")), Bytes("made"));
+
+    // A loop of links is refused.
+    fs::create_symlink("loop2", dir.Path() / "loop1");
+    fs::create_symlink("loop1", dir.Path() / "loop2");
+    EXPECT_THROW(SaveText(dir.File("loop1"), "x"), EFCreateError);
+}
+
+TEST(FileSave, TargetsThatAreNotPlainFilesAreRefusedAndUnchanged) {
+    TempDir dir;
+    const std::string special = dir.File("x.bmp");
+    const std::string kind = MakeSpecialFile(special);
+    SCOPED_TRACE(kind);
+    fs::create_directory(dir.Path() / "folder.bmp");
+    fs::create_symlink("x.bmp", dir.Path() / "to-special.bmp");
+    struct stat before {};
+    ::stat(special.c_str(), &before);
+    const auto names = Names(dir.Path());
+    for (const char* name : {"x.bmp", "folder.bmp", "to-special.bmp"}) {
+        SCOPED_TRACE(name);
+        const std::string path = dir.File(name);
+        try {
+            SaveText(path, "data");
+            ADD_FAILURE() << "saved into a file that is not a plain file";
+        } catch (const ENotRegularFile& e) {
+            EXPECT_EQ(std::string(e.what()), "'" + path + "' is not a regular file");
+        }
+    }
+    struct stat after {};
+    ::stat(special.c_str(), &after);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(after.st_rdev, before.st_rdev);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(Names(dir.Path()), names); // nothing written beside them either
+}
+
+TEST(FileSave, ReadingAFifoOrADeviceReturnsAtOnceWithTheMessage) {
+    TempDir dir;
+    ASSERT_EQ(::mkfifo(dir.File("pipe.bmp").c_str(), 0666), 0);
+    ASSERT_EQ(::mkfifo(dir.File("pipe.png").c_str(), 0666), 0);
+    ASSERT_EQ(::mkfifo(dir.File("pipe.xyz").c_str(), 0666), 0);
+    MakeSpecialFile(dir.File("dev.bmp"));
+    // A reader that blocked would hang the child; the parent gives it two seconds.
+    const int status = InChild([&] {
+        ::alarm(2);
+        int refused = 0;
+        for (const char* name : {"pipe.bmp", "pipe.png", "pipe.xyz", "dev.bmp"}) {
+            const std::string path = dir.File(name);
+            try {
+                ReadImageFile(path);
+            } catch (const ENotRegularFile& e) {
+                refused += std::string(e.what()) == "'" + path + "' is not a regular file";
+            }
+            try {
+                ReadImageFileInfo(path);
+            } catch (const ENotRegularFile&) {
+                ++refused;
+            }
+        }
+        try {
+            ReadWholeFile(dir.File("pipe.bmp"));
+        } catch (const ENotRegularFile&) {
+            ++refused;
+        }
+        return refused;
+    });
+    EXPECT_EQ(status, 9);
+}
+
+TEST(FileSave, KeepsPermissionBitsAndOwner) {
+    TempDir dir;
+    const std::string path = dir.File("owned.bmp");
+    WriteFileBytes(path, Bytes("old"));
+    ::chmod(path.c_str(), 0604);
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::chown(path.c_str(), 1234, 2345), 0);
+    }
+    SaveText(path, "new");
+    struct stat st {};
+    ::stat(path.c_str(), &st);
+    EXPECT_EQ(st.st_mode & 07777, 0604u);
+    if (root) {
+        EXPECT_EQ(st.st_uid, 1234u);
+        EXPECT_EQ(st.st_gid, 2345u);
+    }
+    EXPECT_EQ(ReadFileBytes(path), Bytes("new"));
+}
+
+TEST(FileSave, AReadOnlyFolderWithAWritableFileIsWrittenInPlace) {
+    TempDir dir;
+    const fs::path folder = dir.Path() / "locked";
+    fs::create_directory(folder);
+    const std::string path = (folder / "pic.bmp").string();
+    WriteFileBytes(path, Bytes("a longer old content"));
+    ::chmod(path.c_str(), 0666);
+    ::chmod(dir.Path().c_str(), 0755);
+    ::chmod(folder.c_str(), 0555);
+    struct stat before {};
+    ::stat(path.c_str(), &before);
+    const int status = InChild(
+        [&] {
+            if (::access(folder.c_str(), W_OK) == 0)
+                return 2; // permissions do not hold for this user
+            SaveText(path, "new");
+            try {
+                // A writer failure leaves the file as it was: its bytes are made first.
+                SaveFileAtomically(path, [](TStream& out) {
+                    out.WriteBuffer("zz", 2);
+                    throw EWriteError("writer failed");
+                });
+                return 3;
+            } catch (const EWriteError&) {
+            }
+            return 0;
+        },
+        true);
+    ::chmod(folder.c_str(), 0755);
+    if (status == 2)
+        GTEST_SKIP() << "this user can write into a mode 0555 folder";
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(ReadFileBytes(path), Bytes("new"));
+    struct stat after {};
+    ::stat(path.c_str(), &after);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(Names(folder), std::vector<std::string>{"pic.bmp"});
+}
+
+TEST(FileSave, AFullDiskGivesTheNoSpaceMessageAndKeepsTheOldFile) {
+    TempDir dir;
+    SmallTmpfs disk(dir.Path() / "small");
+    if (!disk.Mounted())
+        GTEST_SKIP() << "mounting a 64 KiB tmpfs is not permitted here";
+    const std::string path = dir.File("small/pic.bmp");
+    WriteFileBytes(path, Bytes("old"));
+    const std::vector<std::uint8_t> big(200 * 1024, 7);
+    try {
+        SaveFileAtomically(path, big);
+        ADD_FAILURE() << "200 KiB fitted on a 64 KiB disk";
+    } catch (const EWriteFailed& e) {
+        EXPECT_EQ(std::string(e.what()), "Writing '" + path + "' failed: no space left on device");
+    }
+    EXPECT_EQ(ReadFileBytes(path), Bytes("old"));
+    EXPECT_EQ(Names(dir.Path() / "small"), std::vector<std::string>{"pic.bmp"});
+}
+
+TEST(FileSave, LeftoverTemporariesOlderThanAnHourGoAtTheNextSave) {
+    TempDir dir;
+    const auto age = [&](const char* name, int seconds) {
+        WriteFileBytes(dir.File(name), Bytes("left"));
+        struct utimbuf times {};
+        times.actime = times.modtime = std::time(nullptr) - seconds;
+        ::utime(dir.File(name).c_str(), &times);
+    };
+    age(".gfsave-Ab12Cd", 2 * 3600); // ours, old: removed
+    age(".gfsave-Fresh1", 60);       // ours, recent: another save may be writing it
+    age(".gfsave-toolongname", 2 * 3600);
+    age("keep.bmp", 2 * 3600);
+    SaveText(dir.File("pic.bmp"), "x");
+    EXPECT_EQ(Names(dir.Path()), (std::vector<std::string>{".gfsave-Fresh1", ".gfsave-toolongname",
+                                                           "keep.bmp", "pic.bmp"}));
+}
+
+TEST(FileSave, AKilledSaveLeavesTheOldFileAndNoTemporary) {
+    TempDir dir;
+    const std::string path = dir.File("pic.bmp");
+    WriteFileBytes(path, Bytes("old"));
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(ready[0]);
+        SaveFileAtomically(path, [&](TStream& out) {
+            const std::vector<std::uint8_t> half(100000, 1);
+            out.WriteBuffer(half.data(), half.size());
+            (void)::write(ready[1], "w", 1);
+            ::pause(); // killed here, half-way through the save
+        });
+        ::_exit(0);
+    }
+    ::close(ready[1]);
+    char c = 0;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    ::close(ready[0]);
+    EXPECT_EQ(ReadFileBytes(path), Bytes("old"));
+    // On file systems without unnamed files a named temporary stays until it is an hour old.
+    const auto names = Names(dir.Path());
+    if (names.size() != 1)
+        GTEST_SKIP() << "this file system has no unnamed temporary files";
+    EXPECT_EQ(names, std::vector<std::string>{"pic.bmp"});
+}
