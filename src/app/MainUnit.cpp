@@ -576,6 +576,10 @@ void TGlyphforgeMainForm::UpdateActions() {
     NoDocument = none;
     session_.Undo().PurgeClosed();
     TChildForm* active = ActiveDocument();
+    // The document area names a current window even while the program is inactive; the session
+    // follows it when no activation told it (a window closed while another program had focus).
+    if (active && !session_.ActiveDocument())
+        session_.SetActiveDocument(active->DocumentID());
     const bool open = !none;
     auto enable = [this](const char* name, bool on) {
         QAction* a = Action(QString::fromUtf8(name));
