@@ -19,7 +19,7 @@ void BM_StretchIndexRectMagnify12(benchmark::State& state) {
     const gf::IndexedBitmap source = Pattern(192, 192);
     gf::IndexedBitmap display(2304, 2304);
     for (auto _ : state) {
-        gf::StretchIndexRect(display, {0, 0, 2304, 2304}, source, false, gf::NoTransparentIndex,
+        gf::StretchIndexRect(display, {0, 0, 2304, 2304}, source, nullptr, gf::NoTransparentIndex,
                              {0, 0, 192, 192});
         benchmark::DoNotOptimize(display.Row(0));
         benchmark::ClobberMemory();
@@ -33,7 +33,7 @@ void BM_StretchIndexRectMagnify12Transparent(benchmark::State& state) {
     const gf::IndexedBitmap source = Pattern(192, 192);
     gf::IndexedBitmap display(2304, 2304);
     for (auto _ : state) {
-        gf::StretchIndexRect(display, {0, 0, 2304, 2304}, source, false, 0, {0, 0, 192, 192});
+        gf::StretchIndexRect(display, {0, 0, 2304, 2304}, source, nullptr, 0, {0, 0, 192, 192});
         benchmark::DoNotOptimize(display.Row(0));
         benchmark::ClobberMemory();
     }

@@ -39,7 +39,11 @@ public:
     void StatusText(const std::string& text) override { benchmark::DoNotOptimize(text.data()); }
     void ZoomChecked(int) override {}
     void ToolStateChanged() override {}
-    void DrawColorPicked(gf::ColorIndex) override {}
+    const gf::TColorChoice& Colors() const override { return colors; }
+    void SetColors(const gf::TColorChoice& c) override { colors = c; }
+    gf::TColorChoice colors;
+    const gf::TColorMask& Mask() const override { return mask; }
+    gf::TColorMask mask;
     void CanvasCursorSizeChanged(int, int) override {}
 };
 

@@ -27,7 +27,7 @@ public:
     void ResizeCanvasImage(int width, int height) override { canvas_.SetSize(width, height); }
     void SetPalette(const gf::LogPaletteBlock& palette) override { palette_ = palette; }
     void WriteCanvas(const gf::IndexedBitmap& pixels, int left, int top) override {
-        gf::CopyIndexRect(canvas_, left, top, false, gf::NoTransparentIndex,
+        gf::CopyIndexRect(canvas_, left, top, nullptr, gf::NoTransparentIndex,
                           {0, 0, pixels.Width(), pixels.Height()}, pixels);
     }
 
@@ -53,7 +53,6 @@ public:
     void SetCharaSizeNumbers(int, int) override {}
     void SetCharaZoom(int) override {}
     void RestoreAreaImage(gf::IndexedBitmap image, gf::Point) override { area_ = std::move(image); }
-    void PaletteRestored(gf::IUndoDocument&) override {}
 
 private:
     BenchDocument document_;

@@ -4,7 +4,6 @@
 // taken into the drawing area, a few strokes are drawn there, and the canvas cursor is left on
 // the canvas. With --palette, colours are masked in mask mode and the sliders show HSV.
 #include "app/MainUnit.h"
-#include "bitmap/MaskFlags.h"
 #include "documents/ChildWin.h"
 #include "drawing/UDrawArea.h"
 #include "palette/UPaletteArea.h"
@@ -72,7 +71,7 @@ int main(int argc, char** argv) {
     auto at = [&](int x, int y) {
         return QPoint((x - area.HorzPos()) * s + s / 2, (y - area.VertPos()) * s + s / 2);
     };
-    area.DrawColor = 251; // yellow in the default-like palettes
+    form.Session().SetDrawColor(251); // yellow in the default-like palettes
     area.SetTool(5);
     QTest::mousePress(box, Qt::LeftButton, {}, at(4, 4));
     for (int k = 5; k <= 14; ++k)
@@ -91,7 +90,7 @@ int main(int argc, char** argv) {
         QTest::mouseClick(grid, Qt::LeftButton, {}, QPoint(9 * 17 + 8, 6 * 11 + 5));
         QTest::qWait(250);
         for (int i : {0, 1, 2, 3, 17, 18, 40, 41, 42, 120})
-            MaskFlags[static_cast<std::size_t>(i)] = 1;
+            form.Session().SetMaskFlag(static_cast<std::size_t>(i), 1);
         form.ToolPanel()->MaskButton()->setChecked(true);
         form.ToolPanel()->ColorModelButton()->click();
         form.UpdateColorControls();

@@ -400,7 +400,7 @@ void TFormAnimation::PaintBox1Paint(QPainter& painter, const QRect& clip) {
     const int bottom = clip.bottom() + 1 - (clip.bottom() + 1) % cz + cz;
     sheetBitmap_.SetSize(right - left, bottom - top);
     StretchIndexRect(sheetBitmap_, Rect{0, 0, sheetBitmap_.Width(), sheetBitmap_.Height()},
-                     *source_.Sheet.Image, false, NoTransparentIndex,
+                     *source_.Sheet.Image, nullptr, NoTransparentIndex,
                      Rect{left / cz, top / cz, right / cz, bottom / cz});
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     BlitWithColorTable(painter, QRect(left, top, right - left, bottom - top), sheetBitmap_,

@@ -28,10 +28,10 @@ void RenderFrame(const TFrameSheet& sheet, Point cell, int zoom, IndexedBitmap& 
     const Rect source{cell.X * sheet.CharaWidth, cell.Y * sheet.CharaHeight,
                       (cell.X + 1) * sheet.CharaWidth, (cell.Y + 1) * sheet.CharaHeight};
     if (s == 1) {
-        CopyIndexRect(out, 0, 0, false, NoTransparentIndex, source, *sheet.Image);
+        CopyIndexRect(out, 0, 0, nullptr, NoTransparentIndex, source, *sheet.Image);
         return;
     }
-    StretchIndexRect(out, Rect{0, 0, out.Width(), out.Height()}, *sheet.Image, false,
+    StretchIndexRect(out, Rect{0, 0, out.Width(), out.Height()}, *sheet.Image, nullptr,
                      NoTransparentIndex, source);
 }
 

@@ -12,7 +12,10 @@ void ViewAnimation(TGlyphforgeMainForm& main) {
     area.CommitSelection();
     TChildForm* document = main.ActiveDocument();
     TAnimationSource source{{&area.Image, area.CharaWidth, area.CharaHeight, area.CharaZoom},
-                            [&main] { return main.ActiveColorTable(); },
+                            [&main]() -> const std::array<RGBQuad, 256>* {
+                                const TCanvasDocument* d = main.Session().ActiveDocument();
+                                return d ? &d->ColorTable() : nullptr;
+                            },
                             document ? document->FileName() : QString()};
     TFormAnimation form(&main, std::move(source));
     CenterOnOwner(form);

@@ -241,7 +241,7 @@ bool TGlyphforgeMainForm::SaveImageFile(TChildForm& form, const QString& path) {
     form.SetFileName(path);
     doc.Modified = false;
     doc.ReadPaletteFromImage();
-    form.InvalidateImage();
+    session_.PaletteReplaced(form.DocumentID());
     fileHistory_->AddFile(path);
     lastOpenFile_ = path;
     return true;

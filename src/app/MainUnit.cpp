@@ -10,7 +10,6 @@
 #include "app/RecentFiles.h"
 #include "app/SingleInstance.h"
 #include "app/WindowCommands.h"
-#include "bitmap/MaskFlags.h"
 #include "drawing/UOrgArea.h"
 #include "palette/UPaletteArea.h"
 #include "platform/FileNames.h"
@@ -23,6 +22,7 @@
 #include "plugins/SPIs.h"
 #include "toolpanel/UIntegrator.h"
 #include "widgets/Glyphs.h"
+#include "widgets/Guard.h"
 #include "widgets/ImageList.h"
 #include "widgets/MdiArea.h"
 #include "widgets/OpaquePaintBox.h"
@@ -64,107 +64,6 @@ constexpr int DocumentAreaMinWidth = 200;
 
 } // namespace
 
-// What undo and redo reach: the open documents and the drawing area.
-class TUndoLinks : public IUndoEnvironment {
-public:
-    explicit TUndoLinks(TGlyphforgeMainForm& form) : form_(form) {}
-    IUndoDocument* FindDocument(int documentID) override {
-        for (TChildForm* d : form_.Documents())
-            if (d->DocumentID() == documentID)
-                return d;
-        return nullptr;
-    }
-    IUndoDocument* ActiveDocument() override { return form_.ActiveDocument(); }
-    Point ScrollPos() const override { return Model().GetScrollPos(); }
-    int CharaWidth() const override { return Model().CharaWidth; }
-    int CharaHeight() const override { return Model().CharaHeight; }
-    int CharaZoom() const override { return Model().CharaZoom; }
-    void ComposeImage(IndexedBitmap& out) const override { Model().ComposeImage(out); }
-    void SetCharaSizeNumbers(int width, int height) override {
-        form_.DrawArea()->Model.SetCharaSizeNumbers(width, height);
-    }
-    void SetCharaZoom(int zoom) override { form_.SetCharaZoom(zoom); }
-    void RestoreAreaImage(IndexedBitmap image, Point scrollPos) override {
-        form_.DrawArea()->Model.RestoreAreaImage(std::move(image), scrollPos);
-    }
-    void PaletteRestored(IUndoDocument&) override { form_.DrawArea()->Model.Invalidate(); }
-
-private:
-    const TDrawAreaModel& Model() const { return form_.DrawArea()->Model; }
-    TGlyphforgeMainForm& form_;
-};
-
-// What the palette area reaches: the active document, the drawing area, undo, the tool panel.
-class TPaletteLinks : public IPaletteAreaHost {
-public:
-    explicit TPaletteLinks(TGlyphforgeMainForm& form) : form_(form) {}
-    bool DocumentActive() const override { return form_.ActiveDocument() != nullptr; }
-    const std::array<PaletteEntry, 256>& DocumentPalette() const override {
-        static const std::array<PaletteEntry, 256> none{};
-        TChildForm* d = form_.ActiveDocument();
-        return d ? d->Doc.LogPalette.Entries : none;
-    }
-    void SetPaletteEntry(int index, std::uint32_t value) override {
-        if (TChildForm* d = form_.ActiveDocument())
-            d->Doc.SetPaletteEntry(index, value);
-    }
-    void ExchangeIndices(ColorIndex a, ColorIndex b) override {
-        if (TChildForm* d = form_.ActiveDocument()) {
-            d->Doc.ExchangeIndices(a, b);
-            d->InvalidateImage();
-        }
-    }
-    void InvalidateDocument() override {
-        if (TChildForm* d = form_.ActiveDocument())
-            d->InvalidateImage();
-    }
-    void SetModified() override {
-        if (TChildForm* d = form_.ActiveDocument())
-            d->Doc.Modified = true;
-    }
-    ColorIndex DrawColor() const override { return Area().DrawColor; }
-    ColorIndex BackColor() const override { return Area().BackColor; }
-    bool DrawColorActive() const override { return Area().DrawColorActive; }
-    void SetDrawColor(ColorIndex index) override { Area().DrawColor = index; }
-    void SetBackColor(ColorIndex index) override { Area().BackColor = index; }
-    void SetDrawColorActive(bool active) override { Area().DrawColorActive = active; }
-    bool CursorNormal() const override { return Area().CursorNormal; }
-    bool HasSelection() const override { return Area().HasSelection(); }
-    IndexedBitmap& AreaImage() override { return Area().Image; }
-    IndexedBitmap& AreaSelectionImage() override { return Area().SelectionImage; }
-    void PushAreaUndo(bool withCanvas) override {
-        if (withCanvas)
-            Area().PushUndoWithCanvas();
-        else
-            Area().PushUndo();
-    }
-    void InvalidateDrawArea() override { Area().Invalidate(); }
-    void HideDrawAreaCursor() override { Area().HideCursor(); }
-    void PushPaletteUndo() override {
-        if (TChildForm* d = form_.ActiveDocument()) {
-            form_.UndoManager().ClearRedo();
-            form_.UndoManager().PushUndoRecord(d->DocumentID(), nullptr, Rect{}, nullptr, Rect{});
-        }
-    }
-    void InvalidateGrid(const Rect& rect) override { form_.PaletteArea()->InvalidateGrid(rect); }
-    void InvalidateColorBox(bool drawColorBox) override {
-        form_.PaletteArea()->InvalidateColorBox(drawColorBox);
-    }
-    void UpdateColorControls() override { form_.UpdateColorControls(); }
-    void InvalidateToolPanel() override {
-        form_.ToolPanel()->update();
-        Area().Invalidate();
-        form_.PaletteArea()->PaintBox()->update();
-    }
-    void StatusText(const std::string& text) override {
-        form_.ShowStatusText(QString::fromStdString(text));
-    }
-
-private:
-    TDrawAreaModel& Area() const { return form_.DrawArea()->Model; }
-    TGlyphforgeMainForm& form_;
-};
-
 // ---------------------------------------------------------------- construction
 
 namespace {
@@ -204,6 +103,8 @@ TGlyphforgeMainForm::TGlyphforgeMainForm(QWidget* parent) : QMainWindow(parent) 
     setObjectName(QStringLiteral("GlyphforgeMainForm"));
     setWindowTitle(ApplicationTitle());
     FileDialogs = std::make_unique<TFileDialogs>();
+    // Commands and mouse events that fail say so in the error box.
+    SetErrorReporter([this](const QString& text) { ShowError(this, text); });
     CreateActions();
     CreateLayout();
     CreateMenus();
@@ -230,11 +131,11 @@ TGlyphforgeMainForm::TGlyphforgeMainForm(QWidget* parent) : QMainWindow(parent) 
     panel3_->setMinimumSize(toolPanel_->minimumSize());
     auto* areaLayout = new QVBoxLayout(toolPanel_->PanelDrawArea());
     areaLayout->setContentsMargins(0, 0, 0, 0);
-    drawArea_ = new TDrawArea(*this, toolPanel_->PanelDrawArea());
+    drawArea_ = new TDrawArea(*this, session_, toolPanel_->PanelDrawArea());
     areaLayout->addWidget(drawArea_);
     auto* orgLayout = new QVBoxLayout(toolPanel_->PanelOrgArea());
     orgLayout->setContentsMargins(0, 0, 0, 0);
-    orgArea_ = new TOrgArea(*drawArea_, *this, toolPanel_->PanelOrgArea());
+    orgArea_ = new TOrgArea(*drawArea_, session_, toolPanel_->PanelOrgArea());
     orgLayout->addWidget(orgArea_);
     connect(drawArea_, &TDrawArea::ActualSizeChanged, orgArea_, &TOrgArea::DrawAreaChanged);
     connect(toolPanel_, &TIntegrator::ToolChosen, this, [this](int tool) {
@@ -250,12 +151,13 @@ TGlyphforgeMainForm::TGlyphforgeMainForm(QWidget* parent) : QMainWindow(parent) 
         drawArea_->Model.SetToneShift(!drawArea_->Model.ToneShift());
         ToolStateChanged();
     });
-    paletteLinks_ = std::make_unique<TPaletteLinks>(*this);
     auto* paletteLayout = new QVBoxLayout(toolPanel_->PanelPaletteArea());
     paletteLayout->setContentsMargins(2, 2, 2, 2);
-    paletteArea_ = new TPaletteArea(*paletteLinks_, toolPanel_->PanelPaletteArea());
+    paletteArea_ = new TPaletteArea(session_, drawArea_->Model, toolPanel_->PanelPaletteArea());
     paletteLayout->addWidget(paletteArea_);
-    paletteArea_->ColorTable = [this] { return ActiveColorTable(); };
+    paletteArea_->Host.Status = [this](const std::string& text) {
+        ShowStatusText(QString::fromStdString(text));
+    };
     paletteArea_->AttachDrawColorBox(toolPanel_->ColorBox(true));
     paletteArea_->AttachBackColorBox(toolPanel_->ColorBox(false));
     toolPanel_->BindPaletteButtons({Action(QStringLiteral("Action_PaletteTransparent")),
@@ -268,29 +170,37 @@ TGlyphforgeMainForm::TGlyphforgeMainForm(QWidget* parent) : QMainWindow(parent) 
     connect(toolPanel_, &TIntegrator::SlidersMoved, this, [this] {
         const int model = drawArea_->Model.ColorModel;
         toolPanel_->UpdateColorModelDisplay(ActiveDocument() != nullptr, model);
-        if (paletteArea_->Model.ApplySliderPositions(toolPanel_->SliderPositions(), model)) {
-            drawArea_->Model.Update();
-            paletteArea_->PaintBox()->repaint();
-            if (TChildForm* d = ActiveDocument())
-                d->InvalidateImage();
-        }
+        paletteArea_->Model.ApplySliderPositions(toolPanel_->SliderPositions(), model);
     });
+    connect(toolPanel_, &TIntegrator::SliderWheelTurnStarted, this,
+            [this] { paletteArea_->Model.BeginSliderStep(); });
     connect(toolPanel_, &TIntegrator::ColorModelClicked, this, [this] {
         drawArea_->Model.ColorModel = drawArea_->Model.ColorModel == 0 ? 1 : 0;
         UpdateColorControls();
     });
-    connect(toolPanel_, &TIntegrator::GradationClicked, this, [this] {
-        if (paletteArea_->Model.Gradation()) {
-            drawArea_->Model.Invalidate();
-            paletteArea_->PaintBox()->update();
-            if (TChildForm* d = ActiveDocument())
-                d->InvalidateImage();
-        }
-    });
+    connect(toolPanel_, &TIntegrator::GradationClicked, this,
+            [this] { paletteArea_->Model.Gradation(); });
     connect(toolPanel_, &TIntegrator::MaskModeToggled, this,
             [this](bool on) { paletteArea_->Model.SetMaskMode(on); });
-    undoLinks_ = std::make_unique<TUndoLinks>(*this);
-    undo_.SetEnvironment(undoLinks_.get());
+    // The sliders and their labels show the active colour of the active document, whatever
+    // changed it; only the sliders' own writes are left alone.
+    session_.Subscribe([this](const TSessionEvent& event) {
+        if (paletteArea_->Model.SliderWriting())
+            return;
+        if (const auto* p = std::get_if<TPaletteChanged>(&event)) {
+            const int active = session_.Colors().Active();
+            if (p->DocumentID != session_.ActiveDocumentID() || active < p->First ||
+                active > p->Last)
+                return;
+        } else if (!std::holds_alternative<TColorsChanged>(event) &&
+                   !std::holds_alternative<TActiveDocumentChanged>(event)) {
+            return;
+        }
+        UpdateColorControls();
+    });
+    undoLinks_ = std::make_unique<TSessionUndoLinks>(session_, drawArea_->Model);
+    undoLinks_->ChangeCharaZoom = [this](int zoom) { SetCharaZoom(zoom); };
+    session_.Undo().SetEnvironment(undoLinks_.get());
     KeyState::Install(QCoreApplication::instance());
     qApp->installEventFilter(this);
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
@@ -329,7 +239,10 @@ TGlyphforgeMainForm::TGlyphforgeMainForm(QWidget* parent) : QMainWindow(parent) 
 TGlyphforgeMainForm::~TGlyphforgeMainForm() {
     SaveLayout();
     qApp->removeEventFilter(this);
-    undo_.SetEnvironment(nullptr);
+    SetErrorReporter({});
+    session_.Undo().SetEnvironment(nullptr);
+    // The document windows and the views go before the session they subscribe to.
+    delete centralWidget();
 }
 
 void TGlyphforgeMainForm::CreateActions() {
@@ -582,7 +495,7 @@ void TGlyphforgeMainForm::Handle(const char* name, std::function<void()> handler
         // Commands are not queued: one that arrives during a drag is dropped.
         if (!runsDuringDrag && MouseCapture::Active())
             return;
-        handler();
+        RunGuarded(handler);
     });
 }
 
@@ -614,14 +527,8 @@ void TGlyphforgeMainForm::ConnectHandlers() {
             form->FitWindow();
     });
     Handle("Action_HelpContents", [this] { OpenHelpContents(); });
-    Handle("Action_EditUndo", [this] {
-        undo_.Undo();
-        drawArea_->Model.Invalidate();
-    });
-    Handle("Action_EditRedo", [this] {
-        undo_.Redo();
-        drawArea_->Model.Invalidate();
-    });
+    Handle("Action_EditUndo", [this] { session_.Undo().Undo(); });
+    Handle("Action_EditRedo", [this] { session_.Undo().Redo(); });
     for (const char* zoom : {"Action_ViewZoom1", "Action_ViewZoom2", "Action_ViewZoom4",
                              "Action_ViewZoom6", "Action_ViewZoom8", "Action_ViewZoom12"}) {
         QAction* a = Action(QString::fromUtf8(zoom));
@@ -659,8 +566,8 @@ void TGlyphforgeMainForm::ConnectHandlers() {
                 return;
             if (key <= 2)
                 paletteArea_->Model.StepDrawColor(key == 2);
-            else if (paletteArea_->Model.StepPixelsBrightness(key == 4))
-                drawArea_->Model.Invalidate();
+            else
+                paletteArea_->Model.StepPixelsBrightness(key == 4);
         });
     }
     Handle("Action_CanvasGetAll", [this] {
@@ -704,8 +611,12 @@ void TGlyphforgeMainForm::UpdateActions() {
     if (none && !NoDocument)
         ResetToolPanel();
     NoDocument = none;
-    undo_.PurgeClosed();
+    session_.Undo().PurgeClosed();
     TChildForm* active = ActiveDocument();
+    // The document area names a current window even while the program is inactive; the session
+    // follows it when no activation told it (a window closed while another program had focus).
+    if (active && !session_.ActiveDocument())
+        session_.SetActiveDocument(active->DocumentID());
     const bool open = !none;
     auto enable = [this](const char* name, bool on) {
         QAction* a = Action(QString::fromUtf8(name));
@@ -715,8 +626,8 @@ void TGlyphforgeMainForm::UpdateActions() {
     enable("Action_FileRevert", open && active && !active->FileName().isEmpty());
     for (const char* n : {"Action_FileClose", "Action_FileSave", "Action_FileSaveAs"})
         enable(n, open);
-    enable("Action_EditUndo", undo_.CanUndo());
-    enable("Action_EditRedo", undo_.CanRedo());
+    enable("Action_EditUndo", session_.Undo().CanUndo());
+    enable("Action_EditRedo", session_.Undo().CanRedo());
     for (const char* n : {"Action_EditCut", "Action_EditCopy", "Action_EditClear"})
         enable(n, drawArea_->Model.HasSelection());
     toolPanel_->SetButtonsEnabled(open);
@@ -777,14 +688,11 @@ bool TGlyphforgeMainForm::AreaHoldsChangesOf(const TChildForm& form) {
 
 // A canvas-wide change is recorded with the whole canvas first.
 void TGlyphforgeMainForm::BeforeCanvasChange(TChildForm& form) {
-    undo_.ClearRedo();
+    session_.Undo().ClearRedo();
     const Rect whole{0, 0, form.Doc.Image.Width(), form.Doc.Image.Height()};
-    undo_.PushUndoRecord(form.DocumentID(), nullptr, Rect{}, &form.Doc.Image, whole);
+    session_.Undo().PushUndoRecord(form.DocumentID(), nullptr, Rect{}, &form.Doc.Image, whole);
 }
 
-ColorIndex TGlyphforgeMainForm::BackColor() const {
-    return drawArea_->Model.BackColor;
-}
 int TGlyphforgeMainForm::CharaZoom() const {
     return drawArea_->Model.CharaZoom;
 }
@@ -803,31 +711,19 @@ void TGlyphforgeMainForm::SetCharaZoom(int zoom) {
 }
 
 void TGlyphforgeMainForm::UpdateColorControls() {
-    TChildForm* d = ActiveDocument();
-    const TDrawAreaModel& m = drawArea_->Model;
-    const ColorIndex active = m.DrawColorActive ? m.DrawColor : m.BackColor;
-    toolPanel_->UpdateColorControls(d != nullptr, d ? d->Doc.GetPaletteEntry(active) : 0,
-                                    m.ColorModel);
-    paletteArea_->Model.UndoColorIndex = -1;
+    const TCanvasDocument* d = session_.ActiveDocument();
+    toolPanel_->UpdateColorControls(d != nullptr,
+                                    d ? d->GetPaletteEntry(session_.Colors().Active()) : 0,
+                                    drawArea_->Model.ColorModel);
 }
 
-void TGlyphforgeMainForm::DocumentActivated(TChildForm&) {
-    UpdateColorControls();
-    paletteArea_->PaintBox()->update();
-    // The views show the newly active document's palette; the paint box appears with it.
-    drawArea_->Model.LayoutPaintBox();
-    drawArea_->Model.SetScrollRanges(0, 0);
-    drawArea_->Model.Invalidate();
-    toolPanel_->update();
+void TGlyphforgeMainForm::DocumentActivated(TChildForm& form) {
+    session_.SetActiveDocument(form.DocumentID());
 }
 
 void TGlyphforgeMainForm::DocumentClosed(TChildForm& form) {
     if (takenFrom_.data() == &form)
         takenFrom_ = nullptr;
-    QTimer::singleShot(0, this, [this] {
-        drawArea_->Model.LayoutPaintBox();
-        drawArea_->Model.Invalidate();
-    });
 }
 
 TCellGeometry TGlyphforgeMainForm::CellGeometry() const {
@@ -846,9 +742,10 @@ void TGlyphforgeMainForm::AreaLoadFromCanvas(TChildForm& form, const Rect& rect,
 }
 
 void TGlyphforgeMainForm::AreaPutToCanvas(TChildForm& form, const Rect& rect, bool protect) {
-    undo_.ClearRedo();
-    undo_.PushUndoRecord(form.DocumentID(), nullptr, Rect{}, &form.Doc.Image, rect);
+    session_.Undo().ClearRedo();
+    session_.Undo().PushUndoRecord(form.DocumentID(), nullptr, Rect{}, &form.Doc.Image, rect);
     drawArea_->Model.PutToCanvas(form.Doc.Image, rect, protect);
+    session_.PixelsChanged(form.DocumentID(), rect);
 }
 
 void TGlyphforgeMainForm::CanvasDragChanged(TChildForm&) {
@@ -863,16 +760,6 @@ void TGlyphforgeMainForm::ShowStatusText(const QString& text) {
         statusBar()->showMessage(text);
 }
 
-const std::array<RGBQuad, 256>* TGlyphforgeMainForm::ActiveColorTable() const {
-    TChildForm* d = ActiveDocument();
-    return d ? &d->Doc.ColorTable : nullptr;
-}
-
-const std::array<PaletteEntry, 256>* TGlyphforgeMainForm::ActivePalette() const {
-    TChildForm* d = ActiveDocument();
-    return d ? &d->Doc.LogPalette.Entries : nullptr;
-}
-
 bool TGlyphforgeMainForm::TransparentEffect() const {
     return Action(QStringLiteral("Action_PaletteTransparent"))->isChecked();
 }
@@ -880,17 +767,6 @@ bool TGlyphforgeMainForm::TransparentEffect() const {
 bool TGlyphforgeMainForm::CanvasDragActive() const {
     TChildForm* d = ActiveDocument();
     return d && d->DragActive();
-}
-
-void TGlyphforgeMainForm::PushAreaUndo(const IndexedBitmap& areaImage, bool withCanvas) {
-    TChildForm* d = ActiveDocument();
-    if (!d)
-        return;
-    undo_.ClearRedo();
-    const Rect area{0, 0, areaImage.Width(), areaImage.Height()};
-    const Rect canvas{0, 0, d->Doc.Image.Width(), d->Doc.Image.Height()};
-    undo_.PushUndoRecord(d->DocumentID(), &areaImage, area, withCanvas ? &d->Doc.Image : nullptr,
-                         withCanvas ? canvas : Rect{});
 }
 
 void TGlyphforgeMainForm::CheckZoom(int level) {
@@ -906,26 +782,16 @@ void TGlyphforgeMainForm::ToolStateChanged() {
     toolPanel_->ShowToneShift(m.ToneShift());
 }
 
-// The palette area and colour controls follow the picked colour once they exist.
-void TGlyphforgeMainForm::DrawColorPicked(ColorIndex) {
-    toolPanel_->update();
-}
-
-void TGlyphforgeMainForm::CanvasCursorSizeChanged(int width, int height) {
-    CanvasCursorSize() = TCanvasCursorSize{width, height, 0, 0};
-}
-
 void TGlyphforgeMainForm::ResetToolPanel() {
     const TDrawAreaModel& m = drawArea_->Model;
-    CanvasCursorSize() = TCanvasCursorSize{m.CharaWidth, m.CharaHeight, 0, 0};
-    undo_.ClearAll();
+    session_.SetCursorSize({m.CharaWidth, m.CharaHeight, 0, 0});
+    session_.Undo().ClearAll();
+    session_.SetColors(TColorChoice{});
     drawArea_->Model.Reset();
-    MaskFlags.fill(0);
     if (paletteArea_) {
+        paletteArea_->Model.ClearMask();
         paletteArea_->Model.SetMaskMode(false);
         toolPanel_->MaskButton()->setChecked(false);
-        paletteArea_->PaintBox()->update();
-        UpdateColorControls();
     }
     ToolStateChanged();
 }

@@ -4,7 +4,7 @@
 // the recent file list and the window layout.
 #include "documents/ChildWin.h"
 #include "drawing/UDrawArea.h"
-#include "undo/UndoManager.h"
+#include "session/SessionLinks.h"
 
 #include <QMainWindow>
 #include <QMessageBox>
@@ -68,7 +68,8 @@ public:
     TPaletteArea* PaletteArea() const { return paletteArea_; }
     // The sliders and colour boxes follow the active colour of the active document.
     void UpdateColorControls();
-    TUndoManager& UndoManager() { return undo_; }
+    TUndoManager& UndoManager() { return session_.Undo(); }
+    TEditorSession& Session() override { return session_; }
     // The document whose pixels the drawing area last took, if it is still open.
     TChildForm* TakenFrom() const;
 
@@ -112,7 +113,6 @@ public:
     bool SaveDocument(TChildForm& form) override;
     bool AreaHoldsChangesOf(const TChildForm& form) override;
     void BeforeCanvasChange(TChildForm& form) override;
-    ColorIndex BackColor() const override;
     int CharaZoom() const override;
     void DocumentActivated(TChildForm& form) override;
     void DocumentClosed(TChildForm& form) override;
@@ -126,15 +126,10 @@ public:
     void ShowStatusText(const QString& text) override;
 
     // TDrawAreaEnvironment
-    const std::array<RGBQuad, 256>* ActiveColorTable() const override;
-    const std::array<PaletteEntry, 256>* ActivePalette() const override;
     bool TransparentEffect() const override;
     bool CanvasDragActive() const override;
-    void PushAreaUndo(const IndexedBitmap& areaImage, bool withCanvas) override;
     void CheckZoom(int level) override;
     void ToolStateChanged() override;
-    void DrawColorPicked(ColorIndex previous) override;
-    void CanvasCursorSizeChanged(int width, int height) override;
 
     // The character size dialog and the four saved view states.
     void CharaSizeDialog();
@@ -163,6 +158,8 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    // The editor's state; declared first so that it outlives everything that subscribes to it.
+    TEditorSession session_;
     void CreatePlugins();
     std::vector<ImageImporter*> Importers() const;
     void CreateActions();
@@ -202,9 +199,7 @@ private:
     TDrawArea* drawArea_ = nullptr;
     TOrgArea* orgArea_ = nullptr;
     TPaletteArea* paletteArea_ = nullptr;
-    std::unique_ptr<class TPaletteLinks> paletteLinks_;
-    TUndoManager undo_;
-    std::unique_ptr<IUndoEnvironment> undoLinks_;
+    std::unique_ptr<TSessionUndoLinks> undoLinks_;
     QPointer<TChildForm> takenFrom_;
 };
 

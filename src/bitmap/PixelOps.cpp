@@ -1,7 +1,6 @@
 #include "bitmap/PixelOps.h"
 
 #include "bitmap/BitmapChecks.h"
-#include "bitmap/MaskFlags.h"
 
 #include <algorithm>
 #include <cassert>
@@ -38,13 +37,13 @@ bool HasTransparentIndex(int transparentIndex) {
 
 // One row of a masked copy: src[i] goes to dst[i] unless it is the transparent index or the
 // destination pixel is protected.
-void CopyRowMasked(std::uint8_t* dst, const std::uint8_t* src, std::size_t count, bool protect,
-                   int transparentIndex) {
+void CopyRowMasked(std::uint8_t* dst, const std::uint8_t* src, std::size_t count,
+                   const TColorMask* protect, int transparentIndex) {
     for (std::size_t i = 0; i < count; ++i) {
         const std::uint8_t v = src[i];
         if (v == transparentIndex)
             continue;
-        if (protect && MaskFlags[dst[i]] == 1)
+        if (protect && protect->Protected(dst[i]))
             continue;
         dst[i] = v;
     }
@@ -138,8 +137,8 @@ void SwapIndices(IndexedBitmap& bitmap, ColorIndex a, ColorIndex b) {
     }
 }
 
-void CopyIndexRect(IndexedBitmap& dest, int destX, int destY, bool protect, int transparentIndex,
-                   const Rect& sourceRect, const IndexedBitmap& source) {
+void CopyIndexRect(IndexedBitmap& dest, int destX, int destY, const TColorMask* protect,
+                   int transparentIndex, const Rect& sourceRect, const IndexedBitmap& source) {
     detail::RequireEightBit(dest, "CopyIndexRect");
     detail::RequireEightBit(source, "CopyIndexRect");
 
@@ -167,6 +166,8 @@ void CopyIndexRect(IndexedBitmap& dest, int destX, int destY, bool protect, int 
         return;
 
     const auto count = static_cast<std::size_t>(w);
+    if (protect && !protect->Any())
+        protect = nullptr; // nothing to protect: the plain copy
     const bool plain = !protect && !HasTransparentIndex(transparentIndex);
 
     // Copying a bitmap onto itself reads the source as it was before the call.
@@ -193,7 +194,7 @@ void CopyIndexRect(IndexedBitmap& dest, int destX, int destY, bool protect, int 
 }
 
 void StretchIndexRect(IndexedBitmap& dest, const Rect& destRect, const IndexedBitmap& source,
-                      bool protect, int transparentIndex, const Rect& sourceRect) {
+                      const TColorMask* protect, int transparentIndex, const Rect& sourceRect) {
     detail::RequireEightBit(dest, "StretchIndexRect");
     detail::RequireEightBit(source, "StretchIndexRect");
 
@@ -234,6 +235,8 @@ void StretchIndexRect(IndexedBitmap& dest, const Rect& destRect, const IndexedBi
         columns[static_cast<std::size_t>(i)] = static_cast<std::uint32_t>((i * sw) / dw);
 
     const auto count = static_cast<std::size_t>(dw);
+    if (protect && !protect->Any())
+        protect = nullptr; // nothing to protect: the plain copy
     const bool plain = !protect && !HasTransparentIndex(transparentIndex);
     int64_t previousSourceRow = -1;
     const std::uint8_t* previousDest = nullptr;
@@ -255,7 +258,7 @@ void StretchIndexRect(IndexedBitmap& dest, const Rect& destRect, const IndexedBi
                 const std::uint8_t v = src[columns[i]];
                 if (v == transparentIndex)
                     continue;
-                if (protect && MaskFlags[dst[i]] == 1)
+                if (protect && protect->Protected(dst[i]))
                     continue;
                 dst[i] = v;
             }

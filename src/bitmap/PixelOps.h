@@ -5,6 +5,7 @@
 // Every operation that takes a bitmap requires BitCount() == 8 and throws std::invalid_argument
 // otherwise (GetPixelIndex/SetPixelIndex only assert, they sit in the innermost loops).
 // Rectangles are clipped to the bitmap; an empty or fully outside rectangle does nothing.
+#include "bitmap/ColorChoice.h"
 #include "bitmap/IndexedBitmap.h"
 #include "bitmap/Types.h"
 
@@ -29,16 +30,16 @@ void SwapIndices(IndexedBitmap& bitmap, ColorIndex a, ColorIndex b);
 
 // Copies sourceRect of source to (destX, destY) of dest, clipped against both bitmaps.
 // Source pixels equal to transparentIndex (a ColorIndex, or NoTransparentIndex) are skipped;
-// with protect, destination pixels whose MaskFlags entry is 1 keep their value.
+// with a mask given as protect, destination pixels whose colour it protects keep their value.
 // dest and source may be the same bitmap: the source is then read as it was before the call.
-void CopyIndexRect(IndexedBitmap& dest, int destX, int destY, bool protect, int transparentIndex,
-                   const Rect& sourceRect, const IndexedBitmap& source);
+void CopyIndexRect(IndexedBitmap& dest, int destX, int destY, const TColorMask* protect,
+                   int transparentIndex, const Rect& sourceRect, const IndexedBitmap& source);
 
 // Nearest-neighbour scaling of sourceRect of source onto destRect of dest; both rectangles are
 // clipped proportionally. Each destination pixel takes the top-left source pixel of its cell.
 // Transparency and protection as in CopyIndexRect; dest and source may be the same bitmap.
 void StretchIndexRect(IndexedBitmap& dest, const Rect& destRect, const IndexedBitmap& source,
-                      bool protect, int transparentIndex, const Rect& sourceRect);
+                      const TColorMask* protect, int transparentIndex, const Rect& sourceRect);
 
 // The smallest rectangle holding both points (right and bottom exclusive).
 Rect PointsToRect(Point p, Point q);

@@ -196,7 +196,7 @@ void StretchBitmap(IndexedBitmap& bitmap, int newWidth, int newHeight) {
         FillBitmap(bitmap, 0);
         return;
     }
-    StretchIndexRect(bitmap, Rect{0, 0, newWidth, newHeight}, old, false, NoTransparentIndex,
+    StretchIndexRect(bitmap, Rect{0, 0, newWidth, newHeight}, old, nullptr, NoTransparentIndex,
                      Rect{0, 0, old.Width(), old.Height()});
 }
 

@@ -6,11 +6,6 @@
 
 namespace gf {
 
-TCanvasCursorSize& CanvasCursorSize() {
-    static TCanvasCursorSize size;
-    return size;
-}
-
 Rect CellRectAtPointer(int px, int py, const TCellGeometry& cell, const TCanvasCursorSize& size) {
     const int zoom = std::max(1, cell.CharaZoom);
     const int cw = std::max(1, cell.CharaWidth), ch = std::max(1, cell.CharaHeight);

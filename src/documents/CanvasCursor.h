@@ -7,14 +7,13 @@
 
 namespace gf {
 
-// Shared by all document windows.
+// Shared by all document windows; the editor session holds it.
 struct TCanvasCursorSize {
     int CursorWidth = 32;
     int CursorHeight = 32;
     int CursorOffsetX = 0; // after a range take: the range's right edge beyond the starting cell's
     int CursorOffsetY = 0;
 };
-TCanvasCursorSize& CanvasCursorSize();
 
 // What the cursor needs to know of the drawing area's settings.
 struct TCellGeometry {

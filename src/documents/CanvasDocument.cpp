@@ -103,9 +103,9 @@ bool TCanvasDocument::ResizeCanvas(int width, int height, bool stretch, ColorInd
     FillBitmap(Image, backColor);
     const Rect whole{0, 0, old.Width(), old.Height()};
     if (stretch)
-        StretchIndexRect(Image, Rect{0, 0, width, height}, old, false, NoTransparentIndex, whole);
+        StretchIndexRect(Image, Rect{0, 0, width, height}, old, nullptr, NoTransparentIndex, whole);
     else
-        CopyIndexRect(Image, 0, 0, false, NoTransparentIndex, whole, old);
+        CopyIndexRect(Image, 0, 0, nullptr, NoTransparentIndex, whole, old);
     Modified = true;
     return true;
 }
@@ -134,25 +134,27 @@ std::uint32_t TCanvasDocument::GetPaletteEntry(int index) const {
 }
 
 void TCanvasDocument::SetPaletteEntry(int index, std::uint32_t value) {
+    SetPaletteEntry(index, PaletteEntry{static_cast<std::uint8_t>(value),
+                                        static_cast<std::uint8_t>(value >> 8),
+                                        static_cast<std::uint8_t>(value >> 16),
+                                        static_cast<std::uint8_t>(value >> 24)});
+}
+
+void TCanvasDocument::SetPaletteEntry(int index, PaletteEntry entry) {
     auto i = static_cast<std::size_t>(index);
-    PaletteEntry& e = LogPalette.Entries.at(i);
-    e = {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
-         static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 24)};
-    Image.ColorTable()[i] = {e.Blue, e.Green, e.Red, 0};
-    ColorTable[i].Blue = e.Blue;
-    ColorTable[i].Green = e.Green;
-    ColorTable[i].Red = e.Red;
+    LogPalette.Entries.at(i) = entry;
+    Image.ColorTable()[i] = ToRGBQuad(entry);
 }
 
 void TCanvasDocument::SetLogPalette(const LogPaletteBlock& palette) {
     LogPalette = palette;
-    RebuildColorTable();
+    StorePaletteInImage();
 }
 
 void TCanvasDocument::ReadPaletteFromImage() {
     for (std::size_t i = 0; i < 256; ++i)
         LogPalette.Entries[i] = ToPaletteEntry(Image.ColorTable()[i]);
-    RebuildColorTable();
+    StorePaletteInImage();
 }
 
 // The image's colour table is a plain copy here, so no pixel can move; the pixels are left
@@ -164,13 +166,6 @@ void TCanvasDocument::StorePaletteInImage() {
 
 void TCanvasDocument::ExchangeIndices(ColorIndex a, ColorIndex b) {
     SwapIndices(Image, a, b);
-}
-
-void TCanvasDocument::RebuildColorTable() {
-    for (std::size_t i = 0; i < 256; ++i) {
-        const PaletteEntry& e = LogPalette.Entries[i];
-        ColorTable[i] = {e.Blue, e.Green, e.Red, 0};
-    }
 }
 
 } // namespace gf

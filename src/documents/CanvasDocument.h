@@ -1,6 +1,7 @@
 #pragma once
-// A canvas document: one image being edited, its 256-entry palette (kept twice, as the document
-// palette and as the display colour table, always in step), its file and its unsaved state.
+// A canvas document: one image being edited, its 256-entry palette, its file and its unsaved
+// state. The palette is held once, in LogPalette; the image's colour table (which is also the
+// display colour table) is derived from it by every write, so the two never disagree.
 // The window that shows it is TChildForm; everything here works without a screen.
 #include "bitmap/IndexedBitmap.h"
 
@@ -29,7 +30,8 @@ public:
 
     IndexedBitmap Image; // 8 bits per pixel
     LogPaletteBlock LogPalette;
-    std::array<RGBQuad, 256> ColorTable{};
+    // The display colour table: LogPalette as blue, green, red.
+    const std::array<RGBQuad, 256>& ColorTable() const { return Image.ColorTable(); }
     int DocumentID = 0;
     std::string FileName;    // full path; empty for a new image
     std::string DisplayName; // file name without folder, or "Image<n>" for a new image
@@ -56,13 +58,13 @@ public:
     // Red in bits 0-7, green 8-15, blue 16-23, flags 24-31.
     std::uint32_t GetPaletteEntry(int index) const;
     void SetPaletteEntry(int index, std::uint32_t value);
+    void SetPaletteEntry(int index, PaletteEntry entry);
     void SetLogPalette(const LogPaletteBlock& palette);
+    // The image's colour table becomes the palette (after the image was replaced by a file's).
     void ReadPaletteFromImage();
+    // Writes the palette into the image's colour table again (it is always there already).
     void StorePaletteInImage();
     void ExchangeIndices(ColorIndex a, ColorIndex b);
-
-private:
-    void RebuildColorTable();
 };
 
 } // namespace gf

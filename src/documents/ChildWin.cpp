@@ -54,7 +54,8 @@ int CaptionWidth(const QMdiSubWindow& window, const QString& caption) {
 
 } // namespace
 
-TChildForm::TChildForm(TDocumentHost& host, QWidget* parent) : QWidget(parent), host_(host) {
+TChildForm::TChildForm(TDocumentHost& host, QWidget* parent)
+    : QWidget(parent), Doc(host.Session().OpenDocument()), host_(host) {
     setAttribute(Qt::WA_DeleteOnClose);
     setFont(QFont(QStringLiteral("Arial"), -1));
     auto* layout = new QVBoxLayout(this);
@@ -89,9 +90,29 @@ TChildForm::TChildForm(TDocumentHost& host, QWidget* parent) : QWidget(parent), 
     timer2_->setSingleShot(true);
     // After the pause the pointer's position counts again.
     connect(timer2_, &QTimer::timeout, this, [this] { DragMove(); });
+    // The document's own changes, from wherever they were made.
+    subscription_ = host_.Session().Subscribe([this](const TSessionEvent& event) {
+        if (const auto* e = std::get_if<TPaletteChanged>(&event)) {
+            if (e->DocumentID == Doc.DocumentID)
+                InvalidateImage();
+        } else if (const auto* p = std::get_if<TPixelsChanged>(&event)) {
+            if (p->DocumentID != Doc.DocumentID)
+                return;
+            if (paintBox_->size() !=
+                QSize(Doc.Image.Width(), Doc.Image.Height()) * std::max(1, host_.CharaZoom()))
+                FitWindow();
+            if (p->Area.IsEmpty())
+                InvalidateImage();
+            else
+                paintBox_->update(ToQRect(CursorScreenRect(p->Area, host_.CharaZoom())));
+        }
+    });
 }
 
-TChildForm::~TChildForm() = default;
+TChildForm::~TChildForm() {
+    host_.Session().Unsubscribe(subscription_);
+    host_.Session().CloseDocument(Doc.DocumentID);
+}
 
 void TChildForm::SetSubWindow(QMdiSubWindow* window) {
     subWindow_ = window;
@@ -104,50 +125,33 @@ void TChildForm::SetSubWindow(QMdiSubWindow* window) {
 void TChildForm::NewImage(int width, int height, bool sixteen, const TChildForm* source,
                           bool copyPalette) {
     Doc.NewImage(width, height, sixteen, source ? &source->Doc : nullptr, copyPalette,
-                 host_.BackColor());
+                 host_.Session().Colors().BackColor);
     FitWindow();
-    InvalidateImage();
+    host_.Session().PaletteReplaced(Doc.DocumentID);
+    host_.Session().PixelsChanged(Doc.DocumentID);
 }
 
 void TChildForm::LoadFromBitmap(const IndexedBitmap& bitmap, const QString& path) {
     Doc.LoadFromBitmap(bitmap, FileNameBytes(path));
     FitWindow();
-    InvalidateImage();
+    host_.Session().PaletteReplaced(Doc.DocumentID);
+    host_.Session().PixelsChanged(Doc.DocumentID);
 }
 
 void TChildForm::ResizeCanvas(int width, int height, bool stretch) {
     if (width == Doc.Image.Width() && height == Doc.Image.Height())
         return;
     host_.BeforeCanvasChange(*this);
-    Doc.ResizeCanvas(width, height, stretch, host_.BackColor());
-    FitWindow();
-    InvalidateImage();
+    Doc.ResizeCanvas(width, height, stretch, host_.Session().Colors().BackColor);
+    host_.Session().PixelsChanged(Doc.DocumentID);
 }
 
 void TChildForm::ClearCanvas() {
     // Undo gets the whole canvas before it is cleared.
     host_.BeforeCanvasChange(*this);
-    FillBitmap(Doc.Image, host_.BackColor());
+    FillBitmap(Doc.Image, host_.Session().Colors().BackColor);
     Doc.Modified = true;
-    InvalidateImage();
-}
-
-void TChildForm::ResizeCanvasImage(int width, int height) {
-    Doc.Image.SetSize(width, height);
-    FitWindow();
-    InvalidateImage();
-}
-
-void TChildForm::SetPalette(const LogPaletteBlock& palette) {
-    Doc.SetLogPalette(palette);
-    Doc.StorePaletteInImage();
-    InvalidateImage();
-}
-
-void TChildForm::WriteCanvas(const IndexedBitmap& pixels, int left, int top) {
-    CopyIndexRect(Doc.Image, left, top, false, NoTransparentIndex,
-                  Rect{0, 0, pixels.Width(), pixels.Height()}, pixels);
-    InvalidateImage();
+    host_.Session().PixelsChanged(Doc.DocumentID);
 }
 
 void TChildForm::SetFileName(const QString& path) {
@@ -257,9 +261,9 @@ void TChildForm::PaintBoxPaint(QPainter& painter, const QRect& clip) {
     if (displayBuffer_.Width() < r - l || displayBuffer_.Height() < b - t)
         displayBuffer_.SetSize(std::max(displayBuffer_.Width(), r - l),
                                std::max(displayBuffer_.Height(), b - t));
-    StretchIndexRect(displayBuffer_, Rect{0, 0, r - l, b - t}, Doc.Image, false, NoTransparentIndex,
-                     Rect{l / z, t / z, r / z, b / z});
-    BlitWithColorTable(painter, QRect(l, t, r - l, b - t), displayBuffer_, Doc.ColorTable);
+    StretchIndexRect(displayBuffer_, Rect{0, 0, r - l, b - t}, Doc.Image, nullptr,
+                     NoTransparentIndex, Rect{l / z, t / z, r / z, b / z});
+    BlitWithColorTable(painter, QRect(l, t, r - l, b - t), displayBuffer_, Doc.ColorTable());
     DrawCursorFrame(painter);
     skipClick_ = !cursorShown_;
 }
@@ -268,7 +272,7 @@ void TChildForm::PaintBoxPaint(QPainter& painter, const QRect& clip) {
 
 Rect TChildForm::CellRectAtPointerNow() const {
     return CellRectAtPointer(lastPointer_.x(), lastPointer_.y(), host_.CellGeometry(),
-                             CanvasCursorSize());
+                             host_.Session().CursorSize());
 }
 
 void TChildForm::TrackPointer() {
@@ -335,9 +339,8 @@ void TChildForm::PaintBoxMouseDown(QMouseEvent* event) {
         dragActive_ = true;
         MouseCapture::Set(paintBox_);
         HideCanvasCursor();
-        TCanvasCursorSize& size = CanvasCursorSize();
         const TCellGeometry cell = host_.CellGeometry();
-        size = TCanvasCursorSize{cell.CharaWidth, cell.CharaHeight, 0, 0};
+        host_.Session().SetCursorSize({cell.CharaWidth, cell.CharaHeight, 0, 0});
         cursorRect_ = anchorRect_ = CellRectAtPointerNow();
         ShowCanvasCursor();
         timer2_->start();
@@ -348,12 +351,11 @@ void TChildForm::PaintBoxMouseDown(QMouseEvent* event) {
     }
     if (button == Qt::LeftButton) {
         // Write back: the drawing area goes into the canvas at the cursor.
-        const TCanvasCursorSize& size = CanvasCursorSize();
+        const TCanvasCursorSize& size = host_.Session().CursorSize();
         const Rect r{cursorRect_.Left, cursorRect_.Top, cursorRect_.Left + size.CursorWidth,
                      cursorRect_.Top + size.CursorHeight};
         host_.AreaPutToCanvas(*this, r, event->modifiers().testFlag(Qt::ShiftModifier));
         ShowCanvasCursor();
-        paintBox_->update(ScreenRect(r, host_.CharaZoom()));
         Doc.Modified = true;
     }
 }
@@ -419,26 +421,24 @@ void TChildForm::FinishDrag() {
     // The take ends: the drawing area gets exactly the taken pixels, showing the starting cell.
     dragActive_ = false;
     timer2_->stop();
-    TCanvasCursorSize& size = CanvasCursorSize();
-    size.CursorWidth = cursorRect_.Width();
-    size.CursorHeight = cursorRect_.Height();
-    size.CursorOffsetX = cursorRect_.Right - anchorRect_.Right;
-    size.CursorOffsetY = cursorRect_.Bottom - anchorRect_.Bottom;
+    const TCanvasCursorSize size{cursorRect_.Width(), cursorRect_.Height(),
+                                 cursorRect_.Right - anchorRect_.Right,
+                                 cursorRect_.Bottom - anchorRect_.Bottom};
+    host_.Session().SetCursorSize(size);
     host_.CanvasDragChanged(*this);
     host_.AreaLoadFromCanvas(*this, cursorRect_, true, size.CursorOffsetX, size.CursorOffsetY);
 }
 
 void TChildForm::TransferAll() {
     host_.AreaPushUndo();
-    TCanvasCursorSize& size = CanvasCursorSize();
     const TCellGeometry cell = host_.CellGeometry();
-    size.CursorWidth = Doc.Image.Width();
-    size.CursorHeight = Doc.Image.Height();
-    size.CursorOffsetX = Doc.Image.Width() - cell.CharaWidth;
-    size.CursorOffsetY = Doc.Image.Height() - cell.CharaHeight;
+    const TCanvasCursorSize size{Doc.Image.Width(), Doc.Image.Height(),
+                                 Doc.Image.Width() - cell.CharaWidth,
+                                 Doc.Image.Height() - cell.CharaHeight};
+    host_.Session().SetCursorSize(size);
     host_.AreaLoadFromCanvas(*this, Rect{0, 0, Doc.Image.Width(), Doc.Image.Height()}, true,
                              size.CursorOffsetX, size.CursorOffsetY);
-    size.CursorOffsetX = size.CursorOffsetY = 0;
+    host_.Session().SetCursorSize({size.CursorWidth, size.CursorHeight, 0, 0});
 }
 
 void TChildForm::Timer1Timer() {

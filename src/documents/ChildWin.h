@@ -5,7 +5,7 @@
 #include "documents/CanvasCursor.h"
 #include "documents/CanvasDocument.h"
 #include "platform/FileNames.h"
-#include "undo/UndoManager.h"
+#include "session/EditorSession.h"
 
 #include <QWidget>
 
@@ -22,13 +22,14 @@ class TChildForm;
 class TDocumentHost {
 public:
     virtual ~TDocumentHost() = default;
+    // The session that owns the documents, the colours and the canvas cursor size.
+    virtual TEditorSession& Session() = 0;
     // Save (or Save As for a document without a file); true when the document was saved.
     virtual bool SaveDocument(TChildForm& form) = 0;
     // The drawing area holds changes not yet written back to this document.
     virtual bool AreaHoldsChangesOf(const TChildForm& form) = 0;
     // Called before the canvas changes as a whole (resize, clear), to record an undo step.
     virtual void BeforeCanvasChange(TChildForm& form) = 0;
-    virtual ColorIndex BackColor() const = 0;
     virtual int CharaZoom() const = 0;
     // The window became the active document.
     virtual void DocumentActivated(TChildForm& form) = 0;
@@ -51,14 +52,15 @@ public:
     virtual void DocumentClosed(TChildForm& form) = 0;
 };
 
-class TChildForm : public QWidget, public IUndoDocument {
+class TChildForm : public QWidget {
     Q_OBJECT
 public:
     // The form lives in a sub-window of the main window's document area.
     TChildForm(TDocumentHost& host, QWidget* parent = nullptr);
     ~TChildForm() override;
 
-    TCanvasDocument Doc;
+    // The document shown, owned by the session; it lives exactly as long as this window.
+    TCanvasDocument& Doc;
 
     // The sub-window that carries this form (set by whoever adds it to the document area).
     void SetSubWindow(QMdiSubWindow* window);
@@ -82,13 +84,7 @@ public:
     TOpaquePaintBox* Background() const { return background_; }
     QWidget* DummyPaintBox() const { return dummyPaintBox_; }
 
-    // IUndoDocument: what undo and redo change of a document.
-    int DocumentID() const override { return Doc.DocumentID; }
-    const IndexedBitmap& CanvasImage() const override { return Doc.Image; }
-    const LogPaletteBlock& Palette() const override { return Doc.LogPalette; }
-    void ResizeCanvasImage(int width, int height) override;
-    void SetPalette(const LogPaletteBlock& palette) override;
-    void WriteCanvas(const IndexedBitmap& pixels, int left, int top) override;
+    int DocumentID() const { return Doc.DocumentID; }
 
     // The canvas cursor and the cell transfer.
     Rect CursorRect() const { return cursorRect_; }
@@ -128,6 +124,7 @@ private:
     void DrawCursorFrame(QPainter& painter);
 
     TDocumentHost& host_;
+    int subscription_ = 0;
     QMdiSubWindow* subWindow_ = nullptr;
     TScrollFrame* scrollFrame_;
     QWidget* dummyPaintBox_;

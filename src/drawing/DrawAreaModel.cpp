@@ -1,5 +1,7 @@
 #include "drawing/DrawAreaModel.h"
 
+#include "bitmap/PaletteOps.h"
+
 #include "bitmap/Grids.h"
 #include "bitmap/PixelOps.h"
 
@@ -95,7 +97,7 @@ int TDrawAreaModel::ClientToCell(int v) const {
 }
 
 int TDrawAreaModel::TransparentIndex() const {
-    return host_.TransparentEffect() ? BackColor : NoTransparentIndex;
+    return host_.TransparentEffect() ? BackColor() : NoTransparentIndex;
 }
 
 Rect TDrawAreaModel::ImageToClientRect(const Rect& rect) const {
@@ -108,13 +110,10 @@ Rect TDrawAreaModel::ImageToClientRect(const Rect& rect) const {
 // Operations
 
 void TDrawAreaModel::Reset() {
-    DrawColor = 255;
-    BackColor = 0;
-    DrawColorActive = true;
     CharaWidth = std::clamp(CharaWidth, MinCharaSize, MaxCharaSize);
     CharaHeight = std::clamp(CharaHeight, MinCharaSize, MaxCharaSize);
     Image = IndexedBitmap(CharaWidth, CharaHeight);
-    FillBitmap(Image, BackColor);
+    FillBitmap(Image, BackColor());
     ClearSelection();
     SetScrollRanges(0, 0);
     CursorCell = {NoCursorCell, 0};
@@ -129,8 +128,8 @@ void TDrawAreaModel::LoadFromCanvas(const IndexedBitmap& canvas, const Rect& rec
     PreviewExtent = {std::max(0, rect.Width()), std::max(0, rect.Height())};
     if (whole) {
         Image = IndexedBitmap(PreviewExtent.Width, PreviewExtent.Height);
-        FillBitmap(Image, BackColor);
-        CopyIndexRect(Image, 0, 0, false, NoTransparentIndex, rect, canvas);
+        FillBitmap(Image, BackColor());
+        CopyIndexRect(Image, 0, 0, nullptr, NoTransparentIndex, rect, canvas);
         SetScrollRanges(dx, dy);
         ImageModified = false;
     } else {
@@ -138,10 +137,10 @@ void TDrawAreaModel::LoadFromCanvas(const IndexedBitmap& canvas, const Rect& rec
         const int w = VisibleWidth();
         const int h = VisibleHeight();
         Image = IndexedBitmap(w, h);
-        FillBitmap(Image, BackColor);
+        FillBitmap(Image, BackColor());
         const int64_t left = int64_t{horzPos_} + rect.Left;
         const int64_t top = int64_t{vertPos_} + rect.Top;
-        CopyIndexRect(Image, 0, 0, false, NoTransparentIndex,
+        CopyIndexRect(Image, 0, 0, nullptr, NoTransparentIndex,
                       MakeRect(left, top, left + w, top + h), canvas);
     }
     LayoutPaintBox();
@@ -152,8 +151,8 @@ void TDrawAreaModel::LoadFromCanvas(const IndexedBitmap& canvas, const Rect& rec
 
 void TDrawAreaModel::PutToCanvas(IndexedBitmap& canvas, const Rect& rect, bool protect) {
     const IndexedBitmap composed = ComposeImage();
-    CopyIndexRect(canvas, rect.Left, rect.Top, protect, TransparentIndex(),
-                  {0, 0, rect.Width(), rect.Height()}, composed);
+    CopyIndexRect(canvas, rect.Left, rect.Top, protect ? &host_.Mask() : nullptr,
+                  TransparentIndex(), {0, 0, rect.Width(), rect.Height()}, composed);
     ImageModified = false;
 }
 
@@ -167,8 +166,8 @@ void TDrawAreaModel::SetCharaSize(int width, int height) {
     SetCharaSizeNumbers(width, height);
     ClearSelection();
     Image = IndexedBitmap(CharaWidth, CharaHeight);
-    FillBitmap(Image, BackColor);
-    CopyIndexRect(Image, 0, 0, false, NoTransparentIndex, {0, 0, old.Width(), old.Height()}, old);
+    FillBitmap(Image, BackColor());
+    CopyIndexRect(Image, 0, 0, nullptr, NoTransparentIndex, {0, 0, old.Width(), old.Height()}, old);
     SetScrollRanges(0, 0);
     LayoutPaintBox();
     Invalidate();
@@ -178,7 +177,7 @@ void TDrawAreaModel::SetCharaSize(int width, int height) {
 void TDrawAreaModel::ComposeImage(IndexedBitmap& out) const {
     out = Image;
     if (HasSelection())
-        CopyIndexRect(out, Selection.Left, Selection.Top, false, TransparentIndex(),
+        CopyIndexRect(out, Selection.Left, Selection.Top, nullptr, TransparentIndex(),
                       {0, 0, SelectionImage.Width(), SelectionImage.Height()}, SelectionImage);
 }
 
@@ -210,7 +209,7 @@ void TDrawAreaModel::RestoreAreaImage(IndexedBitmap image, Point scrollPos) {
 void TDrawAreaModel::CommitSelection() {
     if (!HasSelection())
         return;
-    CopyIndexRect(Image, Selection.Left, Selection.Top, true, TransparentIndex(),
+    CopyIndexRect(Image, Selection.Left, Selection.Top, &host_.Mask(), TransparentIndex(),
                   {0, 0, SelectionImage.Width(), SelectionImage.Height()}, SelectionImage);
     InvalidateImageRect(Selection, true);
     ClearSelection();
@@ -223,8 +222,8 @@ void TDrawAreaModel::ClearSelection() {
 
 void TDrawAreaModel::LiftSelection() {
     SelectionImage = IndexedBitmap(std::max(0, Selection.Width()), std::max(0, Selection.Height()));
-    CopyIndexRect(SelectionImage, 0, 0, false, NoTransparentIndex, Selection, Image);
-    FillRectIndex(Image, Selection, BackColor);
+    CopyIndexRect(SelectionImage, 0, 0, nullptr, NoTransparentIndex, Selection, Image);
+    FillRectIndex(Image, Selection, BackColor());
     InvalidateImageRect(Selection, true);
     LiftPending = true;
 }
@@ -411,6 +410,23 @@ void TDrawAreaModel::InvalidateCells(Point centre, bool alsoActualSize) {
     InvalidateImageRect(MakeRect(x - 1, y - 1, x + 2, y + 2), alsoActualSize);
 }
 
+void TDrawAreaModel::ReplaceCellIndex(ColorIndex from, ColorIndex to) {
+    ReplaceIndex(HasSelection() ? SelectionImage : Image, from, to);
+    Invalidate();
+}
+
+void TDrawAreaModel::SwapCellIndices(ColorIndex a, ColorIndex b) {
+    if (HasSelection())
+        SwapIndices(SelectionImage, a, b);
+    SwapIndices(Image, a, b);
+    Invalidate();
+}
+
+void TDrawAreaModel::RemapCell(const std::array<std::uint8_t, 256>& table) {
+    RemapPixels(HasSelection() ? SelectionImage : Image, table);
+    Invalidate();
+}
+
 void TDrawAreaModel::Invalidate() {
     host_.InvalidateAll(false);
 }
@@ -450,7 +466,7 @@ void TDrawAreaModel::Render(const Rect& clip) {
         return;
 
     StretchIndexRect(
-        DisplayImage, MakeRect(0, 0, R - L, B - T), Image, false, NoTransparentIndex,
+        DisplayImage, MakeRect(0, 0, R - L, B - T), Image, nullptr, NoTransparentIndex,
         MakeRect(firstColumn, firstRow, firstColumn + (R - L) / s, firstRow + (B - T) / s));
 
     // The floating selection as committing it would draw it.
@@ -460,7 +476,7 @@ void TDrawAreaModel::Render(const Rect& clip) {
         StretchIndexRect(DisplayImage,
                          MakeRect(Selection.Left * s + dx, Selection.Top * s + dy,
                                   Selection.Right * s + dx, Selection.Bottom * s + dy),
-                         SelectionImage, true, TransparentIndex(),
+                         SelectionImage, &host_.Mask(), TransparentIndex(),
                          {0, 0, SelectionImage.Width(), SelectionImage.Height()});
     }
 
@@ -477,8 +493,8 @@ void TDrawAreaModel::Render(const Rect& clip) {
             --r;
             --b;
         }
-        FrameRectIndex(DisplayImage, MakeRect(l, t, r, b), DrawColor);
-        FrameRectIndex(DisplayImage, MakeRect(l + 1, t + 1, r - 1, b - 1), DrawColor);
+        FrameRectIndex(DisplayImage, MakeRect(l, t, r, b), DrawColor());
+        FrameRectIndex(DisplayImage, MakeRect(l + 1, t + 1, r - 1, b - 1), DrawColor());
     }
 
     if (MainGrid || SubGrid) {

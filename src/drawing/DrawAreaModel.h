@@ -8,6 +8,7 @@
 //
 // Coordinates: image pixel (x, y) occupies the paint-box rectangle
 // ((x - HorzPos) * PixelSize, (y - VertPos) * PixelSize) of PixelSize x PixelSize.
+#include "bitmap/ColorChoice.h"
 #include "bitmap/IndexedBitmap.h"
 #include "bitmap/Types.h"
 #include "drawing/Tone.h"
@@ -70,9 +71,11 @@ public:
     virtual void ZoomChecked(int level) = 0;
     // Tool(), Tone() or ToneShift() changed: show exactly their buttons down.
     virtual void ToolStateChanged() = 0;
-    // Colour picking set DrawColor (the previous value given): repaint the palette area's cells
-    // of both and refresh the tool panel's colour controls.
-    virtual void DrawColorPicked(ColorIndex previous) = 0;
+    // The drawing and background colours (the editor session's), and the one way to change them.
+    virtual const TColorChoice& Colors() const = 0;
+    virtual void SetColors(const TColorChoice& colors) = 0;
+    // The colour mask: the colours no tool draws over, protected writes leave alone.
+    virtual const TColorMask& Mask() const = 0;
     // The area changed its own extent: the canvas cursor becomes width x height, offsets 0.
     virtual void CanvasCursorSizeChanged(int width, int height) = 0;
 };
@@ -127,10 +130,11 @@ public:
     bool UseHalfCursor = false; // kept for the canvas cursor
     bool CursorNormal = false;  // the pointer stays the arrow for every tool
 
-    // ---- Colours (global, survive switching documents)
-    ColorIndex DrawColor = 255;
-    ColorIndex BackColor = 0;
-    bool DrawColorActive = true; // the sliders edit DrawColor rather than BackColor
+    // ---- Colours: the host's (they survive switching documents)
+    ColorIndex DrawColor() const { return host_.Colors().DrawColor; }
+    ColorIndex BackColor() const { return host_.Colors().BackColor; }
+    bool DrawColorActive() const { return host_.Colors().DrawColorActive; }
+    const TColorMask& Mask() const { return host_.Mask(); }
 
     // ---- Bitmaps (8 bits per pixel)
     IndexedBitmap Image;          // the pixels being edited
@@ -200,7 +204,7 @@ public:
     Rect ImageToClientRect(const Rect& rect) const;
 
     // ---- Operations
-    // Colours 255/0, a CharaWidth x CharaHeight image of BackColor, no selection, scroll
+    // A CharaWidth x CharaHeight image of BackColor, no selection, scroll
     // ranges reset, no cursor, tool 4, tone A, no tone shift.
     void Reset();
     // Takes rect of the canvas image. whole: the final take (image := rect, clears
@@ -309,6 +313,12 @@ public:
     void RestoreBackup(const Rect& rect);
     // Fills the four-connected area of the colour at c (tone and mask applied).
     void FloodFill(Point c);
+    // Palette-driven pixel changes of the cell, each repainting the area: index from becomes to
+    // in the floating selection (or the cell without one); a and b trade places in the
+    // selection and the cell; every pixel of the selection (or the cell) goes through table.
+    void ReplaceCellIndex(ColorIndex from, ColorIndex to);
+    void SwapCellIndices(ColorIndex a, ColorIndex b);
+    void RemapCell(const std::array<std::uint8_t, 256>& table);
     // DrawColor := the colour under the cursor (the floating selection's pixel where it lies).
     void PickColor();
 

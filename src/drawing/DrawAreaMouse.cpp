@@ -40,7 +40,7 @@ constexpr ColorIndex MaskRegion = 2;
 // Pixel rules
 
 TInk TDrawAreaModel::Ink() {
-    return {Image, tonePattern_, DrawColor};
+    return {Image, tonePattern_, DrawColor(), host_.Mask()};
 }
 
 void TDrawAreaModel::PlotToned(int x, int y) {
@@ -73,7 +73,7 @@ void TDrawAreaModel::ApplyShapeMask(const Rect& rect) {
 
 void TDrawAreaModel::RestoreBackup(const Rect& rect) {
     if (BackupImage.Width() > 0)
-        CopyIndexRect(Image, rect.Left, rect.Top, false, NoTransparentIndex, rect, BackupImage);
+        CopyIndexRect(Image, rect.Left, rect.Top, nullptr, NoTransparentIndex, rect, BackupImage);
 }
 
 void TDrawAreaModel::FloodFill(Point c) {
@@ -103,17 +103,17 @@ void TDrawAreaModel::PickColor() {
     const Point c = CursorCell;
     if (c.X < 0 || c.Y < 0 || c.X >= Image.Width() || c.Y >= Image.Height())
         return;
-    const ColorIndex previous = DrawColor;
+    TColorChoice colors = host_.Colors();
     if (HasSelection() && Contains(Selection, c.X, c.Y)) {
         const int sx = c.X - Selection.Left;
         const int sy = c.Y - Selection.Top;
         if (sx < SelectionImage.Width() && sy < SelectionImage.Height())
-            DrawColor = SelectionImage.Row(sy)[sx];
+            colors.DrawColor = SelectionImage.Row(sy)[sx];
     } else {
-        DrawColor = Image.Row(c.Y)[c.X];
+        colors.DrawColor = Image.Row(c.Y)[c.X];
     }
-    DrawColorActive = true;
-    host_.DrawColorPicked(previous);
+    colors.DrawColorActive = true;
+    host_.SetColors(colors);
     UpdateStatus();
 }
 
@@ -267,9 +267,14 @@ TMouseResponse TDrawAreaModel::MouseMove(int x, int y, TModifierKeys keys) {
     SpaceHeld = keys.Space;
     TMouseResponse out;
     if (!Dragging) {
-        // Hovering over the paint box or the background.
-        if (paintBoxVisible_)
+        // Hovering over the paint box shows the cursor frame; over the background there is
+        // no pixel to frame.
+        const bool overPaintBox =
+            x >= 0 && y >= 0 && x < paintBox_.Width() && y < paintBox_.Height();
+        if (paintBoxVisible_ && overPaintBox)
             TrackCursor(x, y);
+        else
+            HideCursor();
         out.PaintBoxPointer = PaintBoxPointer(x, y);
         out.BackgroundPointer = BackgroundPointer(x, y);
         return out;

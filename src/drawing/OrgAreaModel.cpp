@@ -109,8 +109,8 @@ bool TOrgAreaModel::Render(const TDrawAreaModel& area) {
     // what an earlier paint left there.
     if (int64_t{left} + sourceWidth > area.Image.Width() ||
         int64_t{top} + sourceHeight > area.Image.Height())
-        FillBitmap(OrgBuffer, area.BackColor);
-    StretchIndexRect(OrgBuffer, {0, 0, bufferWidth, bufferHeight}, area.Image, false,
+        FillBitmap(OrgBuffer, area.BackColor());
+    StretchIndexRect(OrgBuffer, {0, 0, bufferWidth, bufferHeight}, area.Image, nullptr,
                      NoTransparentIndex,
                      {left, top, ClampToInt(left + sourceWidth), ClampToInt(top + sourceHeight)});
 
@@ -121,7 +121,8 @@ bool TOrgAreaModel::Render(const TDrawAreaModel& area) {
                         ClampToInt((int64_t{s.Top} - top) * zoom),
                         ClampToInt((int64_t{s.Right} - left) * zoom),
                         ClampToInt((int64_t{s.Bottom} - top) * zoom)};
-        StretchIndexRect(OrgBuffer, dest, area.SelectionImage, true, area.TransparentIndex(),
+        StretchIndexRect(OrgBuffer, dest, area.SelectionImage, &area.Mask(),
+                         area.TransparentIndex(),
                          {0, 0, area.SelectionImage.Width(), area.SelectionImage.Height()});
     }
     return true;

@@ -77,8 +77,8 @@ Rect ApplyMaskPixels(const TInk& ink, const IndexedBitmap& mask, int maskRowOffs
 
     // PlotToned over whole rows. The tone pattern becomes byte masks (0 or 0xFF) one row long;
     // while no colour is masked the row needs no per-pixel lookup and compiles to vector code.
-    const bool anyMasked =
-        std::any_of(MaskFlags.begin(), MaskFlags.end(), [](std::uint8_t f) { return f != 0; });
+    const bool anyMasked = ink.Mask.Any();
+    const auto& flags = ink.Mask.Flags;
     const auto width = static_cast<std::size_t>(end - left);
     std::array<std::vector<std::uint8_t>, 4> toneRows;
     for (std::size_t j = 0; j < 4; ++j) {
@@ -96,7 +96,7 @@ Rect ApplyMaskPixels(const TInk& ink, const IndexedBitmap& mask, int maskRowOffs
         const std::uint8_t* tone = toneRows[static_cast<std::size_t>(y & 3)].data();
         if (anyMasked) {
             for (std::size_t i = 0; i < width; ++i)
-                if (m[i] == 1 && tone[i] != 0 && MaskFlags[row[i]] == 0)
+                if (m[i] == 1 && tone[i] != 0 && flags[row[i]] == 0)
                     row[i] = color;
         } else {
             for (std::size_t i = 0; i < width; ++i) {

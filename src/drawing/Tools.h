@@ -3,8 +3,8 @@
 // stroke (the controller), how its points join (the shape), how wide the pen is and what the
 // Shift key constrains. What a pixel does is the same for every painting tool: the ink below,
 // reached only through PlotToned.
+#include "bitmap/ColorChoice.h"
 #include "bitmap/IndexedBitmap.h"
-#include "bitmap/MaskFlags.h"
 #include "bitmap/Types.h"
 #include "drawing/Tone.h"
 
@@ -88,13 +88,14 @@ struct TInk {
     IndexedBitmap& Target; // 8 bits per pixel
     const TTonePattern& Tone;
     ColorIndex Color;
+    const TColorMask& Mask; // colours never drawn over
 };
 
 // The one rule every tool's pixel passes: drawn where the tone pattern has a 1, and only over a
 // pixel whose current colour is not masked. The caller guarantees (x, y) lies in the target.
 inline void PlotToned(const TInk& ink, int x, int y) {
     std::uint8_t& pixel = ink.Target.Row(y)[x];
-    if (ink.Tone.Drawn(x, y) && MaskFlags[pixel] == 0)
+    if (ink.Tone.Drawn(x, y) && ink.Mask.Flags[pixel] == 0)
         pixel = ink.Color;
 }
 

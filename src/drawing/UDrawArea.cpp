@@ -1,5 +1,7 @@
 #include "drawing/UDrawArea.h"
 
+#include "session/SessionLinks.h"
+
 #include "platform/KeyState.h"
 #include "platform/MouseCapture.h"
 #include "widgets/Cursors.h"
@@ -40,8 +42,23 @@ TMouseButton MouseButtonOf(Qt::MouseButton b) {
     }
 }
 
-TDrawArea::TDrawArea(TDrawAreaEnvironment& environment, QWidget* parent)
-    : QWidget(parent), Model(*this), env_(environment) {
+TDrawArea::TDrawArea(TDrawAreaEnvironment& environment, TEditorSession& session, QWidget* parent)
+    : QWidget(parent), Model(*this), env_(environment), session_(session) {
+    // The cell shows the active document's colours and the drawing colour's cursor frame.
+    subscription_ = session_.Subscribe([this](const TSessionEvent& event) {
+        if (const auto* p = std::get_if<TPaletteChanged>(&event)) {
+            if (p->DocumentID == session_.ActiveDocumentID())
+                Model.Invalidate();
+        } else if (std::holds_alternative<TColorsChanged>(event) ||
+                   std::holds_alternative<TMaskChanged>(event)) {
+            Model.Invalidate();
+        } else if (std::holds_alternative<TActiveDocumentChanged>(event)) {
+            // The paint box appears and disappears with the active document.
+            Model.LayoutPaintBox();
+            Model.SetScrollRanges(0, 0);
+            Model.Invalidate();
+        }
+    });
     setObjectName(QStringLiteral("DrawArea"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -52,6 +69,8 @@ TDrawArea::TDrawArea(TDrawAreaEnvironment& environment, QWidget* parent)
     background_ = surface.Background;
     paintBox_ = surface.PaintBox;
     paintBox_->OnPaint = [this](QPainter& p, const QRect& clip) { PaintBoxPaint(p, clip); };
+    paintBox_->installEventFilter(this);
+    background_->installEventFilter(this);
     dummyPaintBox_ = new QWidget(paintBox_);
     dummyPaintBox_->setObjectName(QStringLiteral("DummyPaintBox"));
     dummyPaintBox_->setGeometry(0, 0, 0, 0);
@@ -84,6 +103,18 @@ TDrawArea::TDrawArea(TDrawAreaEnvironment& environment, QWidget* parent)
     timer2_->start();
 }
 
+bool TDrawArea::eventFilter(QObject* watched, QEvent* event) {
+    // The pointer left the picture: its cursor frame goes with it (a drag keeps its cursor).
+    if (event->type() == QEvent::Leave && (watched == paintBox_ || watched == background_) &&
+        !Model.Dragging)
+        Model.HideCursor();
+    return QWidget::eventFilter(watched, event);
+}
+
+TDrawArea::~TDrawArea() {
+    session_.Unsubscribe(subscription_);
+}
+
 void TDrawArea::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     Model.SetClientSize(scrollFrame_->Client()->width(), scrollFrame_->Client()->height());
@@ -92,13 +123,23 @@ void TDrawArea::showEvent(QShowEvent* event) {
 // ---------------------------------------------------------------- host
 
 bool TDrawArea::DocumentActive() const {
-    return env_.ActivePalette() != nullptr;
+    return session_.ActiveDocument() != nullptr;
 }
 
 const std::array<PaletteEntry, 256>& TDrawArea::DocumentPalette() const {
     static const std::array<PaletteEntry, 256> none{};
-    const auto* p = env_.ActivePalette();
-    return p ? *p : none;
+    const TCanvasDocument* d = session_.ActiveDocument();
+    return d ? d->LogPalette.Entries : none;
+}
+
+const TColorMask& TDrawArea::Mask() const {
+    return session_.Mask();
+}
+const TColorChoice& TDrawArea::Colors() const {
+    return session_.Colors();
+}
+void TDrawArea::SetColors(const TColorChoice& colors) {
+    session_.SetColors(colors);
 }
 
 bool TDrawArea::TransparentEffect() const {
@@ -109,7 +150,7 @@ bool TDrawArea::CanvasDragActive() const {
 }
 
 void TDrawArea::PushUndoRecord(const IndexedBitmap& areaImage, bool withCanvas) {
-    env_.PushAreaUndo(areaImage, withCanvas);
+    PushAreaUndoRecord(session_, areaImage, withCanvas);
 }
 
 void TDrawArea::InvalidatePaintBox(const Rect& rect, bool alsoActualSize) {
@@ -160,19 +201,17 @@ void TDrawArea::ZoomChecked(int level) {
 void TDrawArea::ToolStateChanged() {
     env_.ToolStateChanged();
 }
-void TDrawArea::DrawColorPicked(ColorIndex previous) {
-    env_.DrawColorPicked(previous);
-}
 void TDrawArea::CanvasCursorSizeChanged(int width, int height) {
-    env_.CanvasCursorSizeChanged(width, height);
+    session_.SetCursorSize({width, height, 0, 0});
 }
 
 // ---------------------------------------------------------------- painting
 
 void TDrawArea::PaintBoxPaint(QPainter& painter, const QRect& clip) {
-    const auto* colors = env_.ActiveColorTable();
-    if (!colors)
+    const TCanvasDocument* d = session_.ActiveDocument();
+    if (!d)
         return;
+    const auto* colors = &d->ColorTable();
     const Rect r =
         Model.RenderForPaint(Rect{clip.left(), clip.top(), clip.right() + 1, clip.bottom() + 1});
     if (r.IsEmpty())

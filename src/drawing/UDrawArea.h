@@ -3,6 +3,7 @@
 // document's colour table, forwards mouse events in paint-box pixels to the model, mirrors the
 // model's scroll state into its scroll bars and runs the marching frame and auto-scroll timers.
 #include "drawing/DrawAreaModel.h"
+#include "session/EditorSession.h"
 
 #include <QWidget>
 
@@ -16,29 +17,24 @@ class TOpaquePaintBox;
 // The model's name for a Qt mouse button.
 TMouseButton MouseButtonOf(Qt::MouseButton button);
 
-// What the drawing area needs from the main window: the active document, the commands and the
-// undo manager.
+// What the drawing area needs from the main window beside the session: the commands and the
+// document windows.
 class TDrawAreaEnvironment {
 public:
     virtual ~TDrawAreaEnvironment() = default;
-    // The active document's 256-entry colour table (blue, green, red) and palette; nullptr when
-    // no document is active.
-    virtual const std::array<RGBQuad, 256>* ActiveColorTable() const = 0;
-    virtual const std::array<PaletteEntry, 256>* ActivePalette() const = 0;
     virtual bool TransparentEffect() const = 0;
     virtual bool CanvasDragActive() const = 0;
-    virtual void PushAreaUndo(const IndexedBitmap& areaImage, bool withCanvas) = 0;
     virtual void ShowStatusText(const QString& text) = 0;
     virtual void CheckZoom(int level) = 0;
     virtual void ToolStateChanged() = 0;
-    virtual void DrawColorPicked(ColorIndex previous) = 0;
-    virtual void CanvasCursorSizeChanged(int width, int height) = 0;
 };
 
 class TDrawArea : public QWidget, public IDrawAreaHost {
     Q_OBJECT
 public:
-    TDrawArea(TDrawAreaEnvironment& environment, QWidget* parent = nullptr);
+    TDrawArea(TDrawAreaEnvironment& environment, TEditorSession& session,
+              QWidget* parent = nullptr);
+    ~TDrawArea() override;
 
     TDrawAreaModel Model;
 
@@ -65,7 +61,9 @@ public:
     void StatusText(const std::string& text) override;
     void ZoomChecked(int level) override;
     void ToolStateChanged() override;
-    void DrawColorPicked(ColorIndex previous) override;
+    const TColorChoice& Colors() const override;
+    void SetColors(const TColorChoice& colors) override;
+    const TColorMask& Mask() const override;
     void CanvasCursorSizeChanged(int width, int height) override;
 
 signals:
@@ -74,6 +72,7 @@ signals:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void PaintBoxPaint(QPainter& painter, const QRect& clip);
@@ -88,6 +87,8 @@ private:
     void Timer2Timer();
 
     TDrawAreaEnvironment& env_;
+    TEditorSession& session_;
+    int subscription_ = 0;
     TScrollFrame* scrollFrame_;
     TOpaquePaintBox* background_;
     TOpaquePaintBox* paintBox_;

@@ -27,8 +27,8 @@ Point GlobalPoint(const QMouseEvent* event) {
 
 } // namespace
 
-TOrgArea::TOrgArea(TDrawArea& drawArea, TDrawAreaEnvironment& environment, QWidget* parent)
-    : QWidget(parent), drawArea_(drawArea), env_(environment) {
+TOrgArea::TOrgArea(TDrawArea& drawArea, TEditorSession& session, QWidget* parent)
+    : QWidget(parent), drawArea_(drawArea), session_(session) {
     setObjectName(QStringLiteral("OrgArea"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -132,7 +132,8 @@ void TOrgArea::Update() {
 }
 
 void TOrgArea::PaintBoxPaint(QPainter& painter) {
-    const auto* colors = env_.ActiveColorTable();
+    const TCanvasDocument* doc = session_.ActiveDocument();
+    const auto* colors = doc ? &doc->ColorTable() : nullptr;
     if (!colors || !Model.Render(drawArea_.Model))
         return;
     const Rect& view = Model.Layout().View;

@@ -9,7 +9,7 @@
 namespace gf {
 
 class TDrawArea;
-class TDrawAreaEnvironment;
+class TEditorSession;
 class TOpaquePaintBox;
 class TScrollFrame;
 
@@ -17,7 +17,7 @@ class TOrgArea : public QWidget {
     Q_OBJECT
 public:
     // drawArea: the picture shown; environment: the active document's colour table.
-    TOrgArea(TDrawArea& drawArea, TDrawAreaEnvironment& environment, QWidget* parent = nullptr);
+    TOrgArea(TDrawArea& drawArea, TEditorSession& session, QWidget* parent = nullptr);
 
     TOrgAreaModel Model;
 
@@ -56,7 +56,7 @@ private:
     bool HoldsCapture() const;
 
     TDrawArea& drawArea_;
-    TDrawAreaEnvironment& env_;
+    TEditorSession& session_;
     TScrollFrame* scrollFrame_;
     TOpaquePaintBox* background_;
     TOpaquePaintBox* paintBox_;

@@ -1,7 +1,6 @@
 #include "palette/PaletteAreaModel.h"
 
 #include "bitmap/ColorSpace.h"
-#include "bitmap/MaskFlags.h"
 #include "bitmap/PixelOps.h"
 
 #include <algorithm>
@@ -14,6 +13,12 @@ namespace {
 std::uint32_t PackEntry(const PaletteEntry& e) {
     return static_cast<std::uint32_t>(e.Red) | static_cast<std::uint32_t>(e.Green) << 8 |
            static_cast<std::uint32_t>(e.Blue) << 16 | static_cast<std::uint32_t>(e.Flags) << 24;
+}
+
+// Red bits 0-7, green 8-15, blue 16-23, flags 24-31 as a palette entry.
+PaletteEntry UnpackEntry(std::uint32_t v) {
+    return {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8),
+            static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 24)};
 }
 
 int ClampCell(int v, int last) {
@@ -210,7 +215,7 @@ std::uint32_t TPaletteAreaModel::GetPaletteEntry(int index) const {
 }
 
 ColorIndex TPaletteAreaModel::ActiveColor() const {
-    return host_.DrawColorActive() ? host_.DrawColor() : host_.BackColor();
+    return host_.Colors().Active();
 }
 
 void TPaletteAreaModel::InvalidateCell(int index) {
@@ -225,39 +230,33 @@ void TPaletteAreaModel::InvalidateCells(const Rect& cells) {
         host_.InvalidateGrid(r);
 }
 
-void TPaletteAreaModel::UpdateColorControls() {
-    host_.UpdateColorControls();
-    UndoColorIndex = -1;
-}
-
 // ---------------------------------------------------------------- mask
 
-void TPaletteAreaModel::MaskChanged() {
+void TPaletteAreaModel::SetMask(const TColorMask& mask) {
+    host_.SetMask(mask);
     host_.InvalidateGrid(PaletteGridRect);
-    host_.InvalidateDrawArea();
 }
 
 void TPaletteAreaModel::ClearMask() {
-    MaskFlags.fill(0);
-    MaskChanged();
+    SetMask(TColorMask{});
 }
 
 void TPaletteAreaModel::InvertMask() {
-    for (auto& flag : MaskFlags)
+    TColorMask mask = host_.Mask();
+    for (auto& flag : mask.Flags)
         flag = flag == 0 ? 1 : 0;
-    MaskChanged();
+    SetMask(mask);
 }
 
 void TPaletteAreaModel::AutoMask() {
-    const bool any = std::any_of(MaskFlags.begin(), MaskFlags.end(),
-                                 [](std::uint8_t flag) { return flag != 0; });
-    if (any) {
+    if (host_.Mask().Any()) {
         ClearMask();
         return;
     }
-    MaskFlags.fill(1);
-    MaskFlags[host_.BackColor()] = 0;
-    MaskChanged();
+    TColorMask mask;
+    mask.Flags.fill(1);
+    mask.Flags[host_.Colors().BackColor] = 0;
+    SetMask(mask);
 }
 
 // Inverting twice gives every flag back, so a rectangle can be undone by inverting it again.
@@ -266,28 +265,21 @@ void TPaletteAreaModel::InvertFlags(const Rect& cells) {
     const int right = std::clamp(cells.Right, 0, PaletteColumns);
     const int top = std::clamp(cells.Top, 0, PaletteRows);
     const int bottom = std::clamp(cells.Bottom, 0, PaletteRows);
+    TColorMask mask = host_.Mask();
     for (int r = top; r < bottom; ++r)
         for (int c = left; c < right; ++c)
-            MaskFlags[static_cast<std::size_t>(r * PaletteColumns + c)] ^= 1;
+            mask.Flags[static_cast<std::size_t>(r * PaletteColumns + c)] ^= 1;
+    host_.SetMask(mask);
 }
 
 // ---------------------------------------------------------------- mouse
 
 void TPaletteAreaModel::SelectColor(bool drawColor, int index) {
-    const auto c = static_cast<ColorIndex>(index);
-    if (drawColor) {
-        InvalidateCell(host_.DrawColor());
-        host_.SetDrawColor(c);
-    } else {
-        InvalidateCell(host_.BackColor());
-        host_.SetBackColor(c);
-    }
-    host_.SetDrawColorActive(drawColor);
-    host_.InvalidateDrawArea();
+    TColorChoice colors = host_.Colors();
+    (drawColor ? colors.DrawColor : colors.BackColor) = static_cast<ColorIndex>(index);
+    colors.DrawColorActive = drawColor;
     UndoColorIndex = -1;
-    UpdateColorControls();
-    InvalidateCell(c);
-    host_.InvalidateColorBox(drawColor);
+    host_.SetColors(colors);
 }
 
 TPaletteResponse TPaletteAreaModel::PaintBoxMouseDown(TPaletteButton button, int x, int y) {
@@ -316,7 +308,9 @@ TPaletteResponse TPaletteAreaModel::PaintBoxMouseDown(TPaletteButton button, int
         MaskStartCell = {ClampCell(x / PaletteCellWidth, PaletteColumns - 1),
                          ClampCell(y / PaletteCellHeight, PaletteRows - 1)};
         MaskRect = {MaskStartCell.X, MaskStartCell.Y, MaskStartCell.X + 1, MaskStartCell.Y + 1};
-        MaskFlags[static_cast<std::size_t>(index)] ^= 1;
+        TColorMask mask = host_.Mask();
+        mask.Flags[static_cast<std::size_t>(index)] ^= 1;
+        host_.SetMask(mask);
         InvalidateCell(index);
         DelayPending = true;
         response.TakeCapture = true;
@@ -386,11 +380,11 @@ TPaletteResponse TPaletteAreaModel::DummyPaintBoxMouseMove(int x, int y, TPalett
     if (DropTarget < 0) {
         host_.StatusText("");
         response.ScreenCursor = TPaletteCursor::Default;
-    } else if (DropTarget == host_.DrawColor()) {
+    } else if (DropTarget == host_.Colors().DrawColor) {
         if (host_.DocumentActive())
             Hover(DropTarget, response);
     } else {
-        host_.StatusText(DragStatusText(host_.DrawColor(), DropTarget, keys));
+        host_.StatusText(DragStatusText(host_.Colors().DrawColor, DropTarget, keys));
         response.ScreenCursor = TPaletteCursor::Drag;
     }
     return response;
@@ -407,7 +401,7 @@ TPaletteResponse TPaletteAreaModel::DragDelayElapsed() {
 
 TPaletteResponse TPaletteAreaModel::Timer1Tick() {
     TPaletteResponse response;
-    const bool drawActive = host_.DrawColorActive();
+    const bool drawActive = host_.Colors().DrawColorActive;
     if (drawActive)
         DrawFramePhase = AdvancePhase(DrawFramePhase, FrameTimerInterval);
     else
@@ -415,13 +409,12 @@ TPaletteResponse TPaletteAreaModel::Timer1Tick() {
     // Only the frames of the counter that moved need painting again.
     if (host_.DocumentActive()) {
         if (drawActive) {
-            InvalidateCell(host_.DrawColor());
-            if (Dragging && !MaskDragging && DropTarget != host_.DrawColor())
+            InvalidateCell(host_.Colors().DrawColor);
+            if (Dragging && !MaskDragging && DropTarget != host_.Colors().DrawColor)
                 InvalidateCell(DropTarget);
         } else {
-            InvalidateCell(host_.BackColor());
+            InvalidateCell(host_.Colors().BackColor);
         }
-        host_.InvalidateColorBox(drawActive);
     }
     response.ResendPointer = Dragging && !MaskDragging;
     return response;
@@ -438,11 +431,13 @@ TPaletteResponse TPaletteAreaModel::EndDrag(TPaletteKeys keys) {
     if (!Dragging)
         return response;
     Dragging = false;
+    // The drag's texts described the drag; nothing of them outlives it.
+    host_.StatusText("");
     if (MaskDragging) {
         MaskDragging = false;
         return response;
     }
-    const ColorIndex source = host_.DrawColor();
+    const ColorIndex source = host_.Colors().DrawColor;
     if (DropTarget < 0 || DropTarget == source)
         return response;
     InvalidateCell(DropTarget);
@@ -461,6 +456,8 @@ TPaletteResponse TPaletteAreaModel::CancelDrag() {
         DelayPending = false;
         response.StopDelayTimer = true;
     }
+    if (Dragging)
+        host_.StatusText("");
     Dragging = false;
     InvalidateCell(DropTarget);
     if (MaskDragging) {
@@ -478,16 +475,18 @@ TPaletteResponse TPaletteAreaModel::CancelCapture() {
 }
 
 void TPaletteAreaModel::ColorBoxMouseDown(bool drawColorBox) {
-    host_.SetDrawColorActive(drawColorBox);
-    UpdateColorControls();
+    TColorChoice colors = host_.Colors();
+    colors.DrawColorActive = drawColorBox;
+    UndoColorIndex = -1;
+    host_.SetColors(colors);
 }
 
 // ---------------------------------------------------------------- painting data
 
 std::vector<TMarchingFrame> TPaletteAreaModel::SelectionFrames() const {
     std::vector<TMarchingFrame> frames;
-    const ColorIndex draw = host_.DrawColor(), back = host_.BackColor();
-    const bool drawActive = host_.DrawColorActive();
+    const ColorIndex draw = host_.Colors().DrawColor, back = host_.Colors().BackColor;
+    const bool drawActive = host_.Colors().DrawColorActive;
     frames.push_back({TFrameSurface::Grid, CellRect(draw), TFrameColor::Red, TFrameColor::Yellow,
                       DrawFramePhase});
     // Drawn after the drawing colour's frame, so the active one shows on a shared cell.
@@ -516,24 +515,18 @@ void TPaletteAreaModel::CopyColor(ColorIndex t, ColorIndex s) {
         return;
     RecordPaletteUndo();
     UndoColorIndex = -1;
-    host_.SetPaletteEntry(t, GetPaletteEntry(s));
-    host_.InvalidateDocument();
+    host_.SetPaletteEntry(t, host_.DocumentPalette()[s]);
     host_.SetModified();
-    host_.InvalidateToolPanel();
 }
 
 void TPaletteAreaModel::ReplaceColor(ColorIndex t, ColorIndex s) {
     host_.PushAreaUndo(false);
-    ReplaceIndex(host_.HasSelection() ? host_.AreaSelectionImage() : host_.AreaImage(), t, s);
-    host_.InvalidateDrawArea();
+    host_.ReplaceAreaIndex(t, s);
 }
 
 void TPaletteAreaModel::ExchangeColor(ColorIndex t, ColorIndex s) {
     host_.PushAreaUndo(true);
-    if (host_.HasSelection())
-        SwapIndices(host_.AreaSelectionImage(), t, s);
-    SwapIndices(host_.AreaImage(), t, s);
-    host_.InvalidateDrawArea();
+    host_.SwapAreaIndices(t, s);
 }
 
 void TPaletteAreaModel::ExchangeColors(ColorIndex t, ColorIndex s) {
@@ -541,13 +534,12 @@ void TPaletteAreaModel::ExchangeColors(ColorIndex t, ColorIndex s) {
         return;
     ExchangeColor(t, s);
     // Both read before either is written.
-    const std::uint32_t cs = GetPaletteEntry(s);
-    const std::uint32_t ct = GetPaletteEntry(t);
+    const PaletteEntry cs = host_.DocumentPalette()[s];
+    const PaletteEntry ct = host_.DocumentPalette()[t];
     host_.SetPaletteEntry(t, cs);
     host_.SetPaletteEntry(s, ct);
     host_.ExchangeIndices(t, s);
     host_.SetModified();
-    host_.InvalidateToolPanel();
 }
 
 void TPaletteAreaModel::DropReplaceColor(ColorIndex t, ColorIndex s) {
@@ -575,19 +567,16 @@ void TPaletteAreaModel::Drop(TDropKind kind, ColorIndex t, ColorIndex s) {
 bool TPaletteAreaModel::Gradation() {
     if (!host_.DocumentActive())
         return false;
-    const int lo = std::min(host_.DrawColor(), host_.BackColor());
-    const int hi = std::max(host_.DrawColor(), host_.BackColor());
+    const int lo = std::min(host_.Colors().DrawColor, host_.Colors().BackColor);
+    const int hi = std::max(host_.Colors().DrawColor, host_.Colors().BackColor);
     if (lo + 1 >= hi)
         return false;
     RecordPaletteUndo();
     UndoColorIndex = -1;
     const std::uint32_t a = GetPaletteEntry(lo), b = GetPaletteEntry(hi);
     for (int k = lo + 1; k < hi; ++k)
-        host_.SetPaletteEntry(k, GradationEntry(a, b, lo, hi, k));
-    host_.InvalidateDrawArea();
-    host_.InvalidateGrid(PaletteGridRect);
+        host_.SetPaletteEntry(k, UnpackEntry(GradationEntry(a, b, lo, hi, k)));
     host_.SetModified();
-    host_.InvalidateDocument();
     return true;
 }
 
@@ -599,15 +588,10 @@ bool TPaletteAreaModel::ApplySliderPositions(const std::array<int, 3>& positions
         UndoColorIndex = i;
         RecordPaletteUndo();
     }
-    host_.SetPaletteEntry(i, SliderEntry(positions, colorModel));
-    host_.InvalidateDrawArea();
-    InvalidateCell(i);
-    if (host_.DrawColor() == i)
-        host_.InvalidateColorBox(true);
-    if (host_.BackColor() == i)
-        host_.InvalidateColorBox(false);
+    sliderWriting_ = true;
+    host_.SetPaletteEntry(i, UnpackEntry(SliderEntry(positions, colorModel)));
+    sliderWriting_ = false;
     host_.SetModified();
-    host_.InvalidateDocument();
     return true;
 }
 
@@ -615,15 +599,15 @@ bool TPaletteAreaModel::StepDrawColor(bool darker) {
     if (!host_.DocumentActive() || Dragging)
         return false;
     const auto& palette = host_.DocumentPalette();
-    const ColorIndex old = host_.DrawColor();
-    const ColorIndex c = StepColorBrightness(palette, IsSystemLayout(palette), old, darker);
-    if (c == old)
+    TColorChoice colors = host_.Colors();
+    const ColorIndex c =
+        StepColorBrightness(palette, IsSystemLayout(palette), colors.DrawColor, darker);
+    if (c == colors.DrawColor)
         return false;
-    InvalidateCell(old);
-    host_.SetDrawColor(c);
-    host_.SetDrawColorActive(true);
-    InvalidateCell(c);
-    UpdateColorControls();
+    colors.DrawColor = c;
+    colors.DrawColorActive = true;
+    UndoColorIndex = -1;
+    host_.SetColors(colors);
     return true;
 }
 
@@ -633,8 +617,7 @@ bool TPaletteAreaModel::StepPixelsBrightness(bool darker) {
     host_.PushAreaUndo(false);
     const auto& palette = host_.DocumentPalette();
     const RemapTable table = BrightnessRemapTable(palette, IsSystemLayout(palette), darker);
-    RemapPixels(host_.HasSelection() ? host_.AreaSelectionImage() : host_.AreaImage(), table);
-    host_.InvalidateDrawArea();
+    host_.RemapAreaPixels(table);
     return true;
 }
 

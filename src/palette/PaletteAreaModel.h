@@ -8,8 +8,9 @@
 // everything it must change elsewhere (document, drawing area, undo, tool panel, repaints)
 // goes through IPaletteAreaHost.
 //
-// The palette itself lives in the active document and the colours in the drawing area; the
-// model keeps no copy of either. The mask is the global MaskFlags.
+// The palette lives in the active document and the colours in the editor session; the model
+// keeps no copy of either, nor of the mask.
+#include "bitmap/ColorChoice.h"
 #include "bitmap/IndexedBitmap.h"
 #include "bitmap/PaletteOps.h"
 #include "bitmap/Types.h"
@@ -137,7 +138,9 @@ constexpr int DragDelayInterval = 180; // Timer2, ms, one shot
 
 // ---------------------------------------------------------------- host and events
 
-// What the palette area needs from the rest of the program.
+// What the palette area needs from the rest of the program: the editor session's palette and
+// colours and the drawing area's cell. It only changes state; the views that show that state
+// hear of each change from the session and repaint themselves.
 class IPaletteAreaHost {
 public:
     virtual ~IPaletteAreaHost() = default;
@@ -147,33 +150,31 @@ public:
     virtual bool DocumentActive() const = 0;
     // Its palette (red, green, blue, flags). Asked only while DocumentActive().
     virtual const std::array<PaletteEntry, 256>& DocumentPalette() const = 0;
-    // Writes entry index (red bits 0-7, green 8-15, blue 16-23, flags 24-31), keeping the
-    // document palette, the image's palette and the display colour table in step.
-    virtual void SetPaletteEntry(int index, std::uint32_t value) = 0;
-    // Swaps the two indices over the whole document image and repaints the document.
+    // Writes entry index of the active document's palette.
+    virtual void SetPaletteEntry(int index, PaletteEntry entry) = 0;
+    // Swaps the two indices over the whole document image.
     virtual void ExchangeIndices(ColorIndex a, ColorIndex b) = 0;
-    virtual void InvalidateDocument() = 0;
     // The document has unsaved changes.
     virtual void SetModified() = 0;
 
+    // ---- Colours
+    virtual const TColorChoice& Colors() const = 0;
+    virtual void SetColors(const TColorChoice& colors) = 0;
+    // The colour mask, and the one way to change it.
+    virtual const TColorMask& Mask() const = 0;
+    virtual void SetMask(const TColorMask& mask) = 0;
+
     // ---- The drawing area
-    virtual ColorIndex DrawColor() const = 0;
-    virtual ColorIndex BackColor() const = 0;
-    virtual bool DrawColorActive() const = 0;
-    virtual void SetDrawColor(ColorIndex index) = 0;
-    virtual void SetBackColor(ColorIndex index) = 0;
-    virtual void SetDrawColorActive(bool active) = 0;
     // Setting: the standard arrow instead of the program's own pointers.
     virtual bool CursorNormal() const = 0;
-    // A floating selection exists; its pixels are AreaSelectionImage().
-    virtual bool HasSelection() const = 0;
-    // The cell being edited and the floating selection's pixels.
-    virtual IndexedBitmap& AreaImage() = 0;
-    virtual IndexedBitmap& AreaSelectionImage() = 0;
     // The drawing area's PushUndo (withCanvas false: an undo step holding the composed cell) or
     // PushUndoWithCanvas (also the whole document image); both clear the redo list first.
     virtual void PushAreaUndo(bool withCanvas) = 0;
-    virtual void InvalidateDrawArea() = 0;
+    // Pixel changes of the cell: in the floating selection, or in the cell without one.
+    virtual void ReplaceAreaIndex(ColorIndex from, ColorIndex to) = 0;
+    virtual void RemapAreaPixels(const RemapTable& table) = 0;
+    // In the floating selection and in the cell.
+    virtual void SwapAreaIndices(ColorIndex a, ColorIndex b) = 0;
     // Removes the drawing area's cursor frame.
     virtual void HideDrawAreaCursor() = 0;
 
@@ -182,15 +183,10 @@ public:
     // image, only the document palette.
     virtual void PushPaletteUndo() = 0;
 
-    // ---- The palette area window and the tool panel
-    // Repaint rect of the grid (paint-box pixels) without erasing.
+    // ---- The palette area's own window
+    // Repaint rect of the grid (paint-box pixels) without erasing: the hover, drag and frame
+    // feedback that only the palette area shows.
     virtual void InvalidateGrid(const Rect& rect) = 0;
-    // Repaint the drawing-colour box (true) or the background-colour box (false).
-    virtual void InvalidateColorBox(bool drawColorBox) = 0;
-    // The tool panel's UpdateColorControls: sliders follow the active colour.
-    virtual void UpdateColorControls() = 0;
-    // Repaint the tool panel with the actual-size view, the drawing area and the palette area.
-    virtual void InvalidateToolPanel() = 0;
     // The main window's status bar simple text.
     virtual void StatusText(const std::string& text) = 0;
 };
@@ -228,8 +224,17 @@ public:
     std::int32_t BackFramePhase = 0; // drives the background-colour frames
     bool Dragging = false;           // a drag holds the capture
     int DropTarget = -1;             // index under the pointer during a colour drag, -1 outside
-    // Palette index whose slider change last recorded an undo step; -1 none.
+    // Palette index whose slider change last recorded an undo step; -1 none. Whoever changes
+    // the palette by another route than the sliders sets it back to -1 (ForgetSliderStep).
     int UndoColorIndex = -1;
+    void ForgetSliderStep() {
+        if (!sliderWriting_)
+            UndoColorIndex = -1;
+    }
+    // The next slider change records a new undo step (a new wheel turn begins).
+    void BeginSliderStep() { UndoColorIndex = -1; }
+    // ApplySliderPositions is writing the palette right now.
+    bool SliderWriting() const { return sliderWriting_; }
     bool MaskDragging = false; // the drag is a mask rectangle
     Point MaskStartCell;       // column, row where the mask rectangle started
     Rect MaskRect;             // cells, right and bottom exclusive
@@ -252,7 +257,7 @@ public:
     void InvalidateCell(int index);
     void InvalidateCells(const Rect& cells);
 
-    // ---- Mask (the global MaskFlags)
+    // ---- Mask (the session's; each change repaints the grid)
     void ClearMask();
     void InvertMask();
     // With any flag set: ClearMask. Otherwise every index but BackColor is masked.
@@ -330,11 +335,11 @@ private:
     void SelectColor(bool drawColor, int index);
     void Hover(int index, TPaletteResponse& response);
     void InvertFlags(const Rect& cells);
-    void MaskChanged();
-    void UpdateColorControls();
+    void SetMask(const TColorMask& mask);
 
     IPaletteAreaHost& host_;
     bool maskMode_ = false;
+    bool sliderWriting_ = false;
 };
 
 } // namespace gf

@@ -1,6 +1,5 @@
 #include "palette/UPaletteArea.h"
 
-#include "bitmap/MaskFlags.h"
 #include "platform/MouseCapture.h"
 #include "widgets/Cursors.h"
 #include "widgets/OpaquePaintBox.h"
@@ -42,14 +41,22 @@ QCursor CursorOf(TPaletteCursor c) {
 
 } // namespace
 
-TPaletteArea::TPaletteArea(IPaletteAreaHost& host, QWidget* parent)
-    : QWidget(parent), Model(host), host_(host), cells_(BuildCellBitmap()) {
+TPaletteArea::TPaletteArea(TEditorSession& session, TDrawAreaModel& area, QWidget* parent)
+    : QWidget(parent), Host(session, area), Model(Host), session_(session),
+      cells_(BuildCellBitmap()) {
     setObjectName(QStringLiteral("PaletteArea"));
+    Host.Attach(&Model);
+    Host.GridRepaint = [this](const Rect& r) { paintBox_->update(ToQRect(r)); };
+    subscription_ = session_.Subscribe([this](const TSessionEvent& e) { SessionChanged(e); });
     paintBox_ = new TOpaquePaintBox(this);
     paintBox_->setObjectName(QStringLiteral("PaintBox"));
     paintBox_->setGeometry(0, 0, PaletteGridWidth, PaletteGridHeight);
     paintBox_->OnPaint = [this](QPainter& p, const QRect& clip) { Paint(p, clip); };
     connect(paintBox_, &TOpaquePaintBox::MouseDown, this, [this](QMouseEvent* e) {
+        // The second press of a right double click is the double click alone: in mask mode
+        // it clears the mask, and inverting the mask again on top of that would set it all.
+        if (e->type() == QEvent::MouseButtonDblClick && e->button() == Qt::RightButton)
+            return;
         const QPoint p = e->position().toPoint();
         Apply(Model.Dragging ? Model.DummyPaintBoxMouseDown(ButtonOf(e->button()))
                              : Model.PaintBoxMouseDown(ButtonOf(e->button()), p.x(), p.y()));
@@ -67,7 +74,12 @@ TPaletteArea::TPaletteArea(IPaletteAreaHost& host, QWidget* parent)
             [this](QMouseEvent*) { Model.PaintBoxRightDblClick(); });
     timer1_ = new QTimer(this);
     timer1_->setInterval(FrameTimerInterval);
-    connect(timer1_, &QTimer::timeout, this, [this] { Apply(Model.Timer1Tick()); });
+    connect(timer1_, &QTimer::timeout, this, [this] {
+        Apply(Model.Timer1Tick());
+        // The active colour's box frame marches with the grid's.
+        if (Model.Visible())
+            RepaintColorBox(session_.Colors().DrawColorActive);
+    });
     timer1_->start();
     timer2_ = new QTimer(this);
     timer2_->setSingleShot(true);
@@ -124,13 +136,61 @@ void TPaletteArea::Apply(const TPaletteResponse& r) {
     }
 }
 
-void TPaletteArea::InvalidateGrid(const Rect& rect) {
-    paintBox_->update(ToQRect(rect));
+TPaletteArea::~TPaletteArea() {
+    session_.Unsubscribe(subscription_);
 }
 
-void TPaletteArea::InvalidateColorBox(bool drawColorBox) {
+void TPaletteArea::RepaintColorBox(bool drawColorBox) {
     if (TOpaquePaintBox* box = drawColorBox ? drawBox_ : backBox_)
         box->update();
+}
+
+void TPaletteArea::RepaintCell(int index) {
+    const Rect r = CellRect(index);
+    if (!r.IsEmpty())
+        paintBox_->update(ToQRect(r));
+}
+
+// The grid and the colour boxes follow the session: the palette of the active document, the two
+// colours, and which document is active.
+void TPaletteArea::SessionChanged(const TSessionEvent& event) {
+    const TColorChoice& colors = session_.Colors();
+    if (const auto* p = std::get_if<TPaletteChanged>(&event)) {
+        if (p->DocumentID != session_.ActiveDocumentID())
+            return;
+        if (p->First == p->Last)
+            RepaintCell(p->First);
+        else
+            paintBox_->update(ToQRect(CellRangeRect(
+                {0, p->First / PaletteColumns, PaletteColumns, p->Last / PaletteColumns + 1})));
+        if (p->First <= colors.DrawColor && colors.DrawColor <= p->Last)
+            RepaintColorBox(true);
+        if (p->First <= colors.BackColor && colors.BackColor <= p->Last)
+            RepaintColorBox(false);
+    } else if (const auto* c = std::get_if<TColorsChanged>(&event)) {
+        // Only the cells whose frame appears, moves or changes.
+        const bool activeMoved = c->Previous.DrawColorActive != c->Now.DrawColorActive;
+        if (activeMoved || c->Previous.DrawColor != c->Now.DrawColor) {
+            RepaintCell(c->Previous.DrawColor);
+            RepaintCell(c->Now.DrawColor);
+        }
+        if (activeMoved || c->Previous.BackColor != c->Now.BackColor) {
+            RepaintCell(c->Previous.BackColor);
+            RepaintCell(c->Now.BackColor);
+        }
+        RepaintColorBox(true);
+        RepaintColorBox(false);
+    } else if (const auto* m = std::get_if<TMaskChanged>(&event)) {
+        for (int i = 0; i < 256; ++i)
+            if (m->Previous.Flags[static_cast<std::size_t>(i)] !=
+                m->Now.Flags[static_cast<std::size_t>(i)])
+                RepaintCell(i);
+    } else if (std::holds_alternative<TActiveDocumentChanged>(event) ||
+               std::holds_alternative<TDocumentClosed>(event)) {
+        paintBox_->update();
+        RepaintColorBox(true);
+        RepaintColorBox(false);
+    }
 }
 
 void TPaletteArea::EndDrag() {
@@ -140,15 +200,26 @@ void TPaletteArea::CancelCapture() {
     Apply(Model.CancelCapture());
 }
 
+void TPaletteArea::RecordPaintedRects(bool on) {
+    recording_ = on;
+    painted_.clear();
+}
+
 std::vector<QRect> TPaletteArea::TakePaintedRects() {
     std::vector<QRect> r;
     r.swap(painted_);
     return r;
 }
 
+const std::array<RGBQuad, 256>* TPaletteArea::ColorTable() const {
+    const TCanvasDocument* d = session_.ActiveDocument();
+    return d ? &d->ColorTable() : nullptr;
+}
+
 void TPaletteArea::Paint(QPainter& painter, const QRect& clip) {
-    painted_.push_back(clip);
-    const auto* colors = ColorTable ? ColorTable() : nullptr;
+    if (recording_)
+        painted_.push_back(clip);
+    const auto* colors = ColorTable();
     if (!colors || !Model.Visible()) {
         painter.fillRect(clip, palette().window());
         return;
@@ -163,11 +234,13 @@ void TPaletteArea::Paint(QPainter& painter, const QRect& clip) {
     font.setStyleStrategy(QFont::NoAntialias);
     painter.setFont(font);
     for (int i = 0; i < 256; ++i) {
-        if (MaskFlags[static_cast<std::size_t>(i)] != 1)
+        if (!session_.Mask().Protected(static_cast<ColorIndex>(i)))
             continue;
         const QRect cell = ToQRect(CellRect(i));
         if (!cell.intersects(clip))
             continue;
+        // A mark never reaches beyond its own cell, whatever the font's metrics.
+        painter.setClipRect(cell & clip);
         const Point o = MaskMarkOrigin(i);
         painter.setPen(FromWindowsColor(ContrastColor(Model.GetPaletteEntry(i) & 0xFFFFFF)));
         const QPoint base(o.X, o.Y + 9);
@@ -184,15 +257,23 @@ void TPaletteArea::Paint(QPainter& painter, const QRect& clip) {
 
 void TPaletteArea::PaintColorBox(QPainter& painter, bool drawColorBox) {
     TOpaquePaintBox* box = drawColorBox ? drawBox_ : backBox_;
-    const auto* colors = ColorTable ? ColorTable() : nullptr;
+    const auto* colors = ColorTable();
     if (!box)
         return;
     if (!colors || !Model.Visible()) {
         FillHatch(painter, box->rect());
         return;
     }
-    const RGBQuad& q = (*colors)[drawColorBox ? host_.DrawColor() : host_.BackColor()];
-    painter.fillRect(box->rect(), QColor(q.Red, q.Green, q.Blue));
+    // The colour inset by one pixel, its index written centred in the contrasting colour.
+    const ColorIndex index =
+        drawColorBox ? session_.Colors().DrawColor : session_.Colors().BackColor;
+    const RGBQuad& q = (*colors)[index];
+    painter.fillRect(box->rect().adjusted(1, 1, -1, -1), QColor(q.Red, q.Green, q.Blue));
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(9);
+    painter.setFont(font);
+    painter.setPen(FromWindowsColor(ContrastColor(Model.GetPaletteEntry(index) & 0xFFFFFF)));
+    painter.drawText(box->rect().adjusted(0, 1, 0, 1), Qt::AlignCenter, QString::number(index));
     const TFrameSurface surface =
         drawColorBox ? TFrameSurface::DrawColorBox : TFrameSurface::BackColorBox;
     for (const TMarchingFrame& f : Model.SelectionFrames())

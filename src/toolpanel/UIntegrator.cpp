@@ -19,6 +19,9 @@
 #include <QSplitter>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include <algorithm>
 
 namespace gf {
 
@@ -216,6 +219,7 @@ TIntegrator::TIntegrator(QWidget* parent) : QWidget(parent) {
         sliderRow->addLayout(column);
         sliders_[static_cast<std::size_t>(i)] = bar;
         labels_[static_cast<std::size_t>(i)] = label;
+        bar->installEventFilter(this);
         connect(bar, &QScrollBar::valueChanged, this, [this] {
             if (updating_)
                 return;
@@ -339,6 +343,35 @@ void TIntegrator::resizeEvent(QResizeEvent* event) {
     // The actual-size view keeps to its panel less a small margin.
     panelOrgArea_->setFixedSize(std::max(0, panel7_->width() - 8),
                                 std::max(0, panel7_->height() - 4));
+}
+
+// The wheel over a slider steps its value by one per notch (up: a higher value). Notches that
+// follow each other closely are one turn, and one turn is one undo step.
+bool TIntegrator::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::Wheel)
+        return QWidget::eventFilter(watched, event);
+    auto* bar = qobject_cast<QScrollBar*>(watched);
+    if (!bar || std::find(sliders_.begin(), sliders_.end(), bar) == sliders_.end())
+        return QWidget::eventFilter(watched, event);
+    auto* wheel = static_cast<QWheelEvent*>(event);
+    wheel->accept();
+    if (!bar->isEnabled())
+        return true;
+    const QPoint angle = wheel->angleDelta();
+    wheelRest_ += angle.y() != 0 ? angle.y() : angle.x();
+    const int notches = wheelRest_ / WheelNotch;
+    wheelRest_ -= notches * WheelNotch;
+    if (notches == 0)
+        return true;
+    const auto time = static_cast<qint64>(wheel->timestamp());
+    if (!wheelTurning_ || time - lastWheel_ > WheelTurnPause || bar != wheelBar_)
+        emit SliderWheelTurnStarted();
+    wheelTurning_ = true;
+    wheelBar_ = bar;
+    lastWheel_ = time;
+    // The position runs the other way: the top end is the highest value.
+    bar->setValue(RaiseSliderPosition(bar->value() - notches));
+    return true;
 }
 
 } // namespace gf

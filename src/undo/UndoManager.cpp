@@ -23,7 +23,7 @@ Rect ClipToBitmap(const Rect& rect, const IndexedBitmap& bitmap) {
 IndexedBitmap CopyRect(const IndexedBitmap& source, const Rect& rect) {
     IndexedBitmap copy(rect.Width(), rect.Height());
     copy.ColorTable() = source.ColorTable();
-    CopyIndexRect(copy, 0, 0, false, NoTransparentIndex, rect, source);
+    CopyIndexRect(copy, 0, 0, nullptr, NoTransparentIndex, rect, source);
     return copy;
 }
 
@@ -145,10 +145,8 @@ bool TUndoManager::StepBack(List& from, List& to, bool limitTarget) {
     const IndexedBitmap& present = document.CanvasImage();
     if (present.Width() != record.CanvasWidth || present.Height() != record.CanvasHeight)
         document.ResizeCanvasImage(record.CanvasWidth, record.CanvasHeight);
-    if (!(record.Palette == document.Palette())) {
+    if (!(record.Palette == document.Palette()))
         document.SetPalette(record.Palette);
-        env_->PaletteRestored(document);
-    }
     if (record.CanvasImage)
         document.WriteCanvas(*record.CanvasImage, record.CanvasRect.Left, record.CanvasRect.Top);
     if (record.AreaImage)

@@ -31,7 +31,7 @@ public:
     // undefined: the caller overwrites them from a record.
     virtual void ResizeCanvasImage(int width, int height) = 0;
     // Installs the palette, rebuilds the display colour table and hands it to the canvas image
-    // (no pixel index changes), and repaints the document's views.
+    // (no pixel index changes); every view of the document hears of it.
     virtual void SetPalette(const LogPaletteBlock& palette) = 0;
     // Copies pixels into the canvas image with (left, top) as their top-left corner, clipped,
     // with neither protection nor a transparent index, and repaints the canvas.
@@ -62,9 +62,6 @@ public:
     // area's extent with offsets 0. The image is handed over (a whole canvas after Transfer All
     // is worth not copying again).
     virtual void RestoreAreaImage(IndexedBitmap image, Point scrollPos) = 0;
-    // A record just installed a palette into the document: repaint the drawing area and the
-    // palette area and refresh the colour controls.
-    virtual void PaletteRestored(IUndoDocument& document) = 0;
 };
 
 // One undo or redo step. Owns its bitmaps; copies hold only their rectangle.

@@ -1,5 +1,6 @@
 #include "widgets/OpaquePaintBox.h"
 
+#include "widgets/Guard.h"
 #include "widgets/ScreenPaint.h"
 
 #include <QImage>
@@ -55,25 +56,28 @@ void TOpaquePaintBox::paintEvent(QPaintEvent* event) {
     painter.drawImage(clip.topLeft(), buffer);
 }
 
+// Mouse events are entry points: whatever a handler throws ends here as an error message.
 void TOpaquePaintBox::mousePressEvent(QMouseEvent* event) {
-    emit MouseDown(event);
+    RunGuarded([&] { emit MouseDown(event); });
 }
 
 void TOpaquePaintBox::mouseMoveEvent(QMouseEvent* event) {
-    emit MouseMove(event);
+    RunGuarded([&] { emit MouseMove(event); });
 }
 
 void TOpaquePaintBox::mouseReleaseEvent(QMouseEvent* event) {
-    emit MouseUp(event);
+    RunGuarded([&] { emit MouseUp(event); });
 }
 
 void TOpaquePaintBox::mouseDoubleClickEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton)
-        emit DoubleClick(event);
-    else if (event->button() == Qt::RightButton)
-        emit RightDoubleClick(event);
-    // Qt replaces the second press of a double click by this event; report the press as well.
-    emit MouseDown(event);
+    RunGuarded([&] {
+        if (event->button() == Qt::LeftButton)
+            emit DoubleClick(event);
+        else if (event->button() == Qt::RightButton)
+            emit RightDoubleClick(event);
+        // Qt replaces the second press of a double click by this event; report the press too.
+        emit MouseDown(event);
+    });
 }
 
 THatchedSurface MakeHatchedSurface(QWidget* parent, QSize backgroundSize) {

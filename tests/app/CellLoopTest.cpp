@@ -93,7 +93,7 @@ TEST_F(CellLoopTest, TakeDrawStampUndoRedo) {
     QTest::mouseRelease(areaBox, Qt::LeftButton, Qt::ShiftModifier, to);
     IndexedBitmap drawn = Crop(original, Rect{32, 32, 128, 96});
     for (int x = 2; x <= 20; ++x)
-        drawn.Row(5)[x] = area.DrawColor;
+        drawn.Row(5)[x] = area.DrawColor();
     EXPECT_EQ(BitmapRows(area.Image), BitmapRows(drawn));
     EXPECT_TRUE(area.ImageModified);
 

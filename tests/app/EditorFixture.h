@@ -13,13 +13,24 @@
 
 #include <QApplication>
 #include <QMdiSubWindow>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
 namespace gf::test {
+
+// Runs `act` on the modal dialog that the next call opens.
+template <typename Dialog> void OnNextModal(std::function<void(Dialog&)> act) {
+    QTimer::singleShot(0, [act] {
+        auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        act(*dialog);
+    });
+}
 
 class EditorTest : public testing::Test {
 protected:

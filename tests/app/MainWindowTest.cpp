@@ -2,6 +2,7 @@
 // commands with their messages, the close queries and the document windows' layout.
 #include "app/BackUpFolder.h"
 #include "app/CanvasSize.h"
+#include "app/EditorFixture.h"
 #include "app/FileNew.h"
 #include "app/FormHelpers.h"
 #include "app/MainUnit.h"
@@ -106,15 +107,6 @@ void WriteBmp8(const IndexedBitmap& b, const std::string& path) {
     TDvDIB dib;
     dib.Assign(b);
     dib.SaveToFile(path);
-}
-
-// Runs `act` on the modal dialog that the next call opens.
-template <typename Dialog> void OnNextModal(std::function<void(Dialog&)> act) {
-    QTimer::singleShot(0, [act] {
-        auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr);
-        act(*dialog);
-    });
 }
 
 class MainWindowTest : public testing::Test {

@@ -65,7 +65,7 @@ protected:
         ASSERT_EQ(shot.size(), org->PaintBox()->size());
         for (int y = 0; y < shot.height(); ++y)
             for (int x = 0; x < shot.width(); ++x) {
-                const RGBQuad c = doc->Doc.ColorTable[Area().Image.Row(o.Y + y)[o.X + x]];
+                const RGBQuad c = doc->Doc.ColorTable()[Area().Image.Row(o.Y + y)[o.X + x]];
                 ASSERT_EQ(shot.pixel(x, y), qRgb(c.Red, c.Green, c.Blue))
                     << "at (" << x << ", " << y << ")";
             }
@@ -133,6 +133,38 @@ TEST_F(OrgAreaTest, FollowsTheDrawingAreasScrollAndShowsTheImage) {
     ScrollDrawArea(hSpan, 0);
     QApplication::processEvents();
     EXPECT_EQ(org->Model.SourceOrigin(), (Point{maxLeft, 0}));
+}
+
+// The view is centred and nothing of the picture is cut: a 32 x 32 cell at CharaZoom 2 fills
+// 64 x 64 screen pixels, a 64 x 64 range at CharaZoom 1 shows every column, each read back from
+// the painted screen.
+TEST_F(OrgAreaTest, CentredAndUnclippedAtBothMagnifications) {
+    TChildForm* doc = OpenCanvas(Canvas(64, 64), "c.bmp");
+    org->resize(68 + org->width() - Client().width(), 68 + org->height() - Client().height());
+    QApplication::processEvents();
+    ASSERT_EQ(Client(), QSize(68, 68));
+    struct Case {
+        int zoom;
+        bool wholeCanvas;
+    };
+    for (const Case c : {Case{2, false}, Case{1, true}}) {
+        form->ApplyCharaSettings(32, 32, 16, 16, c.zoom, false, false);
+        if (c.wholeCanvas)
+            TakeWholeCanvas();
+        QApplication::processEvents();
+        ASSERT_EQ(Client(), QSize(68, 68));
+        const int extent = Area().Image.Width() * c.zoom;
+        ASSERT_EQ(extent, 64);
+        EXPECT_EQ(org->PaintBox()->geometry(), QRect(2, 2, 64, 64)) << "zoom " << c.zoom;
+        const QImage shot = org->PaintBox()->grab().toImage();
+        ASSERT_EQ(shot.size(), QSize(64, 64));
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x) {
+                const RGBQuad q = doc->Doc.ColorTable()[Area().Image.Row(y / c.zoom)[x / c.zoom]];
+                ASSERT_EQ(shot.pixel(x, y), qRgb(q.Red, q.Green, q.Blue))
+                    << "zoom " << c.zoom << " at (" << x << ", " << y << ")";
+            }
+    }
 }
 
 TEST_F(OrgAreaTest, PanIsClampedToThePictureAndCancelEndsIt) {

@@ -2,7 +2,6 @@
 #include "app/EditorFixture.h"
 #include "app/FormHelpers.h"
 #include "app/MainUnit.h"
-#include "bitmap/MaskFlags.h"
 #include "documents/ChildWin.h"
 #include "drawing/UDrawArea.h"
 #include "formats/DvDIB.h"
@@ -47,10 +46,6 @@ protected:
         form->UpdateColorControls();
         QApplication::processEvents();
     }
-    void TearDown() override {
-        EditorTest::TearDown();
-        MaskFlags.fill(0);
-    }
     QWidget* Grid() { return form->PaletteArea()->PaintBox(); }
     std::vector<std::uint8_t> CanvasRgb() { return RgbBytes(doc->Doc.Image); }
 
@@ -61,11 +56,11 @@ protected:
 
 TEST_F(PaletteAreaTest, LeftClickChoosesTheDrawingColourRightClickTheBackground) {
     QTest::mouseClick(Grid(), Qt::LeftButton, {}, CellCentre(20));
-    EXPECT_EQ(Area().DrawColor, 20);
-    EXPECT_TRUE(Area().DrawColorActive);
+    EXPECT_EQ(form->Session().Colors().DrawColor, 20);
+    EXPECT_TRUE(form->Session().Colors().DrawColorActive);
     QTest::mouseClick(Grid(), Qt::RightButton, {}, CellCentre(35));
-    EXPECT_EQ(Area().BackColor, 35);
-    EXPECT_FALSE(Area().DrawColorActive);
+    EXPECT_EQ(form->Session().Colors().BackColor, 35);
+    EXPECT_FALSE(form->Session().Colors().DrawColorActive);
     // The sliders follow the active (background) colour: red of entry 35 is 255 - 35.
     EXPECT_EQ(form->ToolPanel()->SliderLabel(0)->text(), QStringLiteral("220"));
 }
@@ -88,28 +83,28 @@ TEST_F(PaletteAreaTest, ShiftDropSwapsTwoEntriesAndTheCanvasLooksTheSame) {
 }
 
 TEST_F(PaletteAreaTest, MaskRectangleCancelledWithARightPressRestoresEveryFlag) {
-    MaskFlags[3] = 1;
-    MaskFlags[40] = 1;
-    const auto flags = MaskFlags;
+    form->Session().SetMaskFlag(3, 1);
+    form->Session().SetMaskFlag(40, 1);
+    const auto flags = form->Session().Mask().Flags;
     form->ToolPanel()->MaskButton()->setChecked(true);
     ASSERT_TRUE(form->PaletteArea()->Model.MaskMode());
     QTest::mousePress(Grid(), Qt::LeftButton, {}, CellCentre(1));
     QTest::qWait(250);
     QTest::mouseMove(Grid(), CellCentre(3 * 16 + 5));
-    EXPECT_NE(MaskFlags, flags); // the rectangle is being toggled
+    EXPECT_NE(form->Session().Mask().Flags, flags); // the rectangle is being toggled
     QTest::mousePress(Grid(), Qt::RightButton, Qt::NoModifier, CellCentre(3 * 16 + 5));
     QTest::mouseRelease(Grid(), Qt::RightButton, {}, CellCentre(3 * 16 + 5));
     QTest::mouseRelease(Grid(), Qt::LeftButton, {}, CellCentre(3 * 16 + 5));
-    EXPECT_EQ(MaskFlags, flags);
+    EXPECT_EQ(form->Session().Mask().Flags, flags);
 }
 
 TEST_F(PaletteAreaTest, ThickPenLeavesMaskedColoursAlone) {
     QTest::mouseClick(doc->PaintBox(), Qt::RightButton, {}, QPoint(5, 5)); // take cell (0, 0)
     QTest::qWait(10);
     const IndexedBitmap cell = Area().Image;
-    MaskFlags[2] = 1; // the band of colour 2
+    form->Session().SetMaskFlag(2, 1); // the band of colour 2
     Area().SetTool(5);
-    Area().DrawColor = 200;
+    form->Session().SetDrawColor(200);
     QWidget* box = form->DrawArea()->PaintBox();
     const int s = Area().PixelSize();
     auto at = [&](int x, int y) {
@@ -146,6 +141,7 @@ TEST_F(PaletteAreaTest, SliderToTheTopGivesTwoFiftyFiveInOneUndoStep) {
 }
 
 TEST_F(PaletteAreaTest, ChoosingACellRepaintsSingleCellsOnly) {
+    form->PaletteArea()->RecordPaintedRects(true);
     Grid()->repaint();
     QApplication::processEvents();
     form->PaletteArea()->TakePaintedRects();
@@ -191,10 +187,10 @@ TEST_F(PaletteAreaTest, BrightnessKeysMoveTheDrawingColourOrThePixels) {
     QTest::mouseClick(Grid(), Qt::LeftButton, {}, CellCentre(100));
     form->UpdateActions();
     QTest::keyClick(form.get(), Qt::Key_2); // darker
-    EXPECT_LT(Area().DrawColor, 100);
-    const int darker = Area().DrawColor;
+    EXPECT_LT(form->Session().Colors().DrawColor, 100);
+    const int darker = form->Session().Colors().DrawColor;
     QTest::keyClick(form.get(), Qt::Key_1); // lighter
-    EXPECT_GT(Area().DrawColor, darker);
+    EXPECT_GT(form->Session().Colors().DrawColor, darker);
     // Key 4 darkens every pixel of the cell in one undo step; the palette stays.
     QTest::mouseClick(doc->PaintBox(), Qt::RightButton, {}, QPoint(20, 20));
     const IndexedBitmap cell = Area().Image;

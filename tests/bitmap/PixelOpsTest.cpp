@@ -1,5 +1,4 @@
 #include "bitmap/PixelOps.h"
-#include "bitmap/MaskFlags.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -16,17 +15,10 @@ using test::BitmapRows;
 using test::MakeBitmap;
 using Rows = std::vector<std::vector<int>>;
 
-// Every test here may set mask flags; the table is global, so put it back afterwards.
+// The protected copies take the mask they obey; tests build their own.
 class PixelOps : public ::testing::Test {
 protected:
-    void SetUp() override {
-        saved_ = MaskFlags;
-        MaskFlags.fill(0);
-    }
-    void TearDown() override { MaskFlags = saved_; }
-
-private:
-    std::array<std::uint8_t, 256> saved_{};
+    TColorMask mask;
 };
 
 IndexedBitmap Filled(int w, int h, int value) {
@@ -159,7 +151,7 @@ TEST_F(PixelOps, CopyIndexRectCopiesExactlyTheOverlap) {
     const IndexedBitmap source = NumberedSource();
     for (const auto& c : cases) {
         IndexedBitmap dest(3, 3);
-        CopyIndexRect(dest, c.dx, c.dy, false, NoTransparentIndex, c.source, source);
+        CopyIndexRect(dest, c.dx, c.dy, nullptr, NoTransparentIndex, c.source, source);
         EXPECT_EQ(BitmapRows(dest), c.expected) << c.name;
     }
 }
@@ -188,21 +180,21 @@ TEST_F(PixelOps, CopyIndexRectTransparencyAndProtection) {
         {"out-of-range transparent index means none", false, 261, 1, {{5, 1, 5, 2}, {3, 5, 4, 5}}},
     };
     for (const auto& c : cases) {
-        MaskFlags.fill(0);
-        MaskFlags[7] = static_cast<std::uint8_t>(c.flagOf7);
+        mask = {};
+        mask.Flags[7] = static_cast<std::uint8_t>(c.flagOf7);
         IndexedBitmap dest = target;
-        CopyIndexRect(dest, 0, 0, c.protect, c.transparent, {0, 0, 4, 2}, source);
+        CopyIndexRect(dest, 0, 0, c.protect ? &mask : nullptr, c.transparent, {0, 0, 4, 2}, source);
         EXPECT_EQ(BitmapRows(dest), c.expected) << c.name;
     }
 }
 
 TEST_F(PixelOps, CopyIndexRectOntoItselfReadsTheOldPixels) {
     IndexedBitmap b = MakeBitmap({{1, 2, 3, 4, 5}, {6, 7, 8, 9, 10}});
-    CopyIndexRect(b, 1, 0, false, NoTransparentIndex, {0, 0, 4, 2}, b);
+    CopyIndexRect(b, 1, 0, nullptr, NoTransparentIndex, {0, 0, 4, 2}, b);
     EXPECT_EQ(BitmapRows(b), (Rows{{1, 1, 2, 3, 4}, {6, 6, 7, 8, 9}}));
 
     b = MakeBitmap({{1, 2, 3}, {4, 5, 6}, {7, 8, 9}});
-    CopyIndexRect(b, 0, 1, false, 2, {0, 0, 3, 2}, b);
+    CopyIndexRect(b, 0, 1, nullptr, 2, {0, 0, 3, 2}, b);
     EXPECT_EQ(BitmapRows(b), (Rows{{1, 2, 3}, {1, 5, 3}, {4, 5, 6}}));
 }
 
@@ -210,7 +202,7 @@ TEST_F(PixelOps, CopyIndexRectOntoItselfReadsTheOldPixels) {
 
 TEST_F(PixelOps, StretchIndexRectMagnifiesAndReduces) {
     IndexedBitmap big(6, 6);
-    StretchIndexRect(big, {0, 0, 6, 6}, MakeBitmap({{1, 2}, {3, 4}}), false, NoTransparentIndex,
+    StretchIndexRect(big, {0, 0, 6, 6}, MakeBitmap({{1, 2}, {3, 4}}), nullptr, NoTransparentIndex,
                      {0, 0, 2, 2});
     EXPECT_EQ(BitmapRows(big), (Rows{{1, 1, 1, 2, 2, 2},
                                      {1, 1, 1, 2, 2, 2},
@@ -224,14 +216,14 @@ TEST_F(PixelOps, StretchIndexRectMagnifiesAndReduces) {
         for (int x = 0; x < 6; ++x)
             numbered[y][x] = 10 * y + x + 1;
     IndexedBitmap small(2, 2);
-    StretchIndexRect(small, {0, 0, 2, 2}, MakeBitmap(numbered), false, NoTransparentIndex,
+    StretchIndexRect(small, {0, 0, 2, 2}, MakeBitmap(numbered), nullptr, NoTransparentIndex,
                      {0, 0, 6, 6});
     // Pixels (0, 0), (3, 0), (0, 3), (3, 3): the top-left of each 3 x 3 cell.
     EXPECT_EQ(BitmapRows(small), (Rows{{1, 4}, {31, 34}}));
 
     // A non-integer factor, 3 -> 7, and an offset destination rect.
     IndexedBitmap odd(9, 1);
-    StretchIndexRect(odd, {1, 0, 8, 1}, MakeBitmap({{5, 6, 7}}), false, NoTransparentIndex,
+    StretchIndexRect(odd, {1, 0, 8, 1}, MakeBitmap({{5, 6, 7}}), nullptr, NoTransparentIndex,
                      {0, 0, 3, 1});
     EXPECT_EQ(BitmapRows(odd), (Rows{{0, 5, 5, 5, 6, 6, 7, 7, 0}}));
 }
@@ -283,7 +275,7 @@ TEST_F(PixelOps, StretchIndexRectClipsProportionallyAlongX) {
     for (const auto& c : StretchClipCases()) {
         IndexedBitmap dest(c.destLength, 1);
         StretchIndexRect(dest, {c.destStart, 0, c.destStart + c.destSpan, 1},
-                         MakeBitmap({c.source}), false, NoTransparentIndex,
+                         MakeBitmap({c.source}), nullptr, NoTransparentIndex,
                          {c.sourceStart, 0, c.sourceStart + c.sourceLength, 1});
         EXPECT_EQ(BitmapRows(dest)[0], c.expected) << c.name;
     }
@@ -296,7 +288,7 @@ TEST_F(PixelOps, StretchIndexRectClipsProportionallyAlongY) {
             column.push_back({v});
         IndexedBitmap dest(1, c.destLength);
         StretchIndexRect(dest, {0, c.destStart, 1, c.destStart + c.destSpan}, MakeBitmap(column),
-                         false, NoTransparentIndex,
+                         nullptr, NoTransparentIndex,
                          {0, c.sourceStart, 1, c.sourceStart + c.sourceLength});
         std::vector<int> got;
         for (const auto& row : BitmapRows(dest))
@@ -315,7 +307,7 @@ TEST_F(PixelOps, StretchIndexRectSurvivesExtremeRects) {
     };
     for (const auto& [destRect, sourceRect] : cases) {
         IndexedBitmap dest(5, 5);
-        StretchIndexRect(dest, destRect, source, false, NoTransparentIndex, sourceRect);
+        StretchIndexRect(dest, destRect, source, nullptr, NoTransparentIndex, sourceRect);
         for (const auto& row : BitmapRows(dest))
             for (int v : row)
                 EXPECT_TRUE(v == 0 || v == 7 || v == 8);
@@ -323,21 +315,21 @@ TEST_F(PixelOps, StretchIndexRectSurvivesExtremeRects) {
 }
 
 TEST_F(PixelOps, StretchIndexRectTransparencyAndProtection) {
-    MaskFlags[7] = 1;
+    mask.Flags[7] = 1;
     const IndexedBitmap source = MakeBitmap({{5, 1}});
     IndexedBitmap dest = MakeBitmap({{9, 9, 7, 7}, {7, 9, 9, 7}});
-    StretchIndexRect(dest, {0, 0, 4, 2}, source, true, 5, {0, 0, 2, 1});
+    StretchIndexRect(dest, {0, 0, 4, 2}, source, &mask, 5, {0, 0, 2, 1});
     EXPECT_EQ(BitmapRows(dest), (Rows{{9, 9, 7, 7}, {7, 9, 1, 7}}));
 
     // Repeated rows are built the same way as the first one under masking.
     dest = MakeBitmap({{7, 9, 9, 7}, {9, 7, 7, 9}});
-    StretchIndexRect(dest, {0, 0, 4, 2}, source, true, NoTransparentIndex, {0, 0, 2, 1});
+    StretchIndexRect(dest, {0, 0, 4, 2}, source, &mask, NoTransparentIndex, {0, 0, 2, 1});
     EXPECT_EQ(BitmapRows(dest), (Rows{{7, 5, 1, 7}, {5, 7, 7, 1}}));
 }
 
 TEST_F(PixelOps, StretchIndexRectOntoItselfReadsTheOldPixels) {
     IndexedBitmap b = MakeBitmap({{1, 2, 0, 0}, {3, 4, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}});
-    StretchIndexRect(b, {0, 0, 4, 4}, b, false, NoTransparentIndex, {0, 0, 2, 2});
+    StretchIndexRect(b, {0, 0, 4, 4}, b, nullptr, NoTransparentIndex, {0, 0, 2, 2});
     EXPECT_EQ(BitmapRows(b), (Rows{{1, 1, 2, 2}, {1, 1, 2, 2}, {3, 3, 4, 4}, {3, 3, 4, 4}}));
 }
 
@@ -374,9 +366,9 @@ TEST_F(PixelOps, FourBitBitmapsAreRefused) {
     EXPECT_THROW(FillRectIndex(nibbles, {0, 0, 1, 1}, 1), std::invalid_argument);
     EXPECT_THROW(ReplaceIndex(nibbles, 1, 2), std::invalid_argument);
     EXPECT_THROW(MaxColorIndex(nibbles), std::invalid_argument);
-    EXPECT_THROW(CopyIndexRect(nibbles, 0, 0, false, -1, {0, 0, 2, 2}, source),
+    EXPECT_THROW(CopyIndexRect(nibbles, 0, 0, nullptr, -1, {0, 0, 2, 2}, source),
                  std::invalid_argument);
-    EXPECT_THROW(StretchIndexRect(nibbles, {0, 0, 4, 2}, source, false, -1, {0, 0, 2, 2}),
+    EXPECT_THROW(StretchIndexRect(nibbles, {0, 0, 4, 2}, source, nullptr, -1, {0, 0, 2, 2}),
                  std::invalid_argument);
 }
 

@@ -17,7 +17,7 @@ PaletteEntry Entry(PackedColor c) {
 void ExpectInStep(const TCanvasDocument& d) {
     for (std::size_t i = 0; i < 256; ++i) {
         const PaletteEntry& e = d.LogPalette.Entries[i];
-        EXPECT_EQ(d.ColorTable[i], (RGBQuad{e.Blue, e.Green, e.Red, 0})) << i;
+        EXPECT_EQ(d.ColorTable()[i], (RGBQuad{e.Blue, e.Green, e.Red, 0})) << i;
         EXPECT_EQ(d.Image.ColorTable()[i], (RGBQuad{e.Blue, e.Green, e.Red, 0})) << i;
     }
 }
@@ -101,12 +101,12 @@ TEST(CanvasDocument, PaletteWritesReachBothTables) {
     d.NewImage(2, 2, false, nullptr, false, 0);
     d.SetPaletteEntry(10, 0x7F112233);
     EXPECT_EQ(d.GetPaletteEntry(10), 0x7F112233u);
-    EXPECT_EQ(d.ColorTable[10], (RGBQuad{0x11, 0x22, 0x33, 0}));
+    EXPECT_EQ(d.ColorTable()[10], (RGBQuad{0x11, 0x22, 0x33, 0}));
     ExpectInStep(d);
     LogPaletteBlock p = d.LogPalette;
     p.Entries[5] = {1, 2, 3, 0};
     d.SetLogPalette(p);
-    EXPECT_EQ(d.ColorTable[5], (RGBQuad{3, 2, 1, 0}));
+    EXPECT_EQ(d.ColorTable()[5], (RGBQuad{3, 2, 1, 0}));
     d.StorePaletteInImage();
     ExpectInStep(d);
 

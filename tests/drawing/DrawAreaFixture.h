@@ -18,7 +18,6 @@ protected:
 
     FakeDrawAreaHost host;
     TDrawAreaModel model{host};
-    MaskGuard mask;
 
     void SetUp() override {
         model.CharaWidth = 16;

@@ -1,7 +1,5 @@
 #include "drawing/DrawAreaFixture.h"
 
-#include "bitmap/MaskFlags.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -25,19 +23,17 @@ IndexedBitmap Ramp(int w, int h) {
 using DrawAreaModel = DrawAreaTest;
 
 TEST_F(DrawAreaModel, ResetStartsClean) {
-    model.DrawColor = 3;
-    model.BackColor = 4;
+    host.colors.DrawColor = 3;
+    host.colors.BackColor = 4;
     model.SetTool(ToolEllipse);
     model.SetTone(6);
     model.SetToneShift(true);
     model.Selection = {1, 1, 3, 3};
     model.SelectionImage = IndexedBitmap(2, 2);
     model.Reset();
-    EXPECT_EQ(model.DrawColor, 255);
-    EXPECT_EQ(model.BackColor, 0);
-    EXPECT_TRUE(model.DrawColorActive);
+    // The colours are the session's: the fresh cell takes the background colour.
     EXPECT_EQ(model.Image.Width(), 16);
-    EXPECT_EQ(PixelsOf(model.Image, 0).size(), 256u);
+    EXPECT_EQ(PixelsOf(model.Image, 4).size(), 256u);
     EXPECT_FALSE(model.HasSelection());
     EXPECT_EQ(model.SelectionImage.Width(), 0);
     EXPECT_EQ(model.CursorCell.X, NoCursorCell);
@@ -212,8 +208,8 @@ TEST_F(DrawAreaModel, RenderMagnifiesTheScrolledImageIntoTheClip) {
 TEST_F(DrawAreaModel, RenderShowsTheSelectionAsCommittingWouldDrawIt) {
     FillImage(20);
     model.Image.Row(3)[3] = 7; // masked: the selection cannot cover it
-    MaskFlags[7] = 1;
-    model.BackColor = 0;
+    host.mask.Flags[7] = 1;
+    host.colors.BackColor = 0;
     host.transparent = true;
     model.SelectionImage = IndexedBitmap(3, 2);
     FillBitmap(model.SelectionImage, 30);
@@ -245,7 +241,7 @@ TEST_F(DrawAreaModel, RenderShowsTheSelectionAsCommittingWouldDrawIt) {
 
 TEST_F(DrawAreaModel, CursorFrameIsTwoPixelsInTheDrawingColour) {
     FillImage(20);
-    model.DrawColor = 99;
+    host.colors.DrawColor = 99;
     model.MouseMove(5 * 8 + 3, 6 * 8 + 3, {}); // cell (5, 6)
     model.Render({0, 0, 128, 128});
     // Cell (5, 6) is display (40..47, 48..55): its two outer rings are 99, the inside 20.
@@ -302,7 +298,7 @@ TEST_F(DrawAreaModel, SetCharaSizeKeepsTheTopLeft) {
     model.Reset();
     model.Image = Ramp(32, 32);
     const IndexedBitmap old = model.Image;
-    model.BackColor = 6;
+    host.colors.BackColor = 6;
     model.Selection = {0, 0, 2, 2};
     model.SelectionImage = IndexedBitmap(2, 2);
     model.SetCharaSize(16, 48);
@@ -324,7 +320,7 @@ TEST_F(DrawAreaModel, LoadFromCanvasTakesTheRectangle) {
     model.ImageModified = true;
     model.Selection = {0, 0, 1, 1};
     model.SelectionImage = IndexedBitmap(1, 1);
-    model.BackColor = 3;
+    host.colors.BackColor = 3;
     // Partly beyond the canvas: the rest is the background colour.
     model.LoadFromCanvas(canvas, {56, 8, 72, 24}, true, 0, 0);
     EXPECT_FALSE(model.ImageModified);
@@ -372,9 +368,9 @@ TEST_F(DrawAreaModel, PutToCanvasHonoursTransparencyAndTheMask) {
         for (int y = 0; y < 40; ++y)
             for (int x = 0; x < 40; ++x)
                 canvas.Row(y)[x] = (x + y) % 2 ? 7 : 8;
-        MaskFlags[7] = 1;
+        host.mask.Flags[7] = 1;
         host.transparent = c.transparent;
-        model.BackColor = 0;
+        host.colors.BackColor = 0;
         for (int y = 0; y < 16; ++y)
             for (int x = 0; x < 16; ++x)
                 model.Image.Row(y)[x] = x < 4 ? 0 : 50;

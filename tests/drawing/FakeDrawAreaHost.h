@@ -1,7 +1,8 @@
 #pragma once
 // A host for the drawing-area model that records what the model asks of it.
-#include "bitmap/MaskFlags.h"
 #include "drawing/DrawAreaModel.h"
+
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -41,7 +42,9 @@ public:
     std::string status;
     std::vector<int> zoomChecks;
     int toolStateChanges = 0;
-    std::vector<ColorIndex> picked;
+    TColorChoice colors; // what the session would hold
+    TColorMask mask;
+    std::vector<ColorIndex> picked; // the drawing colour before each SetColors
     std::vector<std::pair<int, int>> cursorSizes;
 
     bool DocumentActive() const override { return documentActive; }
@@ -66,7 +69,12 @@ public:
     void StatusText(const std::string& text) override { status = text; }
     void ZoomChecked(int level) override { zoomChecks.push_back(level); }
     void ToolStateChanged() override { ++toolStateChanges; }
-    void DrawColorPicked(ColorIndex previous) override { picked.push_back(previous); }
+    const TColorChoice& Colors() const override { return colors; }
+    const TColorMask& Mask() const override { return mask; }
+    void SetColors(const TColorChoice& c) override {
+        picked.push_back(colors.DrawColor);
+        colors = c;
+    }
     void CanvasCursorSizeChanged(int width, int height) override {
         cursorSizes.emplace_back(width, height);
     }
@@ -81,22 +89,5 @@ inline std::set<std::pair<int, int>> PixelsOf(const IndexedBitmap& b, int value)
                 out.insert({x, y});
     return out;
 }
-
-inline bool SamePixels(const IndexedBitmap& a, const IndexedBitmap& b) {
-    if (a.Width() != b.Width() || a.Height() != b.Height())
-        return false;
-    for (int y = 0; y < a.Height(); ++y)
-        for (int x = 0; x < a.Width(); ++x)
-            if (a.Row(y)[x] != b.Row(y)[x])
-                return false;
-    return true;
-}
-
-// Restores the global mask after each test.
-class MaskGuard {
-public:
-    MaskGuard() { MaskFlags.fill(0); }
-    ~MaskGuard() { MaskFlags.fill(0); }
-};
 
 } // namespace gf::test

@@ -2,7 +2,6 @@
 // bars, the pan and its clamping, and the picture it builds.
 #include "drawing/OrgAreaModel.h"
 
-#include "bitmap/MaskFlags.h"
 #include "bitmap/PixelOps.h"
 #include "drawing/FakeDrawAreaHost.h"
 
@@ -14,7 +13,6 @@ namespace gf {
 namespace {
 
 using test::FakeDrawAreaHost;
-using test::MaskGuard;
 
 // Every pixel tells its position apart from its neighbours.
 IndexedBitmap Pattern(int w, int h) {
@@ -30,7 +28,6 @@ protected:
     FakeDrawAreaHost host;
     TDrawAreaModel area{host};
     TOrgAreaModel org;
-    MaskGuard mask;
 
     // A size x size cell in a 400 x 300 drawing area at the given zoom.
     void Cell(int size, int zoom, int charaZoom) {
@@ -236,7 +233,7 @@ TEST_F(OrgAreaModelTest, OddViewSizesKeepEveryPixelSquare) {
 
 TEST_F(OrgAreaModelTest, SelectionIsShownAsCommittingWouldDrawIt) {
     Cell(32, 8, 2);
-    area.BackColor = 9;
+    host.colors.BackColor = 9;
     host.transparent = true;
     area.Selection = {3, 4, 7, 6};
     area.SelectionImage = IndexedBitmap(4, 2);
@@ -246,10 +243,10 @@ TEST_F(OrgAreaModelTest, SelectionIsShownAsCommittingWouldDrawIt) {
             area.SelectionImage.Row(y)[x] = pixels[y][x];
     // A masked colour under the selection stays.
     const std::uint8_t masked = area.Image.Row(5)[3];
-    MaskFlags[masked] = 1;
+    host.mask.Flags[masked] = 1;
 
     IndexedBitmap committed = area.Image;
-    CopyIndexRect(committed, 3, 4, true, 9, {0, 0, 4, 2}, area.SelectionImage);
+    CopyIndexRect(committed, 3, 4, &host.mask, 9, {0, 0, 4, 2}, area.SelectionImage);
     ASSERT_EQ(committed.Row(5)[3], masked);
     ASSERT_EQ(committed.Row(4)[4], area.Image.Row(4)[4]); // transparent
     ASSERT_EQ(committed.Row(4)[5], 201);
@@ -270,7 +267,8 @@ TEST_F(OrgAreaModelTest, SelectionIsShownAsCommittingWouldDrawIt) {
     area.SelectionImage = IndexedBitmap(4, 2);
     FillBitmap(area.SelectionImage, 222);
     committed = area.Image;
-    CopyIndexRect(committed, 70, 80, true, NoTransparentIndex, {0, 0, 4, 2}, area.SelectionImage);
+    CopyIndexRect(committed, 70, 80, &host.mask, NoTransparentIndex, {0, 0, 4, 2},
+                  area.SelectionImage);
     org.LayoutView(area, true, 67, 67);
     area.ScrollTo({50, 60});
     org.Render(area);
@@ -282,7 +280,7 @@ TEST_F(OrgAreaModelTest, AnImageSmallerThanTheExtentShowsBackgroundBeyondIt) {
     // During a canvas drag the extent is the dragged range while the image holds only the part
     // the drawing area shows; the view never reads past the image.
     Cell(16, 8, 1);
-    area.BackColor = 77;
+    host.colors.BackColor = 77;
     area.PreviewExtent = {100, 100};
     host.canvasDrag = true;
     org.LayoutView(area, true, 68, 68);

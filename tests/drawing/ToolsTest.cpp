@@ -1,8 +1,6 @@
 #include "drawing/DrawAreaFixture.h"
 #include "drawing/Raster.h"
 
-#include "bitmap/MaskFlags.h"
-
 #include <gtest/gtest.h>
 
 #include <set>
@@ -24,7 +22,7 @@ class DrawingTools : public DrawAreaTest {
 protected:
     void SetUp() override {
         DrawAreaTest::SetUp();
-        model.DrawColor = Ink;
+        host.colors.DrawColor = Ink;
     }
 };
 
@@ -197,7 +195,7 @@ TEST_F(DrawingTools, MaskedColoursAreNeverPaintedOver) {
             for (int x = 0; x < 16; ++x)
                 model.Image.Row(y)[x] = (x + y) % 3 == 0 ? 7 : 0;
     };
-    MaskFlags[7] = 1;
+    host.mask.Flags[7] = 1;
     for (int tool = ToolFill; tool <= ToolFilledEllipse; ++tool) {
         model.SetTool(tool);
         paint();
@@ -225,8 +223,8 @@ TEST_F(DrawingTools, MaskedColoursAreNeverPaintedOver) {
     Stroke({{0, 0}});
     EXPECT_TRUE(SamePixels(model.Image, before));
     // Any nonzero flag protects against the tools.
-    MaskFlags[7] = 0;
-    MaskFlags[0] = 2;
+    host.mask.Flags[7] = 0;
+    host.mask.Flags[0] = 2;
     model.SetTool(ToolFilledRectangle);
     paint();
     Stroke({{0, 0}, {15, 15}});
@@ -277,7 +275,7 @@ TEST_F(DrawingTools, EveryStrokeIsExactlyOneUndoRecordOfTheImageBeforeIt) {
     int i = 0;
     for (int tool : tools) {
         model.SetTool(tool);
-        model.DrawColor = static_cast<ColorIndex>(20 + i);
+        host.colors.DrawColor = static_cast<ColorIndex>(20 + i);
         befores.push_back(model.Image);
         model.ImageModified = false;
         Stroke({{i, 1}, {i + 2, 5}, {15 - i, 10}});
@@ -308,13 +306,13 @@ TEST_F(DrawingTools, PickingTakesTheColourUnderThePointer) {
     EXPECT_EQ(r.Capture, TCaptureChange::Take);
     EXPECT_EQ(r.ScreenPointer, PointerPipette);
     EXPECT_TRUE(r.UpdateNow);
-    EXPECT_EQ(model.DrawColor, 12);
+    EXPECT_EQ(host.colors.DrawColor, 12);
     EXPECT_EQ(host.picked, std::vector<ColorIndex>{Ink});
     // Dragging on keeps picking.
     model.Image.Row(5)[6] = 33;
     const Point q = ClientOf({6, 5});
     model.MouseMove(q.X, q.Y, {});
-    EXPECT_EQ(model.DrawColor, 33);
+    EXPECT_EQ(host.colors.DrawColor, 33);
     EXPECT_EQ(model.MouseUp(TMouseButton::Right, q.X, q.Y, {}).ScreenPointer, PointerNormal);
     EXPECT_EQ(host.pushes.size(), pushes);
 
@@ -324,11 +322,11 @@ TEST_F(DrawingTools, PickingTakesTheColourUnderThePointer) {
     FillBitmap(model.SelectionImage, 41);
     model.Selection = {3, 2, 5, 4};
     Stroke({{3, 2}}, {false, true, false});
-    EXPECT_EQ(model.DrawColor, 41);
+    EXPECT_EQ(host.colors.DrawColor, 41);
     EXPECT_TRUE(model.HasSelection()); // picking leaves the selection alone
     // Outside the image nothing is picked.
     Stroke({{-2, 3}}, {}, TMouseButton::Right);
-    EXPECT_EQ(model.DrawColor, 41);
+    EXPECT_EQ(host.colors.DrawColor, 41);
 }
 
 TEST_F(DrawingTools, SelectionToolLiftsMovesAndRecordsTheMove) {
@@ -337,7 +335,7 @@ TEST_F(DrawingTools, SelectionToolLiftsMovesAndRecordsTheMove) {
         for (int x = 0; x < 16; ++x)
             model.Image.Row(y)[x] = static_cast<std::uint8_t>(1 + x + 16 * y);
     const IndexedBitmap original = model.Image;
-    model.BackColor = 0;
+    host.colors.BackColor = 0;
     // Corners, not cells: (2, 2) to (5, 4).
     model.MouseMove(2 * Cell, 2 * Cell, {});
     model.MouseDown(TMouseButton::Left, 2 * Cell, 2 * Cell, {});

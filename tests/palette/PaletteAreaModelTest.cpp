@@ -1,5 +1,5 @@
 // The grid, the texts, the mask and the drag states of the palette area.
-#include "palette/PaletteWorld.h"
+#include "palette/SessionWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -84,68 +84,70 @@ TEST(PaletteTexts, HoverAndDragForms) {
 
 TEST_F(PaletteTest, HoverShowsTheEntryAndPicksThePointer) {
     const Point p = CentreOf(37);
+    world.Area.CursorCell = {3, 3};
     TPaletteResponse r = model.PaintBoxMouseMove(p.X, p.Y);
-    EXPECT_EQ(host.status, " [37]: (R:37, G:218, B:111)");
-    EXPECT_EQ(host.cursorHides, 1);
+    EXPECT_EQ(log.status, " [37]: (R:37, G:218, B:111)");
+    EXPECT_EQ(world.Area.CursorCell.X, NoCursorCell) << "the drawing area's cursor goes";
     EXPECT_EQ(r.PaintBoxCursor, TPaletteCursor::Pipette);
 
     model.SetMaskMode(true);
     EXPECT_EQ(model.PaintBoxMouseMove(p.X, p.Y).PaintBoxCursor, TPaletteCursor::ArrowCross);
-    host.cursorNormal = true;
+    world.Area.CursorNormal = true;
     EXPECT_EQ(model.PaintBoxMouseMove(p.X, p.Y).PaintBoxCursor, TPaletteCursor::Arrow);
 
     model.PaintBoxMouseMove(300, 10);
-    EXPECT_EQ(host.status, "");
+    EXPECT_EQ(log.status, "");
 }
 
 // ---------------------------------------------------------------- mask
 
 TEST_F(PaletteTest, AutoMaskTogglesAroundTheBackgroundColour) {
-    world.Area.BackColor = 7;
+    world.Session.SetBackColor(7);
     model.AutoMask();
     for (int i = 0; i < 256; ++i)
-        EXPECT_EQ(MaskFlags[i], i == 7 ? 0 : 1) << i;
-    EXPECT_EQ(host.grid.back(), PaletteGridRect);
-    EXPECT_EQ(host.drawAreaRepaints, 1);
+        EXPECT_EQ(world.Session.Mask().Flags[i], i == 7 ? 0 : 1) << i;
+    EXPECT_EQ(log.grid.back(), PaletteGridRect);
+    EXPECT_EQ(log.maskEvents, 1) << "one change, published once";
 
     model.AutoMask();
     for (int i = 0; i < 256; ++i)
-        EXPECT_EQ(MaskFlags[i], 0) << i;
+        EXPECT_EQ(world.Session.Mask().Flags[i], 0) << i;
 
     // Any single flag makes it a clear.
-    MaskFlags[200] = 1;
+    world.Session.SetMaskFlag(200, 1);
     model.AutoMask();
     for (int i = 0; i < 256; ++i)
-        EXPECT_EQ(MaskFlags[i], 0) << i;
+        EXPECT_EQ(world.Session.Mask().Flags[i], 0) << i;
 }
 
 TEST_F(PaletteTest, ClearAndInvertMask) {
-    MaskFlags[3] = 1;
+    world.Session.SetMaskFlag(3, 1);
     model.InvertMask();
     for (int i = 0; i < 256; ++i)
-        EXPECT_EQ(MaskFlags[i], i == 3 ? 0 : 1) << i;
+        EXPECT_EQ(world.Session.Mask().Flags[i], i == 3 ? 0 : 1) << i;
     model.ClearMask();
     for (int i = 0; i < 256; ++i)
-        EXPECT_EQ(MaskFlags[i], 0) << i;
+        EXPECT_EQ(world.Session.Mask().Flags[i], 0) << i;
 }
 
 TEST_F(PaletteTest, RightButtonsInMaskMode) {
     model.SetMaskMode(true);
-    MaskFlags[9] = 1;
+    world.Session.SetMaskFlag(9, 1);
     const Point p = CentreOf(40);
     TPaletteResponse r = model.PaintBoxMouseDown(TPaletteButton::Right, p.X, p.Y);
     EXPECT_FALSE(r.TakeCapture);
-    EXPECT_EQ(MaskFlags[9], 0);
-    EXPECT_EQ(MaskFlags[40], 1);
-    EXPECT_EQ(world.Area.BackColor, 0) << "mask mode picks no colour";
+    EXPECT_EQ(world.Session.Mask().Flags[9], 0);
+    EXPECT_EQ(world.Session.Mask().Flags[40], 1);
+    EXPECT_EQ(world.Colors().BackColor, 0) << "mask mode picks no colour";
     model.PaintBoxRightDblClick();
     for (int i = 0; i < 256; ++i)
-        EXPECT_EQ(MaskFlags[i], 0) << i;
+        EXPECT_EQ(world.Session.Mask().Flags[i], 0) << i;
 
     model.SetMaskMode(false);
-    MaskFlags[9] = 1;
+    world.Session.SetMaskFlag(9, 1);
     model.PaintBoxRightDblClick();
-    EXPECT_EQ(MaskFlags[9], 1) << "outside mask mode a double click leaves the mask";
+    EXPECT_EQ(world.Session.Mask().Flags[9], 1)
+        << "outside mask mode a double click leaves the mask";
 }
 
 // The flags the rectangle from (c0, r0) to (c1, r1) inverts, over a starting mask.
@@ -159,8 +161,8 @@ std::array<std::uint8_t, 256> Inverted(std::array<std::uint8_t, 256> flags, int 
 
 TEST_F(PaletteTest, MaskRectangleOutAndBack) {
     for (int i = 0; i < 256; i += 3)
-        MaskFlags[i] = 1;
-    const auto before = MaskFlags;
+        world.Session.SetMaskFlag(i, 1);
+    const auto before = world.Session.Mask().Flags;
     model.SetMaskMode(true);
     const Point start = CentreOf(3 * 16 + 2); // column 2, row 3
 
@@ -168,41 +170,42 @@ TEST_F(PaletteTest, MaskRectangleOutAndBack) {
     EXPECT_TRUE(r.TakeCapture);
     EXPECT_TRUE(r.StartDelayTimer);
     EXPECT_TRUE(model.MaskDragging);
-    EXPECT_EQ(MaskFlags, Inverted(before, 2, 3, 2, 3));
+    EXPECT_EQ(world.Session.Mask().Flags, Inverted(before, 2, 3, 2, 3));
 
     // Moves before the delay ran out are ignored.
     const Point far = CentreOf(6 * 16 + 5);
     model.DummyPaintBoxMouseMove(far.X, far.Y, {});
-    EXPECT_EQ(MaskFlags, Inverted(before, 2, 3, 2, 3));
+    EXPECT_EQ(world.Session.Mask().Flags, Inverted(before, 2, 3, 2, 3));
     EXPECT_TRUE(model.DragDelayElapsed().ResendPointer);
 
     model.DummyPaintBoxMouseMove(far.X, far.Y, {});
     EXPECT_EQ(model.MaskRect, (Rect{2, 3, 6, 7}));
-    EXPECT_EQ(MaskFlags, Inverted(before, 2, 3, 5, 6));
+    EXPECT_EQ(world.Session.Mask().Flags, Inverted(before, 2, 3, 5, 6));
 
     // Up and to the left of the start, then beyond the grid (clamped to column 0, row 15).
     const Point upLeft = CentreOf(1 * 16 + 0);
     model.DummyPaintBoxMouseMove(upLeft.X, upLeft.Y, {});
-    EXPECT_EQ(MaskFlags, Inverted(before, 0, 1, 2, 3));
+    EXPECT_EQ(world.Session.Mask().Flags, Inverted(before, 0, 1, 2, 3));
     model.DummyPaintBoxMouseMove(-40, 900, {});
     EXPECT_EQ(model.MaskRect, (Rect{0, 3, 3, 16}));
-    EXPECT_EQ(MaskFlags, Inverted(before, 0, 3, 2, 15));
+    EXPECT_EQ(world.Session.Mask().Flags, Inverted(before, 0, 3, 2, 15));
 
     model.DummyPaintBoxMouseMove(start.X, start.Y, {});
-    EXPECT_EQ(MaskFlags, Inverted(before, 2, 3, 2, 3)) << "only the start cell stays inverted";
+    EXPECT_EQ(world.Session.Mask().Flags, Inverted(before, 2, 3, 2, 3))
+        << "only the start cell stays inverted";
 
     r = model.DummyPaintBoxMouseUp({});
     EXPECT_TRUE(r.ReleaseCapture);
     EXPECT_FALSE(model.Dragging);
     EXPECT_FALSE(model.MaskDragging);
     EXPECT_EQ(r.Drop, TDropKind::None);
-    EXPECT_EQ(MaskFlags, Inverted(before, 2, 3, 2, 3));
+    EXPECT_EQ(world.Session.Mask().Flags, Inverted(before, 2, 3, 2, 3));
 }
 
 TEST_F(PaletteTest, CancellingTheMaskRectangleRestoresEveryFlag) {
     for (int i = 0; i < 256; i += 5)
-        MaskFlags[i] = 1;
-    const auto before = MaskFlags;
+        world.Session.SetMaskFlag(i, 1);
+    const auto before = world.Session.Mask().Flags;
     model.SetMaskMode(true);
 
     // Right press during the capture, and Esc.
@@ -212,59 +215,58 @@ TEST_F(PaletteTest, CancellingTheMaskRectangleRestoresEveryFlag) {
         model.DragDelayElapsed();
         const Point to = CentreOf(9 * 16 + 11);
         model.DummyPaintBoxMouseMove(to.X, to.Y, {});
-        ASSERT_NE(MaskFlags, before);
+        ASSERT_NE(world.Session.Mask().Flags, before);
         TPaletteResponse r =
             byEscape ? model.CancelCapture() : model.DummyPaintBoxMouseDown(TPaletteButton::Right);
         EXPECT_TRUE(r.ReleaseCapture);
         EXPECT_FALSE(model.Dragging);
-        EXPECT_EQ(MaskFlags, before) << (byEscape ? "Esc" : "right press");
+        EXPECT_EQ(world.Session.Mask().Flags, before) << (byEscape ? "Esc" : "right press");
     }
     // Right press within the delay gives the start cell back too.
     const Point start = CentreOf(100);
     model.PaintBoxMouseDown(TPaletteButton::Left, start.X, start.Y);
     TPaletteResponse r = model.DummyPaintBoxMouseDown(TPaletteButton::Right);
     EXPECT_TRUE(r.StopDelayTimer);
-    EXPECT_EQ(MaskFlags, before);
+    EXPECT_EQ(world.Session.Mask().Flags, before);
 }
 
 // ---------------------------------------------------------------- repaints
 
 TEST_F(PaletteTest, OneCellsChangeRepaintsOnlyThatCell) {
     model.SetMaskMode(true);
-    host.ClearLog();
+    log.Clear();
     const Point p = CentreOf(77);
     model.PaintBoxMouseDown(TPaletteButton::Left, p.X, p.Y);
-    EXPECT_EQ(host.grid, std::vector<Rect>{CellRect(77)});
-    EXPECT_EQ(host.drawAreaRepaints, 0);
+    EXPECT_EQ(log.grid, std::vector<Rect>{CellRect(77)});
+    EXPECT_EQ(log.AreaRepaints(), 0);
     model.DummyPaintBoxMouseUp({});
-    EXPECT_EQ(host.grid, std::vector<Rect>{CellRect(77)});
+    EXPECT_EQ(log.grid, std::vector<Rect>{CellRect(77)});
 
-    // Choosing a colour repaints the old and the new cell and the colour's box.
+    // Choosing a colour changes the session's colours once; the views follow that one event
+    // (the palette area itself asks for nothing).
     model.SetMaskMode(false);
-    host.ClearLog();
+    log.Clear();
     const Point q = CentreOf(130);
     model.PaintBoxMouseDown(TPaletteButton::Right, q.X, q.Y);
-    EXPECT_EQ(host.grid, (std::vector<Rect>{CellRect(0), CellRect(130)}));
-    EXPECT_EQ(host.colorBoxes, std::vector<bool>{false});
-    EXPECT_EQ(host.colorControlUpdates, 1);
+    EXPECT_TRUE(log.grid.empty());
+    EXPECT_EQ(log.colorEvents, 1);
+    EXPECT_EQ(world.Colors(), (TColorChoice{5, 130, false}));
 }
 
 TEST_F(PaletteTest, FrameTickRepaintsOnlyTheActiveColoursFrames) {
-    world.Area.BackColor = 40;
-    host.ClearLog();
+    world.Session.SetBackColor(40);
+    log.Clear();
     model.Timer1Tick();
     EXPECT_EQ(model.DrawFramePhase, 50);
     EXPECT_EQ(model.BackFramePhase, 0);
-    EXPECT_EQ(host.grid, std::vector<Rect>{CellRect(5)});
-    EXPECT_EQ(host.colorBoxes, std::vector<bool>{true});
+    EXPECT_EQ(log.grid, std::vector<Rect>{CellRect(5)});
 
-    world.Area.DrawColorActive = false;
-    host.ClearLog();
+    world.Session.SetDrawColorActive(false);
+    log.Clear();
     model.Timer1Tick();
     EXPECT_EQ(model.DrawFramePhase, 50);
     EXPECT_EQ(model.BackFramePhase, 50);
-    EXPECT_EQ(host.grid, std::vector<Rect>{CellRect(40)});
-    EXPECT_EQ(host.colorBoxes, std::vector<bool>{false});
+    EXPECT_EQ(log.grid, std::vector<Rect>{CellRect(40)});
 
     // The counters wrap instead of overflowing.
     model.BackFramePhase = INT32_MAX - 10;
@@ -278,7 +280,7 @@ TEST_F(PaletteTest, SelectionFramesInOrder) {
     using F = TMarchingFrame;
     model.DrawFramePhase = 100;
     model.BackFramePhase = 7;
-    world.Area.BackColor = 12;
+    world.Session.SetBackColor(12);
     const std::vector<F> base = {
         {TFrameSurface::Grid, CellRect(5), 0x0000FF, 0x00FFFF, 100},
         {TFrameSurface::Grid, CellRect(12), 0xFF0000, 0xFFFF00, 7},
@@ -288,18 +290,18 @@ TEST_F(PaletteTest, SelectionFramesInOrder) {
     EXPECT_EQ(model.SelectionFrames(), base);
 
     // Both colours on one cell: only the active colour's frame shows there.
-    world.Area.BackColor = 5;
+    world.Session.SetBackColor(5);
     auto frames = model.SelectionFrames();
     ASSERT_EQ(frames.size(), 3u);
     EXPECT_EQ(frames[0].DotColor, TFrameColor::Red);
     EXPECT_EQ(frames[1].Surface, TFrameSurface::DrawColorBox);
-    world.Area.DrawColorActive = false;
+    world.Session.SetDrawColorActive(false);
     frames = model.SelectionFrames();
     ASSERT_EQ(frames.size(), 4u);
     EXPECT_EQ(frames[1], (F{TFrameSurface::Grid, CellRect(5), 0xFF0000, 0xFFFF00, 7}));
 
     // A colour drag over another cell adds the green frame there, last.
-    world.Area.BackColor = 12;
+    world.Session.SetBackColor(12);
     const Point from = CentreOf(5), to = CentreOf(90);
     model.PaintBoxMouseDown(TPaletteButton::Left, from.X, from.Y);
     EXPECT_EQ(model.SelectionFrames().size(), 4u) << "no green frame on the source itself";
@@ -318,15 +320,15 @@ TEST_F(PaletteTest, LeftAndRightPressesChooseColours) {
     const Point p = CentreOf(44), q = CentreOf(45);
     model.UndoColorIndex = 5;
     TPaletteResponse r = model.PaintBoxMouseDown(TPaletteButton::Right, p.X, p.Y);
-    EXPECT_EQ(world.Area.BackColor, 44);
-    EXPECT_FALSE(world.Area.DrawColorActive);
+    EXPECT_EQ(world.Colors().BackColor, 44);
+    EXPECT_FALSE(world.Colors().DrawColorActive);
     EXPECT_EQ(model.UndoColorIndex, -1);
     EXPECT_FALSE(r.TakeCapture);
     EXPECT_FALSE(model.Dragging);
 
     r = model.PaintBoxMouseDown(TPaletteButton::Left, q.X, q.Y);
-    EXPECT_EQ(world.Area.DrawColor, 45);
-    EXPECT_TRUE(world.Area.DrawColorActive);
+    EXPECT_EQ(world.Colors().DrawColor, 45);
+    EXPECT_TRUE(world.Colors().DrawColorActive);
     EXPECT_TRUE(r.TakeCapture);
     EXPECT_TRUE(r.StartDelayTimer);
     EXPECT_EQ(r.ScreenCursor, TPaletteCursor::Pipette);
@@ -336,59 +338,59 @@ TEST_F(PaletteTest, LeftAndRightPressesChooseColours) {
 
     // Further presses are ignored while the drag lasts.
     model.PaintBoxMouseDown(TPaletteButton::Right, p.X + 17, p.Y);
-    EXPECT_EQ(world.Area.BackColor, 44);
+    EXPECT_EQ(world.Colors().BackColor, 44);
     model.CancelDrag();
 
     // The middle button, a press outside the grid and a press without a document do nothing.
-    host.ClearLog();
+    log.Clear();
     model.PaintBoxMouseDown(TPaletteButton::Middle, p.X, p.Y);
     model.PaintBoxMouseDown(TPaletteButton::Left, 280, 3);
-    world.Open = false;
+    world.SetOpen(false);
     model.PaintBoxMouseDown(TPaletteButton::Left, p.X, p.Y);
-    world.Open = true;
-    EXPECT_EQ(world.Area.DrawColor, 45);
+    world.SetOpen(true);
+    EXPECT_EQ(world.Colors().DrawColor, 45);
     EXPECT_FALSE(model.Dragging);
-    EXPECT_TRUE(host.grid.empty());
+    EXPECT_TRUE(log.grid.empty());
 }
 
 TEST_F(PaletteTest, ColorBoxPressMakesItsColourActive) {
     model.UndoColorIndex = 5;
     model.ColorBoxMouseDown(false);
-    EXPECT_FALSE(world.Area.DrawColorActive);
-    EXPECT_EQ(host.colorControlUpdates, 1);
+    EXPECT_FALSE(world.Colors().DrawColorActive);
+    EXPECT_EQ(log.colorEvents, 1);
     EXPECT_EQ(model.UndoColorIndex, -1);
     model.ColorBoxMouseDown(true);
-    EXPECT_TRUE(world.Area.DrawColorActive);
+    EXPECT_TRUE(world.Colors().DrawColorActive);
 }
 
 TEST_F(PaletteTest, DragStatusFollowsTheKeys) {
     const Point from = CentreOf(5), to = CentreOf(9);
     model.PaintBoxMouseDown(TPaletteButton::Left, from.X, from.Y);
-    host.status = "(none)";
+    log.status = "(none)";
     model.DummyPaintBoxMouseMove(to.X, to.Y, {});
-    EXPECT_EQ(host.status, "(none)") << "no feedback before the delay ran out";
+    EXPECT_EQ(log.status, "(none)") << "no feedback before the delay ran out";
     EXPECT_EQ(model.DropTarget, 5);
 
     EXPECT_TRUE(model.DragDelayElapsed().ResendPointer);
     TPaletteResponse r = model.DummyPaintBoxMouseMove(to.X, to.Y, {});
-    EXPECT_EQ(host.status, " [5] -> [9]");
+    EXPECT_EQ(log.status, " [5] -> [9]");
     EXPECT_EQ(r.ScreenCursor, TPaletteCursor::Drag);
     EXPECT_EQ(model.DropTarget, 9);
 
     // Ctrl pressed without moving: the frame timer re-sends the pointer.
     EXPECT_TRUE(model.Timer1Tick().ResendPointer);
     model.DummyPaintBoxMouseMove(to.X, to.Y, {.Ctrl = true});
-    EXPECT_EQ(host.status, " [5] >> [9]");
+    EXPECT_EQ(log.status, " [5] >> [9]");
     model.DummyPaintBoxMouseMove(to.X, to.Y, {.Shift = true});
-    EXPECT_EQ(host.status, " [5] <> [9]");
+    EXPECT_EQ(log.status, " [5] <> [9]");
 
     // Back on the source it reads like hovering; outside the grid the text goes.
     const Point back = CentreOf(5);
     r = model.DummyPaintBoxMouseMove(back.X, back.Y, {.Ctrl = true});
-    EXPECT_EQ(host.status, " [5]: (R:5, G:250, B:15)");
+    EXPECT_EQ(log.status, " [5]: (R:5, G:250, B:15)");
     EXPECT_EQ(r.PaintBoxCursor, TPaletteCursor::Pipette);
     r = model.DummyPaintBoxMouseMove(-3, 40, {});
-    EXPECT_EQ(host.status, "");
+    EXPECT_EQ(log.status, "");
     EXPECT_EQ(r.ScreenCursor, TPaletteCursor::Default);
     EXPECT_EQ(model.DropTarget, -1);
     model.EndDrag({});

@@ -1,5 +1,5 @@
 // Gradation, the colour sliders and the brightness keys.
-#include "palette/PaletteWorld.h"
+#include "palette/SessionWorld.h"
 
 #include "bitmap/ColorSpace.h"
 
@@ -24,9 +24,9 @@ TEST_F(PaletteTest, GradationBlackToWhite) {
     const LogPaletteBlock before = world.Doc.LogPalette;
     // Either colour may be the lower index.
     for (bool drawIsLow : {true, false}) {
-        world.Doc.SetLogPalette(before);
-        world.Area.DrawColor = drawIsLow ? 3 : 7;
-        world.Area.BackColor = drawIsLow ? 7 : 3;
+        world.Session.SetPalette(world.Doc.DocumentID, before);
+        world.Session.SetDrawColor(drawIsLow ? 3 : 7);
+        world.Session.SetBackColor(drawIsLow ? 7 : 3);
         model.UndoColorIndex = 3;
         ASSERT_TRUE(model.Gradation());
         EXPECT_EQ(Entry(4), Grey(63));
@@ -54,18 +54,18 @@ TEST_F(PaletteTest, GradationBlendsEachChannelWithTruncation) {
 TEST_F(PaletteTest, GradationOfEqualOrAdjacentIndicesDoesNothing) {
     const LogPaletteBlock before = world.Doc.LogPalette;
     for (auto [d, b] : {std::pair{5, 5}, std::pair{5, 6}, std::pair{6, 5}, std::pair{0, 0}}) {
-        world.Area.DrawColor = static_cast<ColorIndex>(d);
-        world.Area.BackColor = static_cast<ColorIndex>(b);
+        world.Session.SetDrawColor(static_cast<ColorIndex>(d));
+        world.Session.SetBackColor(static_cast<ColorIndex>(b));
         EXPECT_FALSE(model.Gradation()) << d << "," << b;
     }
-    world.Area.DrawColor = 0;
-    world.Area.BackColor = 200;
-    world.Open = false;
+    world.Session.SetDrawColor(0);
+    world.Session.SetBackColor(200);
+    world.SetOpen(false);
     EXPECT_FALSE(model.Gradation()) << "no document";
-    world.Open = true;
+    world.SetOpen(true);
     EXPECT_EQ(world.Doc.LogPalette, before);
     EXPECT_FALSE(world.Undo.CanUndo());
-    EXPECT_EQ(host.paletteUndoPushes, 0);
+    EXPECT_EQ(log.UndoKinds(), "");
     EXPECT_FALSE(world.Doc.Modified);
 }
 
@@ -116,8 +116,10 @@ TEST_F(PaletteTest, SliderMovesOnOneEntryUndoInOneStep) {
     EXPECT_EQ(Entry(5), (PaletteEntry{206, 0, 156, 0}));
     EXPECT_EQ(world.Undo.UndoList().size(), 1u);
     EXPECT_EQ(model.UndoColorIndex, 5);
-    // Each move repaints entry 5's cell alone in the grid.
-    EXPECT_EQ(host.grid, (std::vector<Rect>{CellRect(5), CellRect(5)}));
+    // Each move tells the views about entry 5 alone.
+    ASSERT_EQ(log.paletteEvents.size(), 2u);
+    for (const TPaletteChanged& e : log.paletteEvents)
+        EXPECT_TRUE(e.First == 5 && e.Last == 5);
 
     // Choosing another colour in between starts a new step.
     const Point p = CentreOf(8);
@@ -131,6 +133,28 @@ TEST_F(PaletteTest, SliderMovesOnOneEntryUndoInOneStep) {
     EXPECT_EQ(Entry(5), (PaletteEntry{206, 0, 156, 0}));
     ASSERT_TRUE(world.Undo.Undo());
     EXPECT_EQ(world.Doc.LogPalette, start);
+}
+
+// Undo of a slider change ends the slider's step: the next slider change records its own step,
+// so a later undo never reaches past it into an unrelated edit.
+TEST_F(PaletteTest, SliderStepEndsWhenThePaletteChangesElsewhere) {
+    const LogPaletteBlock start = world.Doc.LogPalette;
+    world.Area.PushUndo(); // an earlier, unrelated edit of the cell
+    ASSERT_TRUE(model.ApplySliderPositions({1, 256, 100}, 0));
+    ASSERT_TRUE(world.Undo.Undo()); // the slider drag
+    EXPECT_EQ(world.Doc.LogPalette, start);
+    EXPECT_EQ(model.UndoColorIndex, -1);
+    ASSERT_TRUE(model.ApplySliderPositions({9, 9, 9}, 0)); // a slider click
+    EXPECT_EQ(log.UndoKinds(), "ap");
+    ASSERT_TRUE(world.Undo.Undo());
+    EXPECT_EQ(world.Doc.LogPalette, start);
+    EXPECT_EQ(log.UndoKinds(), "a") << "the earlier edit is still there to undo";
+
+    // Any other palette change ends the step as well; the slider's own writes do not.
+    ASSERT_TRUE(model.ApplySliderPositions({9, 9, 9}, 0));
+    EXPECT_EQ(model.UndoColorIndex, 5);
+    world.Session.SetPaletteEntry(world.Doc.DocumentID, 200, {1, 2, 3, 0});
+    EXPECT_EQ(model.UndoColorIndex, -1);
 }
 
 // ---------------------------------------------------------------- brightness
@@ -206,24 +230,23 @@ TEST_F(PaletteTest, DrawColorKeysMoveTheDrawingColour) {
     LogPaletteBlock grey;
     for (int i = 0; i < 256; ++i)
         grey.Entries[static_cast<std::size_t>(i)] = Grey(i);
-    world.Doc.SetLogPalette(grey);
-    world.Area.DrawColor = 100;
-    world.Area.DrawColorActive = false;
+    world.Session.SetPalette(world.Doc.DocumentID, grey);
+    world.Session.SetDrawColor(100);
+    world.Session.SetDrawColorActive(false);
+    log.Clear();
     ASSERT_TRUE(model.StepDrawColor(true));
-    EXPECT_EQ(world.Area.DrawColor, 84);
-    EXPECT_TRUE(world.Area.DrawColorActive);
-    EXPECT_EQ(host.grid, (std::vector<Rect>{CellRect(100), CellRect(84)}));
-    EXPECT_EQ(host.colorControlUpdates, 1);
+    EXPECT_EQ(world.Colors().DrawColor, 84);
+    EXPECT_TRUE(world.Colors().DrawColorActive);
+    EXPECT_EQ(log.colorEvents, 1);
     ASSERT_TRUE(model.StepDrawColor(false));
-    EXPECT_EQ(world.Area.DrawColor, 100);
+    EXPECT_EQ(world.Colors().DrawColor, 100);
 
     // Already the lightest: nothing moves and nothing is repainted.
-    world.Area.DrawColor = 255;
-    host.ClearLog();
+    world.Session.SetDrawColor(255);
+    log.Clear();
     EXPECT_FALSE(model.StepDrawColor(false));
-    EXPECT_EQ(world.Area.DrawColor, 255);
-    EXPECT_TRUE(host.grid.empty());
-    EXPECT_EQ(host.colorControlUpdates, 0);
+    EXPECT_EQ(world.Colors().DrawColor, 255);
+    EXPECT_EQ(log.colorEvents, 0);
     EXPECT_FALSE(world.Undo.CanUndo()) << "the drawing colour keys record no undo step";
 }
 
@@ -231,7 +254,7 @@ TEST_F(PaletteTest, PixelKeysDarkenOnlyTheSelectionAndUndo) {
     LogPaletteBlock grey;
     for (int i = 0; i < 256; ++i)
         grey.Entries[static_cast<std::size_t>(i)] = Grey(i);
-    world.Doc.SetLogPalette(grey);
+    world.Session.SetPalette(world.Doc.DocumentID, grey);
     FillBitmap(world.Area.Image, 100);
     MakeSelection();
     FillBitmap(world.Area.SelectionImage, 100);
@@ -244,7 +267,7 @@ TEST_F(PaletteTest, PixelKeysDarkenOnlyTheSelectionAndUndo) {
     EXPECT_EQ(world.Area.SelectionImage.Row(0)[0], 1);
     EXPECT_EQ(test::CountPixels(world.Area.Image, 100), 16 * 12) << "the cell is untouched";
     EXPECT_EQ(world.Doc.LogPalette, palette);
-    EXPECT_EQ(host.areaUndoPushes, std::vector<bool>{false});
+    EXPECT_EQ(log.UndoKinds(), "a");
 
     ASSERT_TRUE(world.Undo.Undo());
     EXPECT_TRUE(SamePixels(world.Area.Image, composed));

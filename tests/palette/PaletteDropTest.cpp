@@ -1,5 +1,5 @@
 // The three drops of a colour drag, their undo steps, and the drags that drop nothing.
-#include "palette/PaletteWorld.h"
+#include "palette/SessionWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -50,15 +50,19 @@ TEST_F(PaletteDropTest, ExchangeKeepsTheLookAndTwiceIsIdentity) {
     EXPECT_EQ(r.Drop, TDropKind::ExchangeColors);
     EXPECT_EQ(Entry(5), s.palette.Entries[9]);
     EXPECT_EQ(Entry(9), s.palette.Entries[5]);
-    EXPECT_EQ(world.Area.DrawColor, 5) << "the drawing colour keeps its index";
+    EXPECT_EQ(world.Colors().DrawColor, 5) << "the drawing colour keeps its index";
     EXPECT_TRUE(world.Doc.Modified);
     // Canvas, cell and selection look exactly as before; only the indices traded places.
     EXPECT_EQ(Look(world.Doc.Image, world.Doc.LogPalette), Look(s.canvas, s.palette));
     EXPECT_EQ(Look(world.Area.Image, world.Doc.LogPalette), Look(s.cell, s.palette));
     EXPECT_EQ(Look(world.Area.SelectionImage, world.Doc.LogPalette), Look(s.selection, s.palette));
     EXPECT_EQ(CountPixels(world.Doc.Image, 5), CountPixels(s.canvas, 9));
-    EXPECT_EQ(host.areaUndoPushes, std::vector<bool>{true});
-    EXPECT_EQ(host.toolPanelRepaints, 1);
+    EXPECT_EQ(log.UndoKinds(), "c");
+    // Every view hears of both entries and of the canvas's pixels.
+    ASSERT_EQ(log.paletteEvents.size(), 2u);
+    EXPECT_EQ(log.paletteEvents[0].First, 9);
+    EXPECT_EQ(log.paletteEvents[1].First, 5);
+    EXPECT_EQ(log.pixelEvents, 1);
 
     DragColor(5, CentreOf(9), {.Shift = true});
     ExpectUnchanged(s, "after two exchanges");
@@ -89,13 +93,12 @@ TEST_F(PaletteDropTest, CopyWritesOneEntryAndUndoRestoresIt) {
     EXPECT_EQ(r.Drop, TDropKind::CopyColor);
     EXPECT_EQ(Entry(9), s.palette.Entries[5]);
     EXPECT_EQ(Entry(5), s.palette.Entries[5]);
-    EXPECT_EQ(world.Doc.ColorTable[9], ToRGBQuad(s.palette.Entries[5]));
+    EXPECT_EQ(world.Doc.ColorTable()[9], ToRGBQuad(s.palette.Entries[5]));
     EXPECT_TRUE(SamePixels(world.Doc.Image, s.canvas));
     EXPECT_TRUE(SamePixels(world.Area.Image, s.cell));
     EXPECT_TRUE(world.Doc.Modified);
     EXPECT_EQ(model.UndoColorIndex, -1);
-    EXPECT_EQ(host.paletteUndoPushes, 1);
-    EXPECT_TRUE(host.areaUndoPushes.empty());
+    EXPECT_EQ(log.UndoKinds(), "p");
     ASSERT_EQ(world.Undo.UndoList().size(), 1u);
     EXPECT_FALSE(world.Undo.UndoList().back().AreaImage.has_value());
     EXPECT_FALSE(world.Undo.UndoList().back().CanvasImage.has_value());
@@ -121,7 +124,7 @@ TEST_F(PaletteDropTest, ReplaceRewritesTheCellOnly) {
     EXPECT_EQ(world.Doc.LogPalette, s.palette);
     EXPECT_TRUE(SamePixels(world.Doc.Image, s.canvas));
     EXPECT_FALSE(world.Doc.Modified) << "the document changes only when the cell is put back";
-    EXPECT_EQ(host.areaUndoPushes, std::vector<bool>{false});
+    EXPECT_EQ(log.UndoKinds(), "a");
     EXPECT_TRUE(world.Area.ImageModified);
 
     ASSERT_TRUE(world.Undo.Undo());
@@ -207,11 +210,11 @@ TEST_F(PaletteDropTest, NoDocumentNoDrop) {
     model.PaintBoxMouseDown(TPaletteButton::Left, from.X, from.Y);
     model.DragDelayElapsed();
     model.DummyPaintBoxMouseMove(to.X, to.Y, {});
-    world.Open = false; // the document went while the drag lasted
+    world.SetOpen(false); // the document went while the drag lasted
     EXPECT_EQ(model.EndDrag({.Shift = true}).Drop, TDropKind::None);
     for (auto kind : {TDropKind::CopyColor, TDropKind::ExchangeColors, TDropKind::ReplaceColor})
         model.Drop(kind, 9, 5);
-    world.Open = true;
+    world.SetOpen(true);
     ExpectUnchanged(s, "without a document");
     EXPECT_FALSE(world.Undo.CanUndo());
 }

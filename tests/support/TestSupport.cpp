@@ -136,4 +136,14 @@ std::string PythonWithPillow() {
     return found;
 }
 
+bool SamePixels(const IndexedBitmap& a, const IndexedBitmap& b) {
+    if (a.Width() != b.Width() || a.Height() != b.Height())
+        return false;
+    for (int y = 0; y < a.Height(); ++y)
+        for (int x = 0; x < a.Width(); ++x)
+            if (a.Row(y)[x] != b.Row(y)[x])
+                return false;
+    return true;
+}
+
 } // namespace gf::test

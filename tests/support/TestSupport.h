@@ -48,6 +48,8 @@ IndexedBitmap MakeBitmap(const std::vector<std::vector<int>>& rows);
 IndexedBitmap PatternBitmap(int width, int height, int colours);
 // The rows of an 8-bit bitmap as pixel values.
 std::vector<std::vector<int>> BitmapRows(const IndexedBitmap& bitmap);
+// Same size and the same index in every pixel.
+bool SamePixels(const IndexedBitmap& a, const IndexedBitmap& b);
 
 // A Python interpreter that has Pillow (the system's first), or "" when none has.
 std::string PythonWithPillow();

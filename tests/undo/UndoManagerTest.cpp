@@ -76,7 +76,7 @@ public:
     void WriteCanvas(const IndexedBitmap& pixels, int left, int top) override {
         log_.push_back("WriteCanvas " + std::to_string(id_) + " " + std::to_string(left) + "," +
                        std::to_string(top) + " " + Size(pixels.Width(), pixels.Height()));
-        CopyIndexRect(Canvas, left, top, false, NoTransparentIndex,
+        CopyIndexRect(Canvas, left, top, nullptr, NoTransparentIndex,
                       {0, 0, pixels.Width(), pixels.Height()}, pixels);
     }
 
@@ -132,9 +132,6 @@ public:
         Area = std::move(image);
         Scroll = scrollPos;
     }
-    void PaletteRestored(IUndoDocument& document) override {
-        Calls.push_back("PaletteRestored " + std::to_string(document.DocumentID()));
-    }
 };
 
 class UndoManagerTest : public ::testing::Test {
@@ -154,7 +151,7 @@ protected:
         FakeDocument& doc = env.Doc(id == 0 ? env.Active : id);
         undo.ClearRedo();
         ASSERT_TRUE(undo.PushUndoRecord(id, nullptr, {}, &doc.Canvas, rect));
-        CopyIndexRect(doc.Canvas, rect.Left, rect.Top, false, NoTransparentIndex,
+        CopyIndexRect(doc.Canvas, rect.Left, rect.Top, nullptr, NoTransparentIndex,
                       {0, 0, rect.Width(), rect.Height()}, env.Area);
     }
     int AreaValue() const { return env.Area.Row(0)[0]; }
@@ -404,7 +401,7 @@ TEST_F(UndoManagerTest, PaletteOnlyRecordRestoresThePaletteAndNoPixel) {
         EXPECT_EQ(std::memcmp(&doc.Pal, &recorded, sizeof(LogPaletteBlock)), 0);
         EXPECT_EQ(BitmapRows(doc.Canvas), BitmapRows(Pattern(8, 8, 1)));
         EXPECT_EQ(BitmapRows(env.Area), BitmapRows(Pattern(16, 16, 3)));
-        EXPECT_EQ(env.Calls, (Log{"CharaSize 16x16", "SetPalette 1", "PaletteRestored 1"}));
+        EXPECT_EQ(env.Calls, (Log{"CharaSize 16x16", "SetPalette 1"}));
 
         ASSERT_TRUE(undo.Redo());
         EXPECT_EQ(std::memcmp(&doc.Pal, &changed, sizeof(LogPaletteBlock)), 0);
@@ -420,12 +417,12 @@ TEST_F(UndoManagerTest, RestoresViewSettingsFirstAndTheAreaLast) {
     const Case cases[] = {
         {"zoom changed",
          4,
-         {"CharaSize 16x16", "CharaZoom 2", "Resize 1 8x8", "SetPalette 1", "PaletteRestored 1",
-          "WriteCanvas 1 0,0 8x8", "Area 16x16 at 5,7"}},
+         {"CharaSize 16x16", "CharaZoom 2", "Resize 1 8x8", "SetPalette 1", "WriteCanvas 1 0,0 8x8",
+          "Area 16x16 at 5,7"}},
         {"zoom unchanged",
          2,
-         {"CharaSize 16x16", "Resize 1 8x8", "SetPalette 1", "PaletteRestored 1",
-          "WriteCanvas 1 0,0 8x8", "Area 16x16 at 5,7"}},
+         {"CharaSize 16x16", "Resize 1 8x8", "SetPalette 1", "WriteCanvas 1 0,0 8x8",
+          "Area 16x16 at 5,7"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,12 +1,17 @@
 // The opaque paint box on the offscreen platform: painting only through OnPaint, erasing only
 // when asked, and the mouse signals including the right-button double click.
 #include "widgets/OpaquePaintBox.h"
+#include "widgets/Guard.h"
 
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <new>
+#include <stdexcept>
+#include <vector>
 
 namespace gf {
 namespace {
@@ -134,3 +139,33 @@ TEST(OpaquePaintBox, ReportsPressMoveAndReleaseWithPositions) {
 
 } // namespace
 } // namespace gf
+
+// A mouse handler that throws ends at the paint box: the error is reported, the program goes on,
+// and the next event is handled as usual.
+TEST(GuardTest, MouseHandlerExceptionsBecomeErrorMessages) {
+    std::vector<QString> reported;
+    gf::SetErrorReporter([&](const QString& text) { reported.push_back(text); });
+    gf::TOpaquePaintBox box;
+    box.resize(20, 20);
+    int presses = 0;
+    QObject::connect(&box, &gf::TOpaquePaintBox::MouseDown, [&](QMouseEvent*) {
+        if (++presses == 1)
+            throw std::bad_alloc();
+        if (presses == 2)
+            throw std::runtime_error("no room on the canvas");
+    });
+    QTest::mousePress(&box, Qt::LeftButton, {}, QPoint(3, 3));
+    QTest::mouseRelease(&box, Qt::LeftButton, {}, QPoint(3, 3));
+    QTest::mousePress(&box, Qt::LeftButton, {}, QPoint(3, 3));
+    QTest::mouseRelease(&box, Qt::LeftButton, {}, QPoint(3, 3));
+    QTest::mousePress(&box, Qt::LeftButton, {}, QPoint(3, 3));
+    QTest::mouseRelease(&box, Qt::LeftButton, {}, QPoint(3, 3));
+    EXPECT_EQ(presses, 3);
+    ASSERT_EQ(reported.size(), 2u);
+    EXPECT_EQ(reported[0], QStringLiteral("Not enough memory to finish the operation."));
+    EXPECT_EQ(reported[1], QStringLiteral("no room on the canvas"));
+    EXPECT_TRUE(gf::RunGuarded([] {}));
+    EXPECT_FALSE(gf::RunGuarded([] { throw 42; }));
+    EXPECT_EQ(reported.back(), QStringLiteral("The operation failed."));
+    gf::SetErrorReporter({});
+}

@@ -1,0 +1,213 @@
+#include "session/EditorSession.h"
+
+#include "bitmap/PixelOps.h"
+
+#include <algorithm>
+
+namespace gf {
+
+// What the undo manager changes of a document, routed through the session so that every view
+// hears of it.
+class TEditorSession::TUndoView : public IUndoDocument {
+public:
+    TUndoView(TEditorSession& session, TCanvasDocument& doc) : session_(session), doc_(doc) {}
+    int DocumentID() const override { return doc_.DocumentID; }
+    const IndexedBitmap& CanvasImage() const override { return doc_.Image; }
+    const LogPaletteBlock& Palette() const override { return doc_.LogPalette; }
+    void ResizeCanvasImage(int width, int height) override {
+        doc_.Image.SetSize(width, height);
+        session_.PixelsChanged(doc_.DocumentID);
+    }
+    void SetPalette(const LogPaletteBlock& palette) override {
+        session_.SetPalette(doc_.DocumentID, palette);
+    }
+    void WriteCanvas(const IndexedBitmap& pixels, int left, int top) override {
+        CopyIndexRect(doc_.Image, left, top, nullptr, NoTransparentIndex,
+                      Rect{0, 0, pixels.Width(), pixels.Height()}, pixels);
+        session_.PixelsChanged(doc_.DocumentID,
+                               Rect{left, top, left + pixels.Width(), top + pixels.Height()});
+    }
+
+private:
+    TEditorSession& session_;
+    TCanvasDocument& doc_;
+};
+
+TEditorSession::TEditorSession() = default;
+TEditorSession::~TEditorSession() = default;
+
+int TEditorSession::Subscribe(THandler handler) {
+    const int id = nextHandler_++;
+    handlers_.emplace_back(id, std::move(handler));
+    return id;
+}
+
+void TEditorSession::Unsubscribe(int id) {
+    std::erase_if(handlers_, [id](const auto& h) { return h.first == id; });
+}
+
+void TEditorSession::Publish(const TSessionEvent& event) {
+    // A handler may subscribe or unsubscribe others (a window closing): walk a snapshot of the
+    // ids and skip those gone meanwhile.
+    std::vector<int> ids;
+    ids.reserve(handlers_.size());
+    for (const auto& h : handlers_)
+        ids.push_back(h.first);
+    for (int id : ids) {
+        auto it = std::find_if(handlers_.begin(), handlers_.end(),
+                               [id](const auto& h) { return h.first == id; });
+        if (it == handlers_.end())
+            continue;
+        THandler handler = it->second; // the handler may unsubscribe itself
+        handler(event);
+    }
+}
+
+// ---------------------------------------------------------------- documents
+
+TCanvasDocument& TEditorSession::OpenDocument() {
+    auto doc = std::make_unique<TCanvasDocument>();
+    TCanvasDocument& ref = *doc;
+    const int id = ref.DocumentID;
+    documents_[id] = std::move(doc);
+    undoViews_[id] = std::make_unique<TUndoView>(*this, ref);
+    Publish(TDocumentOpened{id});
+    return ref;
+}
+
+void TEditorSession::CloseDocument(int documentID) {
+    auto it = documents_.find(documentID);
+    if (it == documents_.end())
+        return;
+    if (active_ == documentID)
+        SetActiveDocument(0);
+    undoViews_.erase(documentID);
+    auto doc = std::move(it->second); // alive while the handlers hear of it
+    documents_.erase(it);
+    Publish(TDocumentClosed{documentID});
+}
+
+TCanvasDocument* TEditorSession::Document(int documentID) {
+    auto it = documents_.find(documentID);
+    return it == documents_.end() ? nullptr : it->second.get();
+}
+
+const TCanvasDocument* TEditorSession::Document(int documentID) const {
+    auto it = documents_.find(documentID);
+    return it == documents_.end() ? nullptr : it->second.get();
+}
+
+std::vector<int> TEditorSession::DocumentIDs() const {
+    std::vector<int> ids;
+    for (const auto& [id, doc] : documents_)
+        ids.push_back(id);
+    return ids;
+}
+
+void TEditorSession::SetActiveDocument(int documentID) {
+    if (documentID != 0 && !Document(documentID))
+        documentID = 0;
+    if (documentID == active_)
+        return;
+    const int previous = active_;
+    active_ = documentID;
+    Publish(TActiveDocumentChanged{previous, documentID});
+}
+
+IUndoDocument* TEditorSession::UndoDocument(int documentID) {
+    auto it = undoViews_.find(documentID);
+    return it == undoViews_.end() ? nullptr : it->second.get();
+}
+
+// ---------------------------------------------------------------- palette and pixels
+
+void TEditorSession::SetPaletteEntry(int documentID, int index, PaletteEntry entry) {
+    TCanvasDocument* doc = Document(documentID);
+    if (!doc || index < 0 || index > 255)
+        return;
+    doc->SetPaletteEntry(index, entry);
+    Publish(TPaletteChanged{documentID, index, index});
+}
+
+void TEditorSession::SetPalette(int documentID, const LogPaletteBlock& palette) {
+    TCanvasDocument* doc = Document(documentID);
+    if (!doc)
+        return;
+    doc->SetLogPalette(palette);
+    Publish(TPaletteChanged{documentID, 0, 255});
+}
+
+void TEditorSession::PaletteReplaced(int documentID) {
+    if (Document(documentID))
+        Publish(TPaletteChanged{documentID, 0, 255});
+}
+
+void TEditorSession::SwapIndices(int documentID, ColorIndex a, ColorIndex b) {
+    TCanvasDocument* doc = Document(documentID);
+    if (!doc)
+        return;
+    doc->ExchangeIndices(a, b);
+    Publish(TPixelsChanged{documentID, {}});
+}
+
+void TEditorSession::PixelsChanged(int documentID, const Rect& area) {
+    if (Document(documentID))
+        Publish(TPixelsChanged{documentID, area});
+}
+
+// ---------------------------------------------------------------- colours and cursor
+
+void TEditorSession::SetColors(const TColorChoice& colors) {
+    if (colors == colors_)
+        return;
+    const TColorChoice previous = colors_;
+    colors_ = colors;
+    Publish(TColorsChanged{previous, colors_});
+}
+
+void TEditorSession::SetDrawColor(ColorIndex index) {
+    TColorChoice c = colors_;
+    c.DrawColor = index;
+    SetColors(c);
+}
+
+void TEditorSession::SetBackColor(ColorIndex index) {
+    TColorChoice c = colors_;
+    c.BackColor = index;
+    SetColors(c);
+}
+
+void TEditorSession::SetDrawColorActive(bool active) {
+    TColorChoice c = colors_;
+    c.DrawColorActive = active;
+    SetColors(c);
+}
+
+PaletteEntry TEditorSession::ActiveEntry() const {
+    const TCanvasDocument* doc = ActiveDocument();
+    return doc ? doc->LogPalette.Entries[colors_.Active()] : PaletteEntry{};
+}
+
+void TEditorSession::SetMask(const TColorMask& mask) {
+    if (mask == mask_)
+        return;
+    const TColorMask previous = mask_;
+    mask_ = mask;
+    Publish(TMaskChanged{previous, mask_});
+}
+
+void TEditorSession::SetMaskFlag(ColorIndex index, std::uint8_t flag) {
+    TColorMask mask = mask_;
+    mask.Flags[index] = flag;
+    SetMask(mask);
+}
+
+void TEditorSession::SetCursorSize(const TCanvasCursorSize& size) {
+    const TCanvasCursorSize old = cursorSize_;
+    cursorSize_ = size;
+    if (old.CursorWidth != size.CursorWidth || old.CursorHeight != size.CursorHeight ||
+        old.CursorOffsetX != size.CursorOffsetX || old.CursorOffsetY != size.CursorOffsetY)
+        Publish(TCursorSizeChanged{size});
+}
+
+} // namespace gf

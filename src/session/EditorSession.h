@@ -1,0 +1,144 @@
+#pragma once
+// TEditorSession: the editor's state, held once. It owns the open canvas documents and knows
+// the active one, the drawing and background colours, the colour mask, the canvas cursor size
+// and the undo manager. Every change of that state is made here and published as a typed event;
+// windows subscribe and repaint what an event names, so no caller ever has to refresh a view by
+// hand.
+//
+// The session is plain C++: the windows reach it through small adapters.
+#include "bitmap/ColorChoice.h"
+#include "documents/CanvasCursor.h"
+#include "documents/CanvasDocument.h"
+#include "undo/UndoManager.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <variant>
+#include <vector>
+
+namespace gf {
+
+// ---------------------------------------------------------------- events
+
+// Entries First..Last (inclusive) of a document's palette changed.
+struct TPaletteChanged {
+    int DocumentID = 0;
+    int First = 0;
+    int Last = 255;
+};
+// Pixels of a document's canvas changed; an empty Area means the whole image (also a new size).
+struct TPixelsChanged {
+    int DocumentID = 0;
+    Rect Area;
+};
+// The drawing colour, the background colour or which of them is active changed.
+struct TColorsChanged {
+    TColorChoice Previous;
+    TColorChoice Now;
+};
+// Another document became active (0: none).
+struct TActiveDocumentChanged {
+    int Previous = 0;
+    int Now = 0;
+};
+struct TDocumentOpened {
+    int DocumentID = 0;
+};
+struct TDocumentClosed {
+    int DocumentID = 0;
+};
+// The colour mask changed; both states are given.
+struct TMaskChanged {
+    TColorMask Previous;
+    TColorMask Now;
+};
+// The canvas cursor's size changed.
+struct TCursorSizeChanged {
+    TCanvasCursorSize Size;
+};
+
+using TSessionEvent =
+    std::variant<TPaletteChanged, TPixelsChanged, TColorsChanged, TActiveDocumentChanged,
+                 TDocumentOpened, TDocumentClosed, TMaskChanged, TCursorSizeChanged>;
+
+// ---------------------------------------------------------------- the session
+
+class TEditorSession {
+public:
+    TEditorSession();
+    TEditorSession(const TEditorSession&) = delete;
+    TEditorSession& operator=(const TEditorSession&) = delete;
+    ~TEditorSession();
+
+    // ---- Subscriptions. Handlers run in subscription order, synchronously, after the state
+    // has changed. The id returned ends the subscription through Unsubscribe.
+    using THandler = std::function<void(const TSessionEvent&)>;
+    int Subscribe(THandler handler);
+    void Unsubscribe(int id);
+
+    // ---- Documents
+    // A new, empty document with the next number; published as TDocumentOpened.
+    TCanvasDocument& OpenDocument();
+    // Forgets the document (its undo records are then found missing); the active document
+    // becomes none when it was this one.
+    void CloseDocument(int documentID);
+    TCanvasDocument* Document(int documentID);
+    const TCanvasDocument* Document(int documentID) const;
+    std::vector<int> DocumentIDs() const;
+    int ActiveDocumentID() const { return active_; }
+    TCanvasDocument* ActiveDocument() { return Document(active_); }
+    const TCanvasDocument* ActiveDocument() const { return Document(active_); }
+    void SetActiveDocument(int documentID);
+
+    // ---- Palette changes of a document (each publishes TPaletteChanged)
+    void SetPaletteEntry(int documentID, int index, PaletteEntry entry);
+    void SetPalette(int documentID, const LogPaletteBlock& palette);
+    // Something outside the session rewrote the document's palette wholesale (a file load).
+    void PaletteReplaced(int documentID);
+
+    // ---- Pixel changes (each publishes TPixelsChanged)
+    void SwapIndices(int documentID, ColorIndex a, ColorIndex b);
+    // Pixels of the document were written by their owner: rect of the image, empty for all.
+    void PixelsChanged(int documentID, const Rect& area = {});
+
+    // ---- Colours
+    const TColorChoice& Colors() const { return colors_; }
+    void SetColors(const TColorChoice& colors);
+    void SetDrawColor(ColorIndex index);
+    void SetBackColor(ColorIndex index);
+    void SetDrawColorActive(bool active);
+    // The entry of the active colour in the active document (0 without one).
+    PaletteEntry ActiveEntry() const;
+
+    // ---- The colour mask (global: it survives switching documents)
+    const TColorMask& Mask() const { return mask_; }
+    void SetMask(const TColorMask& mask);
+    void SetMaskFlag(ColorIndex index, std::uint8_t flag);
+
+    // ---- The canvas cursor's size, shared by every document window
+    const TCanvasCursorSize& CursorSize() const { return cursorSize_; }
+    void SetCursorSize(const TCanvasCursorSize& size);
+
+    // ---- Undo: one manager for every document
+    TUndoManager& Undo() { return undo_; }
+
+    // The undo manager's view of a document: palette and canvas writes go through the session.
+    IUndoDocument* UndoDocument(int documentID);
+
+private:
+    void Publish(const TSessionEvent& event);
+    class TUndoView;
+
+    std::map<int, std::unique_ptr<TCanvasDocument>> documents_;
+    std::map<int, std::unique_ptr<TUndoView>> undoViews_;
+    int active_ = 0;
+    TColorChoice colors_;
+    TColorMask mask_;
+    TCanvasCursorSize cursorSize_;
+    TUndoManager undo_;
+    std::vector<std::pair<int, THandler>> handlers_;
+    int nextHandler_ = 1;
+};
+
+} // namespace gf

@@ -1,0 +1,160 @@
+#include "session/SessionLinks.h"
+
+namespace gf {
+
+// ---------------------------------------------------------------- palette area
+
+TSessionPaletteHost::TSessionPaletteHost(TEditorSession& session, TDrawAreaModel& area)
+    : session_(session), area_(area) {
+    subscription_ = session_.Subscribe([this](const TSessionEvent& event) {
+        if (!model_)
+            return;
+        const bool ends = std::holds_alternative<TPaletteChanged>(event) ||
+                          std::holds_alternative<TColorsChanged>(event) ||
+                          std::holds_alternative<TActiveDocumentChanged>(event) ||
+                          std::holds_alternative<TDocumentClosed>(event);
+        if (ends)
+            model_->ForgetSliderStep();
+    });
+}
+
+TSessionPaletteHost::~TSessionPaletteHost() {
+    session_.Unsubscribe(subscription_);
+}
+
+bool TSessionPaletteHost::DocumentActive() const {
+    return session_.ActiveDocument() != nullptr;
+}
+
+const std::array<PaletteEntry, 256>& TSessionPaletteHost::DocumentPalette() const {
+    static const std::array<PaletteEntry, 256> none{};
+    const TCanvasDocument* d = session_.ActiveDocument();
+    return d ? d->LogPalette.Entries : none;
+}
+
+void TSessionPaletteHost::SetPaletteEntry(int index, PaletteEntry entry) {
+    session_.SetPaletteEntry(session_.ActiveDocumentID(), index, entry);
+}
+
+void TSessionPaletteHost::ExchangeIndices(ColorIndex a, ColorIndex b) {
+    session_.SwapIndices(session_.ActiveDocumentID(), a, b);
+}
+
+void TSessionPaletteHost::SetModified() {
+    if (TCanvasDocument* d = session_.ActiveDocument())
+        d->Modified = true;
+}
+
+const TColorChoice& TSessionPaletteHost::Colors() const {
+    return session_.Colors();
+}
+
+void TSessionPaletteHost::SetColors(const TColorChoice& colors) {
+    session_.SetColors(colors);
+}
+
+const TColorMask& TSessionPaletteHost::Mask() const {
+    return session_.Mask();
+}
+
+void TSessionPaletteHost::SetMask(const TColorMask& mask) {
+    session_.SetMask(mask);
+}
+
+bool TSessionPaletteHost::CursorNormal() const {
+    return area_.CursorNormal;
+}
+
+void TSessionPaletteHost::PushAreaUndo(bool withCanvas) {
+    if (withCanvas)
+        area_.PushUndoWithCanvas();
+    else
+        area_.PushUndo();
+}
+
+void TSessionPaletteHost::ReplaceAreaIndex(ColorIndex from, ColorIndex to) {
+    area_.ReplaceCellIndex(from, to);
+}
+
+void TSessionPaletteHost::RemapAreaPixels(const RemapTable& table) {
+    area_.RemapCell(table);
+}
+
+void TSessionPaletteHost::SwapAreaIndices(ColorIndex a, ColorIndex b) {
+    area_.SwapCellIndices(a, b);
+}
+
+void TSessionPaletteHost::HideDrawAreaCursor() {
+    area_.HideCursor();
+}
+
+void TSessionPaletteHost::PushPaletteUndo() {
+    if (!session_.ActiveDocument())
+        return;
+    session_.Undo().ClearRedo();
+    session_.Undo().PushUndoRecord(session_.ActiveDocumentID(), nullptr, Rect{}, nullptr, Rect{});
+}
+
+void TSessionPaletteHost::InvalidateGrid(const Rect& rect) {
+    if (GridRepaint)
+        GridRepaint(rect);
+}
+
+void TSessionPaletteHost::StatusText(const std::string& text) {
+    if (Status)
+        Status(text);
+}
+
+// ---------------------------------------------------------------- undo
+
+TSessionUndoLinks::TSessionUndoLinks(TEditorSession& session, TDrawAreaModel& area)
+    : session_(session), area_(area) {}
+
+IUndoDocument* TSessionUndoLinks::FindDocument(int documentID) {
+    return session_.UndoDocument(documentID);
+}
+
+IUndoDocument* TSessionUndoLinks::ActiveDocument() {
+    return session_.UndoDocument(session_.ActiveDocumentID());
+}
+
+Point TSessionUndoLinks::ScrollPos() const {
+    return area_.GetScrollPos();
+}
+int TSessionUndoLinks::CharaWidth() const {
+    return area_.CharaWidth;
+}
+int TSessionUndoLinks::CharaHeight() const {
+    return area_.CharaHeight;
+}
+int TSessionUndoLinks::CharaZoom() const {
+    return area_.CharaZoom;
+}
+void TSessionUndoLinks::ComposeImage(IndexedBitmap& out) const {
+    area_.ComposeImage(out);
+}
+void TSessionUndoLinks::SetCharaSizeNumbers(int width, int height) {
+    area_.SetCharaSizeNumbers(width, height);
+}
+void TSessionUndoLinks::SetCharaZoom(int zoom) {
+    if (ChangeCharaZoom)
+        ChangeCharaZoom(zoom);
+    else
+        area_.CharaZoom = zoom;
+}
+void TSessionUndoLinks::RestoreAreaImage(IndexedBitmap image, Point scrollPos) {
+    area_.RestoreAreaImage(std::move(image), scrollPos);
+}
+
+void PushAreaUndoRecord(TEditorSession& session, const IndexedBitmap& areaImage, bool withCanvas) {
+    TCanvasDocument* d = session.ActiveDocument();
+    if (!d)
+        return;
+    session.Undo().ClearRedo();
+    const Rect area{0, 0, areaImage.Width(), areaImage.Height()};
+    const Rect canvas{0, 0, d->Image.Width(), d->Image.Height()};
+    session.Undo().PushUndoRecord(d->DocumentID, &areaImage, area, withCanvas ? &d->Image : nullptr,
+                                  withCanvas ? canvas : Rect{});
+}
+
+} // namespace gf
