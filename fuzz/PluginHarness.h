@@ -33,10 +33,8 @@ int RunPlugin(const std::uint8_t* data, std::size_t size, const char* name) {
     if (GetPicture(copy.data(), len, GF_SPI_INPUT_MEMORY, &header, &bits, nullptr, 0) ==
         GF_SPI_OK) {
         try {
-            std::vector<std::uint8_t> dib =
-                gf::CheckedPluginDIB(BlockSpan(header), BlockSpan(bits));
             gf::TDvDIB d;
-            d.LoadFromClipboardFormat(gf::TDvDIB::CF_DIB, dib);
+            gf::CheckedPluginDIB(BlockSpan(header), BlockSpan(bits)).LoadInto(d);
         } catch (const gf::Exception&) {
         }
     }

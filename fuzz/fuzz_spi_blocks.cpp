@@ -20,9 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<std::uint8_t> info(data, data + infoSize);
     std::vector<std::uint8_t> bits(data + infoSize, data + size);
     try {
-        std::vector<std::uint8_t> dib = gf::CheckedPluginDIB(info, bits);
         gf::TDvDIB d;
-        d.LoadFromClipboardFormat(gf::TDvDIB::CF_DIB, dib);
+        gf::CheckedPluginDIB(info, bits).LoadInto(d);
         if (static_cast<std::int64_t>(d.GetWidth()) * d.GetHeight() <= (1 << 20)) {
             if (d.GetPixelFormat() != gf::TDvPixelFormat::dvpf8Bit)
                 d.SetPixelFormat(gf::TDvPixelFormat::dvpf8Bit);

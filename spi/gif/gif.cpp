@@ -115,13 +115,14 @@ int Decode(const void* buf, long len, spikit::Picture& pic, GfSpiProgress proc, 
             return GF_SPI_BROKEN_DATA;
         std::vector<GifPixelType> line(static_cast<std::size_t>(d.Width));
         const bool whole = d.Left == 0 && d.Width == pic.Width;
-        auto store = [&](int y) {
+        // Lines that cover a whole row of the screen are decoded straight into it.
+        auto target = [&](int y) {
             const int row = d.Top + y;
-            if (whole && row >= 0 && row < pic.Height) {
-                std::memcpy(pic.Row(row), line.data(), static_cast<std::size_t>(d.Width));
-                return;
-            }
-            if (row < 0 || row >= pic.Height)
+            return whole && row >= 0 && row < pic.Height ? pic.Row(row) : line.data();
+        };
+        auto store = [&](int y, const GifPixelType* decoded) {
+            const int row = d.Top + y;
+            if (decoded != line.data() || row < 0 || row >= pic.Height)
                 return;
             for (int x = 0; x < d.Width; ++x) {
                 const int col = d.Left + x;
@@ -129,25 +130,29 @@ int Decode(const void* buf, long len, spikit::Picture& pic, GfSpiProgress proc, 
                     pic.Row(row)[col] = line[x];
             }
         };
+        auto readLine = [&](int y) {
+            GifPixelType* to = target(y);
+            if (DGifGetLine(g, to, d.Width) == GIF_ERROR)
+                return false;
+            store(y, to);
+            return true;
+        };
         int done = 0;
-        spikit::Progress report(proc, data, d.Height);
-        spikit::Progress* progress = &report;
+        spikit::Progress progress(proc, data, d.Height);
         if (d.Interlace) {
             static const int start[] = {0, 4, 2, 1}, step[] = {8, 8, 4, 2};
             for (int pass = 0; pass < 4; ++pass)
                 for (int y = start[pass]; y < d.Height; y += step[pass]) {
-                    if (DGifGetLine(g, line.data(), d.Width) == GIF_ERROR)
+                    if (!readLine(y))
                         return GF_SPI_BROKEN_DATA;
-                    store(y);
-                    if (progress && progress->Stop(++done))
+                    if (progress.Stop(++done))
                         return GF_SPI_ABORTED;
                 }
         } else {
             for (int y = 0; y < d.Height; ++y) {
-                if (DGifGetLine(g, line.data(), d.Width) == GIF_ERROR)
+                if (!readLine(y))
                     return GF_SPI_BROKEN_DATA;
-                store(y);
-                if (progress && progress->Stop(++done))
+                if (progress.Stop(++done))
                     return GF_SPI_ABORTED;
             }
         }

@@ -70,32 +70,48 @@ int Decode(const void* buf, long len, spikit::Picture& pic, GfSpiProgress proc, 
     }
 
     std::vector<std::uint8_t> line(lineBytes);
+    // One 8-bit plane whose line fits in the row (padding included) is decoded in place.
+    const bool inPlace = h.planes == 1 && h.bits == 8 && lineBytes <= pic.Stride;
     long pos = 128;
     spikit::Progress progress(proc, data, h.height);
-    int count = 0;
+    int count = 0; // bytes of a run carried on from the previous line
     std::uint8_t value = 0;
     for (int y = 0; y < h.height; ++y) {
-        // Runs may run on from one line into the next.
+        std::uint8_t* out = inPlace ? pic.Row(y) : line.data();
         std::size_t i = 0;
+        if (!h.encoding) {
+            if (pos + static_cast<long>(lineBytes) > len)
+                return GF_SPI_BROKEN_DATA;
+            std::memcpy(out, p + pos, lineBytes);
+            pos += static_cast<long>(lineBytes);
+            i = lineBytes;
+        } else if (count > 0) {
+            // Runs may run on from one line into the next.
+            i = std::min(static_cast<std::size_t>(count), lineBytes);
+            std::memset(out, value, i);
+            count -= static_cast<int>(i);
+        }
         while (i < lineBytes) {
-            if (count == 0) {
-                if (pos >= len)
-                    return GF_SPI_BROKEN_DATA;
-                const std::uint8_t b = p[pos++];
-                if (h.encoding && (b & 0xC0) == 0xC0) {
-                    count = b & 0x3F; // a run of none is allowed and gives nothing
-                    if (pos >= len)
-                        return GF_SPI_BROKEN_DATA;
-                    value = p[pos++];
-                    continue;
-                }
-                count = 1;
-                value = b;
+            if (pos >= len)
+                return GF_SPI_BROKEN_DATA;
+            const std::uint8_t b = p[pos++];
+            if (b < 0xC0) {
+                out[i++] = b;
+                continue;
             }
-            const std::size_t n = std::min(static_cast<std::size_t>(count), lineBytes - i);
-            std::memset(line.data() + i, value, n);
+            if (pos >= len)
+                return GF_SPI_BROKEN_DATA;
+            value = p[pos++];
+            const int run = b & 0x3F; // a run of none is allowed and gives nothing
+            const std::size_t n = std::min(static_cast<std::size_t>(run), lineBytes - i);
+            std::memset(out + i, value, n);
             i += n;
-            count -= static_cast<int>(n);
+            count = run - static_cast<int>(n);
+        }
+        if (inPlace) {
+            if (progress.Stop(y + 1))
+                return GF_SPI_ABORTED;
+            continue;
         }
         std::uint8_t* row = pic.Row(y);
         if (depth == 24) {

@@ -468,29 +468,41 @@ void TDvInternalDIB::SaveToStream(TStream& stream) const {
 
 void TDvInternalDIB::LoadFromClipboardFormat(std::span<const std::uint8_t> block) {
     TReadMemoryStream stream(block);
+    LoadFromClipboardStreams(stream, stream);
+}
+
+void TDvInternalDIB::LoadFromClipboardParts(std::span<const std::uint8_t> headAndTable,
+                                            std::span<const std::uint8_t> rows) {
+    TReadMemoryStream head(headAndTable);
+    TReadMemoryStream pixels(rows);
+    LoadFromClipboardStreams(head, pixels);
+}
+
+// The header and colour table come from `head`, the rows from `pixels` (the same stream when the
+// block is one piece).
+void TDvInternalDIB::LoadFromClipboardStreams(TStream& head, TStream& pixels) {
     std::uint8_t sizeField[4];
-    if (block.size() < 4)
+    if (head.Size() < 4)
         throw EDvDIBInvalidDIB("TDvDIB.LoadFromClipboardFormat: Invalid Clipboard Data");
-    stream.ReadBuffer(sizeField, 4);
+    head.ReadBuffer(sizeField, 4);
     const std::uint32_t headerSize = U32(sizeField);
     if (headerSize != InfoHeaderSize && headerSize != CoreHeaderSize)
         throw EDvDIBInvalidDIB("TDvDIB.LoadFromClipboardFormat: Invalid Clipboard Data");
     TDvDIBInfos infos;
     std::array<std::uint32_t, 3> masks{};
     try {
-        masks = ReadHeaderAndTable(stream, headerSize, infos, Origin::Block,
-                                   static_cast<std::int64_t>(block.size()));
+        masks = ReadHeaderAndTable(head, headerSize, infos, Origin::Block, head.Size());
     } catch (const EReadError&) {
         throw EDvDIBInvalidDIB("TDvDIB.LoadFromClipboardFormat: Invalid Clipboard Data");
     }
     if (infos.Header.Width == 0 || infos.Header.Height == 0)
         throw EDvDIBInvalidDIB("TDvInternalDIB.LoadFromStream: Invalid Width or Height");
     CheckDimensions(infos.Header);
-    CheckHeaderFields(infos.Header, stream.Remaining());
+    CheckHeaderFields(infos.Header, pixels.Remaining());
     const int blockBitCount = infos.Header.BitCount;
     const std::uint32_t blockCompression = infos.Header.Compression;
     try {
-        ReadPixels(stream, infos, stream.Remaining(), masks,
+        ReadPixels(pixels, infos, pixels.Remaining(), masks,
                    "TDvInternalDIB.LoadFromClipboardFormat: Invalid biBitCount");
     } catch (const EReadError&) {
         throw EDvDIBInvalidDIB("TDvDIB.LoadFromClipboardFormat: Invalid Clipboard Data");
@@ -709,6 +721,15 @@ void TDvDIB::LoadFromClipboardFormat(unsigned format, std::span<const std::uint8
     ReleaseInternalDIB();
     internal_ = std::make_shared<TDvInternalDIB>();
     internal_->LoadFromClipboardFormat(data);
+    UpdatePaletteModified();
+    Changed();
+}
+
+void TDvDIB::LoadFromClipboardParts(std::span<const std::uint8_t> headAndTable,
+                                    std::span<const std::uint8_t> rows) {
+    ReleaseInternalDIB();
+    internal_ = std::make_shared<TDvInternalDIB>();
+    internal_->LoadFromClipboardParts(headAndTable, rows);
     UpdatePaletteModified();
     Changed();
 }

@@ -70,6 +70,9 @@ public:
     void LoadFromStream(TStream& stream);
     void SaveToStream(TStream& stream) const;
     void LoadFromClipboardFormat(std::span<const std::uint8_t> block);
+    // The same block held as two pieces: header with colour table, and rows (copied once).
+    void LoadFromClipboardParts(std::span<const std::uint8_t> headAndTable,
+                                std::span<const std::uint8_t> rows);
     std::vector<std::uint8_t> SaveToClipboardFormat() const;
     void UpdatePalette();
     TDvPixelFormat GetPixelFormat() const;
@@ -78,6 +81,9 @@ public:
     void CreateTrueColorPalette(int quality, const StepFunction& step);
     // Takes new infos as the held image: sizes from its header, cached palette dropped.
     void Install(TDvDIBInfos&& infos);
+
+private:
+    void LoadFromClipboardStreams(TStream& head, TStream& pixels);
 };
 
 class TDvDIB {
@@ -116,6 +122,9 @@ public:
     void SaveToFile(const std::string& path) const;
     static constexpr unsigned CF_DIB = 8;
     void LoadFromClipboardFormat(unsigned format, std::span<const std::uint8_t> data);
+    // A CF_DIB block whose rows are held apart from its header and colour table.
+    void LoadFromClipboardParts(std::span<const std::uint8_t> headAndTable,
+                                std::span<const std::uint8_t> rows);
     std::vector<std::uint8_t> SaveToClipboardFormat(unsigned& format) const;
     unsigned GetClipboardFormat() const { return CF_DIB; }
 

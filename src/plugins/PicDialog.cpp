@@ -5,10 +5,12 @@
 #include "plugins/SPIs.h"
 
 #include <QAbstractItemView>
+#include <QDir>
 #include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
@@ -28,12 +30,15 @@ constexpr char PictureCaption[] = "??:";
 
 // ---------------------------------------------------------------- centred dialogs
 
-QPoint CenteredDialogPosition(const QRect& owner, const QSize& dialog, const QSize& available) {
-    int x = owner.left() + (owner.width() - dialog.width()) / 2;
-    int y = owner.top() + (owner.height() - dialog.height()) / 2;
-    x = std::max(0, std::min(x, available.width() - dialog.width()));
-    y = std::max(0, std::min(y, available.height() - dialog.height()));
-    return {x, y};
+QRect CenteredDialogFrame(const QRect& owner, const QSize& frame, const QRect& available) {
+    const QSize size = frame.boundedTo(available.size());
+    int x = owner.left() + (owner.width() - size.width()) / 2;
+    int y = owner.top() + (owner.height() - size.height()) / 2;
+    x = std::max(available.left(),
+                 std::min(x, available.left() + available.width() - size.width()));
+    y = std::max(available.top(),
+                 std::min(y, available.top() + available.height() - size.height()));
+    return {QPoint(x, y), size};
 }
 
 TCenterOpenDialog::TCenterOpenDialog(QWidget* owner) : QFileDialog(owner) {
@@ -78,11 +83,18 @@ void TCenterOpenDialog::showEvent(QShowEvent* event) {
 
 void TCenterOpenDialog::Centre() {
     QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
-    if (!owner)
+    const QScreen* screen = owner ? owner->screen() : this->screen();
+    if (!owner || !screen)
         return;
-    const QScreen* screen = owner->screen();
-    const QSize available = screen ? screen->availableGeometry().size() : QSize(1 << 20, 1 << 20);
-    move(CenteredDialogPosition(owner->frameGeometry(), frameGeometry().size(), available));
+    // The window manager's frame around the dialog (none known before it is first mapped).
+    const QRect outer = frameGeometry(), inner = geometry();
+    const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(),
+                         outer.right() - inner.right(), outer.bottom() - inner.bottom());
+    const QRect place =
+        CenteredDialogFrame(owner->frameGeometry(), outer.size(), screen->availableGeometry());
+    if (place.size() != outer.size())
+        resize(place.size().shrunkBy(frame));
+    move(place.topLeft()); // a window's position is that of its frame
 }
 
 TCenterSaveDialog::TCenterSaveDialog(QWidget* owner) : TCenterOpenDialog(owner) {
@@ -211,6 +223,17 @@ TOpenPictureDialogEx::TOpenPictureDialogEx(QWidget* owner, const TSPIs* host)
         current_ = path;
         previewTimer_->start();
     });
+    // A name typed into the name box is previewed once it names a file in the current folder.
+    if (auto* nameEdit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+        connect(nameEdit, &QLineEdit::textChanged, this, [this](const QString& text) {
+            if (text.isEmpty())
+                return;
+            const QFileInfo typed(QDir(directory()), text);
+            if (typed.isFile()) {
+                current_ = typed.absoluteFilePath();
+                previewTimer_->start();
+            }
+        });
     connect(this, &QFileDialog::filterSelected, this, [this](const QString& filter) {
         const int index = static_cast<int>(nameFilters().indexOf(filter)) + 1;
         if (index != lastFilterIndex_) {

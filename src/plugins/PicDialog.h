@@ -35,9 +35,9 @@ public:
     explicit TCenterSaveDialog(QWidget* owner);
 };
 
-// Where the dialog's top-left corner goes: centred over the owner's frame, kept on the available
-// area (at most its size minus the dialog's, at least 0).
-QPoint CenteredDialogPosition(const QRect& owner, const QSize& dialog, const QSize& available);
+// Where the dialog's frame goes: centred over the owner's frame, no larger than the screen's
+// available area and kept inside it (the title bar first, when it cannot all fit).
+QRect CenteredDialogFrame(const QRect& owner, const QSize& frame, const QRect& available);
 
 // The box that paints the preview picture: "(なし)" when there is none, the picture centred at its
 // size when it fits, otherwise scaled into the box from its top-left corner keeping its shape.

@@ -61,8 +61,8 @@ std::string ExtensionOf(const std::string& path) {
 
 } // namespace
 
-std::vector<std::uint8_t> CheckedPluginDIB(std::span<const std::uint8_t> info,
-                                           std::span<const std::uint8_t> bits) {
+CheckedPluginBlocks CheckedPluginDIB(std::span<const std::uint8_t> info,
+                                     std::span<const std::uint8_t> bits) {
     auto bad = [](const char* what) {
         throw EInvalidGraphic(std::string("plug-in result refused: ") + what);
     };
@@ -101,19 +101,19 @@ std::vector<std::uint8_t> CheckedPluginDIB(std::span<const std::uint8_t> info,
     if (pixelBytes > bits.size())
         bad("rows beyond their block");
 
-    // Filled by appending: a picture of many megabytes is written once, never zeroed first.
-    std::vector<std::uint8_t> dib;
-    dib.reserve(40 + (bitCount <= 8 ? tableBytes : 0) + pixelBytes);
-    dib.insert(dib.end(), info.begin(), info.begin() + 40);
-    Put32(dib.data(), 40);
-    Put32(dib.data() + 20, static_cast<std::uint32_t>(pixelBytes));
-    Put32(dib.data() + 32, bitCount <= 8 ? colors : 0);
-    Put32(dib.data() + 36, 0);
+    CheckedPluginBlocks checked;
+    std::vector<std::uint8_t>& head = checked.HeadAndTable;
+    head.reserve(40 + (bitCount <= 8 ? tableBytes : 0));
+    head.assign(info.begin(), info.begin() + 40);
+    Put32(head.data(), 40);
+    Put32(head.data() + 20, static_cast<std::uint32_t>(pixelBytes));
+    Put32(head.data() + 32, bitCount <= 8 ? colors : 0);
+    Put32(head.data() + 36, 0);
     // A table beside true-colour rows only names display colours: it is left out.
     if (bitCount <= 8)
-        dib.insert(dib.end(), info.begin() + headerSize, info.begin() + headerSize + tableBytes);
-    dib.insert(dib.end(), bits.begin(), bits.begin() + pixelBytes);
-    return dib;
+        head.insert(head.end(), info.begin() + headerSize, info.begin() + headerSize + tableBytes);
+    checked.Rows = bits.first(static_cast<std::size_t>(pixelBytes));
+    return checked;
 }
 
 // --- TInSPIAble ---------------------------------------------------------------------------------
@@ -205,14 +205,14 @@ bool TInSPIAble::TryLoad(const std::uint8_t* data, std::size_t size, TInSPI& spi
         std::rethrow_exception(std::exchange(progressError_, nullptr));
     if (result != GF_SPI_OK || !infoBlock.block || !bitsBlock.block)
         return false;
-    std::vector<std::uint8_t> dib;
+    CheckedPluginBlocks checked;
     try {
-        dib = CheckedPluginDIB(infoBlock.Data(), bitsBlock.Data());
+        checked = CheckedPluginDIB(infoBlock.Data(), bitsBlock.Data());
     } catch (const Exception&) {
         return false; // a bad result counts as a failed read
     }
     try {
-        setDib_(std::move(dib));
+        setDib_(checked);
     } catch (const EAbort&) {
         throw;
     } catch (const Exception&) {
@@ -252,7 +252,7 @@ TSPIDvDIB::TSPIDvDIB()
               TReadMemoryStream stream(data);
               TDvDIB::LoadFromStream(stream);
           },
-          [this](std::vector<std::uint8_t>&& dib) { LoadFromClipboardFormat(CF_DIB, dib); }) {}
+          [this](const CheckedPluginBlocks& checked) { checked.LoadInto(*this); }) {}
 
 void TSPIDvDIB::Prepare() {
     spi_.SPI = SPI;
@@ -305,9 +305,7 @@ bool TSPIImporter::Import(const std::string& path, TDvDIB& dib) {
         return false;
     std::vector<std::uint8_t> data = ReadWholeFile(path);
     TInSPIAble reader([](std::span<const std::uint8_t>) {},
-                      [&dib](std::vector<std::uint8_t>&& packed) {
-                          dib.LoadFromClipboardFormat(TDvDIB::CF_DIB, packed);
-                      });
+                      [&dib](const CheckedPluginBlocks& checked) { checked.LoadInto(dib); });
     reader.FileExt = ExtensionOf(path);
     reader.FileName = path;
     reader.OnProgress = OnProgress;

@@ -29,19 +29,28 @@ struct TPictureInfoRec {
     bool Obtained = false;
 };
 
-// Checks the two blocks a plug-in returned from GetPicture and packs them into one DIB block
-// (40-byte header, colour table, rows). Raises EInvalidGraphic for anything a DIB reader could
-// trip over: a short block, a header of another size, a width or height outside 1..32768, an
-// unknown bit count or compression, a colour table or rows beyond their block. Reads nothing
-// beyond the given spans.
-std::vector<std::uint8_t> CheckedPluginDIB(std::span<const std::uint8_t> info,
-                                           std::span<const std::uint8_t> bits);
+// A plug-in's result after the checks: a 40-byte header with its colour table, and the rows,
+// which stay in the plug-in's block (exactly the bytes the header calls for).
+struct CheckedPluginBlocks {
+    std::vector<std::uint8_t> HeadAndTable;
+    std::span<const std::uint8_t> Rows;
+
+    void LoadInto(TDvDIB& dib) const { dib.LoadFromClipboardParts(HeadAndTable, Rows); }
+};
+
+// Checks the two blocks a plug-in returned from GetPicture and rebuilds the header and colour
+// table of one DIB from them; the rows are not copied. Raises EInvalidGraphic for anything a DIB
+// reader could trip over: a short block, a header of another size, a width or height
+// outside 1..32768, an unknown bit count or compression, a colour table or rows beyond their block.
+// Reads nothing beyond the given spans.
+CheckedPluginBlocks CheckedPluginDIB(std::span<const std::uint8_t> info,
+                                     std::span<const std::uint8_t> bits);
 
 // Reading a picture with the plug-ins, with or without the owner's own reader.
 class TInSPIAble {
 public:
     using OwnReader = std::function<void(std::span<const std::uint8_t>)>;
-    using DIBReceiver = std::function<void(std::vector<std::uint8_t>&& packedDib)>;
+    using DIBReceiver = std::function<void(const CheckedPluginBlocks& checked)>;
     using Progress = TDvDIB::ProgressHandler;
 
     TInSPIAble(OwnReader ownReader, DIBReceiver setDib)

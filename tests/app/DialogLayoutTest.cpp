@@ -90,8 +90,10 @@ const std::vector<DialogCase>& Dialogs() {
          ByCommand([](TGlyphforgeMainForm& main) { main.SetBackUpFolderDialog(); })},
         {"The version information of Glyphforge 1999",
          ByCommand([](TGlyphforgeMainForm& main) { main.ShowAbout(); })},
-        {"Open", Built([](TGlyphforgeMainForm& main) {
-             return std::make_unique<TOpenPictureDialogEx>(&main);
+        // Without an owner, so it keeps its natural size: over an owner it is shrunk to fit the
+        // test's 800 x 600 screen (PicDialogTest checks that placing).
+        {"Open", Built([](TGlyphforgeMainForm&) {
+             return std::make_unique<TOpenPictureDialogEx>(nullptr);
          })},
         {"Animate Cartoon", ByCommand([](TGlyphforgeMainForm& main) { ViewAnimation(main); })},
     };

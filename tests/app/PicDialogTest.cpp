@@ -9,8 +9,10 @@
 
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QProgressBar>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
@@ -100,10 +102,74 @@ TEST(PicDialogGeometry, PreviewFitsOrScalesFromTheCorner) {
 }
 
 TEST(PicDialogGeometry, DialogsCentreOverTheirOwnerAndStayOnScreen) {
-    const QSize screen(1280, 1024), dialog(400, 300);
-    EXPECT_EQ(CenteredDialogPosition({100, 100, 800, 600}, dialog, screen), QPoint(300, 250));
-    EXPECT_EQ(CenteredDialogPosition({1000, 900, 800, 600}, dialog, screen), QPoint(880, 724));
-    EXPECT_EQ(CenteredDialogPosition({-500, -400, 200, 100}, dialog, screen), QPoint(0, 0));
+    const QRect screen(0, 0, 1280, 1024);
+    const QRect belowPanel(0, 30, 1280, 994); // a panel along the top edge
+    const QSize dialog(400, 300);
+    const struct {
+        QRect Owner;
+        QSize Frame;
+        QRect Available;
+        QRect Expected;
+        const char* What;
+    } cases[] = {
+        {{100, 100, 800, 600}, dialog, screen, {300, 250, 400, 300}, "centred"},
+        {{1000, 900, 800, 600}, dialog, screen, {880, 724, 400, 300}, "kept off the far edges"},
+        {{-500, -400, 200, 100}, dialog, screen, {0, 0, 400, 300}, "kept off the near edges"},
+        {{-500, -400, 200, 100},
+         dialog,
+         belowPanel,
+         {0, 30, 400, 300},
+         "title bar below the panel"},
+        // Wider than the 800-pixel owner: still centred, not pushed into the corner.
+        {{0, 0, 800, 600}, {1000, 500}, screen, {0, 50, 1000, 500}, "wider than its owner"},
+        {{240, 200, 800, 600}, {1000, 500}, screen, {140, 250, 1000, 500}, "wider, owner inside"},
+        {{0, 0, 800, 600}, {1400, 1100}, belowPanel, {0, 30, 1280, 994}, "shrunk to the area"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CenteredDialogFrame(c.Owner, c.Frame, c.Available), c.Expected) << c.What;
+}
+
+TEST_F(PicDialogTest, OpenDialogStaysInsideTheScreenOverASmallOwner) {
+    QMainWindow owner;
+    owner.resize(800, 600);
+    owner.move(0, 0);
+    owner.show();
+    const QRect available = owner.screen()->availableGeometry();
+    TOpenPictureDialogEx dialog(&owner, &host);
+    dialog.setDirectory(QString::fromStdString(dir.Path().string()));
+    dialog.show();
+    // The dialog settles its size after it is shown; wait for the second placing.
+    QTest::qWait(50);
+    const QRect frame = dialog.frameGeometry();
+    EXPECT_TRUE(available.contains(frame))
+        << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+    // Centred over the owner on each side where the screen leaves room for it.
+    const QRect ownerFrame = owner.frameGeometry();
+    if (frame.width() < available.width())
+        EXPECT_LE(std::abs(frame.center().x() - ownerFrame.center().x()), 1);
+    dialog.reject();
+}
+
+TEST_F(PicDialogTest, PreviewFollowsANameTypedIntoTheNameBox) {
+    TOpenPictureDialogEx dialog(nullptr, &host);
+    dialog.setDirectory(QString::fromStdString(dir.Path().string()));
+    dialog.show();
+    QApplication::processEvents();
+    auto* nameEdit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(nameEdit, nullptr);
+    nameEdit->setFocus();
+    // A part of a name previews nothing; the whole name previews the picture.
+    QTest::keyClicks(nameEdit, QStringLiteral("sprite"));
+    QTest::qWait(100);
+    EXPECT_EQ(dialog.PictureLabel()->text(), QStringLiteral("??:"));
+    QTest::keyClicks(nameEdit, QStringLiteral(".gif"));
+    QTRY_COMPARE(dialog.PictureLabel()->text(), QStringLiteral("??: (12x7)"));
+    // Another existing file typed over it follows too.
+    nameEdit->selectAll();
+    QTest::keyClicks(nameEdit, QStringLiteral("notes.gif"));
+    QTRY_COMPARE(dialog.PictureLabel()->text(), QStringLiteral("??:"));
+    EXPECT_TRUE(dialog.PaintBox()->Picture().isNull());
+    dialog.reject();
 }
 
 TEST(PluginProgressBar, ShowsWhileReadingAndEscStops) {

@@ -135,10 +135,18 @@ TEST_F(SPIRead, CheckedBlocksKeepHeaderTableAndRows) {
     std::memcpy(info.data() + 44, "\xff\xff\xff\x00", 4);
     bits[0] = 0xA8;
     bits[4] = 0x50;
-    const Bytes dib = CheckedPluginDIB(info, bits);
-    ASSERT_EQ(dib.size(), 40u + 8 + 8);
-    EXPECT_EQ(std::memcmp(dib.data() + 40, info.data() + 40, 8), 0);
-    EXPECT_EQ(std::memcmp(dib.data() + 48, bits.data(), 8), 0);
+    bits.push_back(0x77); // beyond the rows the header calls for: left out
+    const CheckedPluginBlocks checked = CheckedPluginDIB(info, bits);
+    ASSERT_EQ(checked.HeadAndTable.size(), 40u + 8);
+    EXPECT_EQ(std::memcmp(checked.HeadAndTable.data() + 40, info.data() + 40, 8), 0);
+    ASSERT_EQ(checked.Rows.size(), 8u);
+    EXPECT_EQ(checked.Rows.data(), bits.data()); // the rows are not copied
+    TDvDIB dib;
+    checked.LoadInto(dib);
+    EXPECT_EQ(dib.GetBitCount(), 1);
+    // Top-down rows: the first row of the block is the picture's top line.
+    EXPECT_EQ(Rows(dib), (std::vector<std::vector<int>>{{1, 0, 1, 0, 1}, {0, 1, 0, 1, 0}}));
+    bits.pop_back();
     // One byte short of the rows.
     bits.pop_back();
     EXPECT_THROW(CheckedPluginDIB(info, bits), EInvalidGraphic);
