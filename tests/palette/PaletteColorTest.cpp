@@ -257,14 +257,14 @@ TEST_F(PaletteTest, PixelKeysDarkenOnlyTheSelectionAndUndo) {
     world.Session.SetPalette(world.Doc.DocumentID, grey);
     FillBitmap(world.Area.Image, 100);
     MakeSelection();
-    FillBitmap(world.Area.SelectionImage, 100);
-    world.Area.SelectionImage.Row(0)[0] = 5; // below 16: to the darkest entry but 0
+    FillBitmap(world.Session.FloatingPixels(), 100);
+    world.Session.FloatingPixels().Row(0)[0] = 5; // below 16: to the darkest entry but 0
     const IndexedBitmap composed = world.Area.ComposeImage();
     const LogPaletteBlock palette = world.Doc.LogPalette;
 
     ASSERT_TRUE(model.StepPixelsBrightness(true));
-    EXPECT_EQ(test::CountPixels(world.Area.SelectionImage, 84), 11);
-    EXPECT_EQ(world.Area.SelectionImage.Row(0)[0], 1);
+    EXPECT_EQ(test::CountPixels(world.Area.SelectionImage(), 84), 11);
+    EXPECT_EQ(world.Area.SelectionImage().Row(0)[0], 1);
     EXPECT_EQ(test::CountPixels(world.Area.Image, 100), 16 * 12) << "the cell is untouched";
     EXPECT_EQ(world.Doc.LogPalette, palette);
     EXPECT_EQ(log.UndoKinds(), "a");
