@@ -7,6 +7,8 @@
 #include "plugins/SPIDvDIB.h"
 #include "plugins/SPIs.h"
 
+#include <QAbstractItemView>
+#include <QFileSystemModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,6 +27,12 @@ namespace {
 using test::TempDir;
 
 const std::string GifFixture = std::string(GF_TEST_DATA_DIR) + "/tiny8.gif";
+
+// Qt Test's QTRY macros report to Qt Test's log, which gtest never reads: wait and check here.
+void ExpectLabelSoon(const TOpenPictureDialogEx& dialog, const QString& text) {
+    QTest::qWaitFor([&] { return dialog.PictureLabel()->text() == text; }, 2000);
+    EXPECT_EQ(dialog.PictureLabel()->text(), text);
+}
 
 class PicDialogTest : public testing::Test {
 protected:
@@ -51,7 +59,7 @@ TEST_F(PicDialogTest, PreviewShowsAPluginPictureWithItsSize) {
     EXPECT_TRUE(dialog.PreviewTimer()->isActive());
     EXPECT_EQ(dialog.PreviewTimer()->interval(), 50);
     EXPECT_EQ(dialog.PictureLabel()->text(), QStringLiteral("??:"));
-    QTRY_COMPARE(dialog.PictureLabel()->text(), QStringLiteral("??: (12x7)"));
+    ExpectLabelSoon(dialog, QStringLiteral("??: (12x7)"));
 
     // The picture is drawn centred at its size: its first pixel shows at the centred corner.
     TPreviewPaintBox* box = dialog.PaintBox();
@@ -65,8 +73,14 @@ TEST_F(PicDialogTest, PreviewShowsAPluginPictureWithItsSize) {
         EXPECT_EQ(shown.pixel(where.topLeft() + p), picture.pixel(p)) << p.x() << "," << p.y();
 
     // A file no reader understands, chosen in the dialog: the caption alone and an empty box.
-    dialog.selectFile(QString::fromStdString(dir.File("notes.gif")));
-    QTRY_COMPARE(dialog.PictureLabel()->text(), QStringLiteral("??:"));
+    // (Made current in the file list, as a click or an arrow key does.)
+    auto* model = dialog.findChild<QFileSystemModel*>();
+    auto* list = dialog.findChild<QAbstractItemView*>(QStringLiteral("treeView"));
+    ASSERT_TRUE(model && list);
+    const QString notes = QString::fromStdString(dir.File("notes.gif"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return model->index(notes).isValid(); }, 2000));
+    list->setCurrentIndex(model->index(notes));
+    ExpectLabelSoon(dialog, QStringLiteral("??:"));
     EXPECT_TRUE(box->Picture().isNull());
     dialog.reject();
 }
@@ -155,6 +169,8 @@ TEST_F(PicDialogTest, PreviewFollowsANameTypedIntoTheNameBox) {
     dialog.setDirectory(QString::fromStdString(dir.Path().string()));
     dialog.show();
     QApplication::processEvents();
+    // A picture the filter hides from the list: only the typed name can bring it to the preview.
+    std::filesystem::copy_file(GifFixture, dir.File("sprite.dat"));
     auto* nameEdit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
     ASSERT_NE(nameEdit, nullptr);
     nameEdit->setFocus();
@@ -162,12 +178,12 @@ TEST_F(PicDialogTest, PreviewFollowsANameTypedIntoTheNameBox) {
     QTest::keyClicks(nameEdit, QStringLiteral("sprite"));
     QTest::qWait(100);
     EXPECT_EQ(dialog.PictureLabel()->text(), QStringLiteral("??:"));
-    QTest::keyClicks(nameEdit, QStringLiteral(".gif"));
-    QTRY_COMPARE(dialog.PictureLabel()->text(), QStringLiteral("??: (12x7)"));
+    QTest::keyClicks(nameEdit, QStringLiteral(".dat"));
+    ExpectLabelSoon(dialog, QStringLiteral("??: (12x7)"));
     // Another existing file typed over it follows too.
     nameEdit->selectAll();
     QTest::keyClicks(nameEdit, QStringLiteral("notes.gif"));
-    QTRY_COMPARE(dialog.PictureLabel()->text(), QStringLiteral("??:"));
+    ExpectLabelSoon(dialog, QStringLiteral("??:"));
     EXPECT_TRUE(dialog.PaintBox()->Picture().isNull());
     dialog.reject();
 }
