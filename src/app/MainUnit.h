@@ -2,8 +2,8 @@
 // TGlyphforgeMainForm: the main window. A document frame with the menus, the toolbar, the status
 // bar and the left column that hosts the tool panel; it owns the command set, the file commands,
 // the recent file list and the window layout.
-#include "documents/ChildWin.h"
-#include "drawing/UDrawArea.h"
+#include "documents/ui/ChildWin.h"
+#include "drawing/ui/UDrawArea.h"
 #include "session/SessionLinks.h"
 
 #include <QMainWindow>

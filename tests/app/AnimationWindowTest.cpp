@@ -1,9 +1,9 @@
 // The animation window on the real widgets: building the frame list with clicks on the sheet,
 // playback, zoom, the wait box, deleting, the settings, Save Turn and Save GIF, and Animate
 // Cartoon from the main window.
-#include "animation/Animation.h"
 #include "animation/AnimationSettings.h"
 #include "animation/PillowGif.h"
+#include "animation/ui/Animation.h"
 #include "app/EditorFixture.h"
 #include "formats/ImageIO.h"
 #include "platform/Registry.h"

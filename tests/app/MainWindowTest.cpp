@@ -7,7 +7,7 @@
 #include "app/FormHelpers.h"
 #include "app/MainUnit.h"
 #include "app/RecentFiles.h"
-#include "documents/ChildWin.h"
+#include "documents/ui/ChildWin.h"
 #include "formats/DvDIB.h"
 #include "formats/ImageIO.h"
 #include "platform/Registry.h"

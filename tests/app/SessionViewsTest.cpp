@@ -3,8 +3,8 @@
 // document's palette and colours, as read back from what was painted on the screen.
 #include "app/EditorFixture.h"
 #include "app/FileNew.h"
-#include "palette/UPaletteArea.h"
-#include "toolpanel/UIntegrator.h"
+#include "palette/ui/UPaletteArea.h"
+#include "toolpanel/ui/UIntegrator.h"
 #include "widgets/Guard.h"
 #include "widgets/OpaquePaintBox.h"
 

@@ -3,7 +3,7 @@
 #include "app/CharaSize.h"
 #include "app/FormHelpers.h"
 #include "app/MainUnit.h"
-#include "drawing/UDrawArea.h"
+#include "drawing/ui/UDrawArea.h"
 #include "formats/DvDIB.h"
 #include "platform/Registry.h"
 #include "support/TestSupport.h"
