@@ -49,8 +49,8 @@ int main(int argc, char** argv) {
     form.MdiArea()->setActiveSubWindow(first->SubWindow());
     form.UpdateActions();
     TDrawAreaModel& area = form.DrawArea()->Model;
-    form.Action(QStringLiteral("Action_ViewMainGrid"))->setChecked(true);
-    form.Action(QStringLiteral("Action_ViewSubGrid"))->setChecked(true);
+    form.Action(Command::ViewMainGrid)->setChecked(true);
+    form.Action(Command::ViewSubGrid)->setChecked(true);
     area.MainGrid = area.SubGrid = true;
     area.SetZoom(8);
     QTest::qWait(300);

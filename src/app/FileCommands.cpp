@@ -1,7 +1,6 @@
 // The file commands of the main window: New, Open, Revert, Save, Save As, the backup copy made
 // before each save, and the dialogs they open.
 #include "app/BackUpFolder.h"
-#include "app/CanvasSize.h"
 #include "app/FileNew.h"
 #include "app/FormHelpers.h"
 #include "app/MainUnit.h"
@@ -321,17 +320,14 @@ void TGlyphforgeMainForm::SetBackUpFolderDialog() {
     repaint();
 }
 
-void TGlyphforgeMainForm::CanvasResizeDialog() {
-    TChildForm* form = ActiveDocument();
-    if (!form)
-        return;
-    TFormCanvasSize dialog(this);
-    dialog.CanvasWidth = form->Doc.Image.Width();
-    dialog.CanvasHeight = form->Doc.Image.Height();
-    dialog.StretchImage = false;
-    CenterOnOwner(dialog);
-    if (dialog.exec() == QDialog::Accepted)
-        form->ResizeCanvas(dialog.CanvasWidth, dialog.CanvasHeight, dialog.StretchImage);
+void TGlyphforgeMainForm::FileSaveAsActive() {
+    if (TChildForm* form = ActiveDocument())
+        FileSaveAs(*form);
+}
+
+void TGlyphforgeMainForm::FileCloseActive() {
+    if (QMdiSubWindow* window = mdiArea_->activeSubWindow())
+        window->close();
 }
 
 } // namespace gf

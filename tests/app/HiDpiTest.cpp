@@ -49,8 +49,8 @@ protected:
         EditorTest::SetUp();
         doc = OpenCanvas(Checkerboard(64, 48), "checker.bmp");
         form->UpdateActions();
-        form->Action(QStringLiteral("Action_ViewZoom1"))->trigger();
-        form->Action(QStringLiteral("Action_CanvasGetAll"))->trigger();
+        form->Action(Command::ViewZoom1)->trigger();
+        form->Action(Command::CanvasGetAll)->trigger();
         QApplication::processEvents();
         ASSERT_EQ(Area().PixelSize(), 1);
     }

@@ -77,7 +77,7 @@ TEST_F(PaletteAreaTest, ShiftDropSwapsTwoEntriesAndTheCanvasLooksTheSame) {
     EXPECT_EQ(CanvasRgb(), before);
     // One undo step brings both back.
     form->UpdateActions();
-    form->Action(QStringLiteral("Action_EditUndo"))->trigger();
+    form->Action(Command::EditUndo)->trigger();
     EXPECT_EQ(doc->Doc.GetPaletteEntry(5), e5);
     EXPECT_EQ(CanvasRgb(), before);
 }
@@ -201,6 +201,6 @@ TEST_F(PaletteAreaTest, BrightnessKeysMoveTheDrawingColourOrThePixels) {
     EXPECT_NE(BitmapRows(Area().Image), BitmapRows(cell));
     EXPECT_EQ(form->UndoManager().UndoList().size(), 1u);
     form->UpdateActions();
-    form->Action(QStringLiteral("Action_EditUndo"))->trigger();
+    form->Action(Command::EditUndo)->trigger();
     EXPECT_EQ(BitmapRows(Area().Image), BitmapRows(cell));
 }

@@ -55,7 +55,7 @@ protected:
         Settle();
     }
     QWidget* Grid() { return form->PaletteArea()->PaintBox(); }
-    QAction* Action(const char* name) { return form->Action(QString::fromUtf8(name)); }
+    QAction* Action(const char* name) { return form->findChild<QAction*>(QString::fromUtf8(name)); }
     // Let pending repaints reach the screen.
     static void Settle() {
         for (int i = 0; i < 3; ++i)
