@@ -130,24 +130,6 @@ QString TFileDialogs::GetPaletteSaveFileName(QWidget* owner, const QString& prop
     return dialog.selectedFiles().first();
 }
 
-void TGlyphforgeMainForm::SavePaletteCommand() {
-    TChildForm* form = ActiveDocument();
-    if (!form)
-        return;
-    repaint();
-    const QString name = FileDialogs->GetPaletteSaveFileName(this, lastPaletteFile_);
-    if (name.isEmpty())
-        return;
-    lastPaletteFile_ = name;
-    repaint();
-    try {
-        SavePaletteFile(form->Doc.LogPalette.Entries, FileNameBytes(name));
-    } catch (const std::exception& e) {
-        // Nothing else changes: the document and its palette stay as they are.
-        ShowError(this, QString::fromUtf8(e.what()));
-    }
-}
-
 TChildForm* TGlyphforgeMainForm::LoadImageFile(TChildForm* target, const QString& path) {
     repaint();
     OverrideCursor busy;

@@ -1,6 +1,9 @@
 // The Palette menu's commands.
+#include "app/FormHelpers.h"
 #include "app/MainUnit.h"
+#include "palette/PaletteFile.h"
 #include "palette/ui/UPaletteArea.h"
+#include "platform/FileNames.h"
 
 namespace gf {
 
@@ -19,6 +22,24 @@ void TGlyphforgeMainForm::PaletteInvertMask() {
 
 void TGlyphforgeMainForm::PaletteAutoMask() {
     paletteArea_->Model.AutoMask();
+}
+
+void TGlyphforgeMainForm::SavePaletteCommand() {
+    TChildForm* form = ActiveDocument();
+    if (!form)
+        return;
+    repaint();
+    const QString name = FileDialogs->GetPaletteSaveFileName(this, lastPaletteFile_);
+    if (name.isEmpty())
+        return;
+    lastPaletteFile_ = name;
+    repaint();
+    try {
+        SavePaletteFile(form->Doc.LogPalette.Entries, FileNameBytes(name));
+    } catch (const std::exception& e) {
+        // Nothing else changes: the document and its palette stay as they are.
+        ShowError(this, QString::fromUtf8(e.what()));
+    }
 }
 
 } // namespace gf
