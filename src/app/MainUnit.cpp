@@ -780,14 +780,4 @@ QString TGlyphforgeMainForm::HelpFile() {
     return ManualFile();
 }
 
-void TGlyphforgeMainForm::OpenHelpContents() {
-    ShowHelpContents(this, HelpFile());
-}
-
-void TGlyphforgeMainForm::ShowAbout() {
-    TFormAbout about(this);
-    CenterOnOwner(about);
-    about.exec();
-}
-
 } // namespace gf
