@@ -2,11 +2,13 @@
 // the peers' in one report (shared/bench/peers.sh --extra bench/peer_extra.sh).
 //   PeerOps OP INPUT OUTDIR [RUNS]
 // OP: bmp8.read bmp8.write bmp8.save bmp24.read bmp24.write bmp8rle.read png8.read png8.write
-//     quant256.nodither quant256.high gif.write-anim
+//     quant256.nodither quant256.high gif.write-anim gif.read pcx.read tga.read
 #include "animation/FrameExport.h"
 #include "bitmap/IndexedBitmap.h"
 #include "formats/DvDIB.h"
 #include "formats/ZentilPng.h"
+#include "plugins/SPIDvDIB.h"
+#include "plugins/SPIs.h"
 
 #include <chrono>
 #include <cstdio>
@@ -99,6 +101,17 @@ int main(int argc, char** argv) {
                     work.UniqueDIB();
                 },
                 [&] { work.SetPixelFormat(TDvPixelFormat::dvpf8Bit); });
+        } else if (op == "gif.read" || op == "pcx.read" || op == "tga.read") {
+            // The editor's open path for a plug-in format: whole file in, checked 8-bit DIB out.
+            TSPIs host;
+            host.AppDir = GF_PLUGIN_BUILD_DIR;
+            host.Search();
+            TSPIImporter importer(host);
+            Measure(runs, nothing, [&] {
+                TDvDIB dib;
+                if (!importer.Import(in, dib))
+                    throw EInvalidGraphic("no plug-in read " + in);
+            });
         } else if (op == "gif.write-anim") {
             // The 64 cells (k mod 16, k div 16) of 256 x 256 pixels, 100 ms each, as one GIF.
             TDvDIB dib;

@@ -14,6 +14,9 @@ bench_cmd_self quant256.nodither "Glyphforge Low" "$PIXELS" "$ops" quant256.nodi
 bench_cmd_self quant256.nodither "Glyphforge High" "$PIXELS" "$ops" quant256.high "$IN_PHOTO24_BMP" "$OUT_DIR"
 bench_cmd quant256.nodither "glyphforge-cli convert (read+Low+write)" "$PIXELS" \
     "$GF_BUILD/glyphforge-cli" convert "$IN_PHOTO24_BMP" "$OUT_DIR/gf_q.bmp"
+bench_cmd_self gif.read "Glyphforge (plug-in)" "$PIXELS" "$ops" gif.read "$IN_SPRITE8_GIF" "$OUT_DIR"
+bench_cmd_self pcx.read "Glyphforge (plug-in)" "$PIXELS" "$ops" pcx.read "$IN_SPRITE8_PCX" "$OUT_DIR"
+bench_cmd_self tga.read "Glyphforge (plug-in)" "$PIXELS" "$ops" tga.read "$IN_SPRITE8_TGA" "$OUT_DIR"
 # 64 frames of 256x256 cut from the sprite sheet into one animated GIF (the frames IN_ANIM_DIR
 # holds as files): in-process beside Pillow's save, and as the whole batch-tool process.
 bench_cmd_self gif.write-anim "Glyphforge" "$((64 * 256 * 256))" "$ops" gif.write-anim "$IN_SPRITE8_BMP" "$OUT_DIR"

@@ -11,6 +11,8 @@
 #include "palette/PaletteFile.h"
 #include "platform/FileNames.h"
 #include "platform/Registry.h"
+#include "plugins/SPIDvDIB.h"
+#include "plugins/ui/PicDialog.h"
 #include "widgets/MdiArea.h"
 
 #include <QApplication>
@@ -82,10 +84,12 @@ public:
 } // namespace
 
 QStringList TFileDialogs::GetOpenFileNames(QWidget* owner, const QString& startFile) {
-    return QFileDialog::getOpenFileNames(
-        owner, QStringLiteral("Open"), startFile,
-        QStringLiteral("Pictures (*.bmp *.png *.dib);;Bitmaps (*.bmp *.dib);;"
-                       "Portable Network Graphics (*.png);;All files (*)"));
+    TOpenPictureDialogEx dialog(owner);
+    if (!startFile.isEmpty())
+        dialog.selectFile(startFile);
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.selectedFiles();
 }
 
 QString TFileDialogs::GetSaveFileName(QWidget* owner, const QString& proposed, int& filterIndex) {
@@ -135,7 +139,9 @@ TChildForm* TGlyphforgeMainForm::LoadImageFile(TChildForm* target, const QString
     OverrideCursor busy;
     LoadedImage image;
     try {
-        image = ReadImageFile(FileNameBytes(path));
+        image = ReadImageFile(FileNameBytes(path), Importers());
+    } catch (const EAbort&) {
+        return nullptr; // stopped with Esc: nothing to report
     } catch (const ENotRegularFile&) {
         ShowError(this, QString::fromStdString(ENotRegularFile::Text(ShownName(path))));
         fileHistory_->RemoveFile(path);

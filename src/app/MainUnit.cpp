@@ -6,6 +6,7 @@
 #include "app/Commands.h"
 #include "app/FormHelpers.h"
 #include "app/HelpCommands.h"
+#include "app/PluginProgress.h"
 #include "app/RecentFiles.h"
 #include "app/SingleInstance.h"
 #include "app/WindowCommands.h"
@@ -17,6 +18,8 @@
 #include "platform/KeyState.h"
 #include "platform/MouseCapture.h"
 #include "platform/Registry.h"
+#include "plugins/SPIDvDIB.h"
+#include "plugins/SPIs.h"
 #include "toolpanel/ui/UIntegrator.h"
 #include "widgets/Glyphs.h"
 #include "widgets/Guard.h"
@@ -63,6 +66,39 @@ constexpr int DocumentAreaMinWidth = 200;
 
 // ---------------------------------------------------------------- construction
 
+namespace {
+
+// The "Path" value of the Susie plug-in key in the settings store, "" when there is none.
+QString SusiePluginFolder() {
+    try {
+        TRegistry registry;
+        if (registry.OpenKey(QStringLiteral("\\Software\\Tovasi\\Susie\\Plug-in"), false) &&
+            registry.ValueExists(QStringLiteral("Path")))
+            return registry.ReadString(QStringLiteral("Path"));
+    } catch (const std::exception&) {
+        // A value of another type counts as none.
+    }
+    return {};
+}
+
+} // namespace
+
+void TGlyphforgeMainForm::CreatePlugins() {
+    spis_ = TSPIs::Instance();
+    if (!spis_) {
+        ownSpis_ = std::make_unique<TSPIs>();
+        spis_ = ownSpis_.get();
+        SetUpStandardHost(*spis_, QFile::encodeName(SusiePluginFolder()).toStdString());
+    }
+    importer_ = std::make_unique<TSPIImporter>(*spis_);
+    pluginProgress_ = new TPluginProgress(statusBar());
+    importer_->OnProgress = pluginProgress_->Handler();
+}
+
+std::vector<ImageImporter*> TGlyphforgeMainForm::Importers() const {
+    return {importer_.get()};
+}
+
 TGlyphforgeMainForm::TGlyphforgeMainForm(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("GlyphforgeMainForm"));
     setWindowTitle(ApplicationTitle());
@@ -75,6 +111,7 @@ TGlyphforgeMainForm::TGlyphforgeMainForm(QWidget* parent) : QMainWindow(parent) 
     CreateToolBar();
     statusBar()->setObjectName(QStringLiteral("StatusBar"));
     statusBar()->setSizeGripEnabled(true);
+    CreatePlugins();
 
     fileHistory_ =
         new TOpenFileHistory(Action(Command::Nothing),

@@ -14,6 +14,7 @@
 
 #include <array>
 #include <memory>
+#include <vector>
 
 class QAction;
 class QActionGroup;
@@ -24,9 +25,13 @@ class QToolBar;
 
 namespace gf {
 
+class ImageImporter;
 class TMdiArea;
 class TSingleInstance;
 class TOpenFileHistory;
+class TPluginProgress;
+class TSPIImporter;
+class TSPIs;
 
 // The file dialogs the file commands open; tests put their own answers in their place.
 class TFileDialogs {
@@ -122,6 +127,9 @@ public:
 
     QString BackUpFolder;
     bool NoDocument = false;
+    // The import plug-ins (SPIs1), found when the window is made; nullptr when another host was
+    // already running (the window then uses that one).
+    TSPIs* SPIs() const { return spis_; }
     std::unique_ptr<TFileDialogs> FileDialogs;
 
     // TDocumentHost
@@ -175,6 +183,8 @@ protected:
 private:
     // The editor's state; declared first so that it outlives everything that subscribes to it.
     TEditorSession session_;
+    void CreatePlugins();
+    std::vector<ImageImporter*> Importers() const;
     void CreateActions();
     void CreateMenus();
     void CreateToolBar();
@@ -196,6 +206,10 @@ private:
     QToolBar* toolBar_ = nullptr;
     QMenu* windowMenu_ = nullptr;
     TOpenFileHistory* fileHistory_ = nullptr;
+    std::unique_ptr<TSPIs> ownSpis_;
+    TSPIs* spis_ = nullptr;
+    std::unique_ptr<TSPIImporter> importer_;
+    TPluginProgress* pluginProgress_ = nullptr;
     QStringList startupFiles_;
     bool shown_ = false;
     bool layoutSaved_ = false;

@@ -62,7 +62,8 @@ std::optional<TFrame> CellSpec(const std::string& text) {
 
 } // namespace
 
-int FramesCommand(const std::vector<std::string>& args) {
+int FramesCommand(const std::vector<std::string>& args,
+                  const std::vector<ImageImporter*>& importers) {
     std::string sheetPath, bmpBase, gifPath;
     std::optional<std::pair<int, int>> cell;
     int zoom = 1;
@@ -110,7 +111,7 @@ int FramesCommand(const std::vector<std::string>& args) {
 
     LoadedImage sheetImage;
     try {
-        sheetImage = ReadImageFile(sheetPath);
+        sheetImage = ReadImageFile(sheetPath, importers);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s: %s\n", sheetPath.c_str(), e.what());
         return 1;

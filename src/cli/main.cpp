@@ -5,6 +5,8 @@
 #include "formats/ImageIO.h"
 #include "formats/Utf8.h"
 #include "palette/PaletteFile.h"
+#include "plugins/SPIDvDIB.h"
+#include "plugins/SPIs.h"
 
 #include <cstdio>
 #include <cstring>
@@ -14,10 +16,27 @@
 
 namespace {
 
+// The plug-in host and its importer, made once on first use.
+struct PluginSetup {
+    gf::TSPIs host;
+    gf::TSPIImporter importer{host};
+    PluginSetup() { gf::SetUpStandardHost(host, {}); }
+};
+
+PluginSetup& Plugins() {
+    static PluginSetup setup;
+    return setup;
+}
+
+std::vector<gf::ImageImporter*> Importers() {
+    return {&Plugins().importer};
+}
+
 constexpr const char* HelpText =
     R"(Usage: glyphforge-cli COMMAND [ARGUMENTS]
 
-Reads BMP and PNG pictures as the Glyphforge editor opens them and writes them as it saves.
+Reads BMP and PNG pictures, and every format an import plug-in reads, as the Glyphforge editor
+opens them, and writes them as it saves.
 
 Commands:
   info [--json] FILE...    print one line per file: PATH: WxH B-bit C colours COMPRESSION
@@ -30,6 +49,10 @@ Commands:
                            image (colours above 15 are mapped to the nearest of the first 16),
                            otherwise 8-bit. True-colour input is reduced to 256 colours.
   palette IN OUT.act       write the palette of IN as a 768-byte palette file
+  plugins                  list the loaded plug-ins: file, version, name, patterns
+
+Plug-ins are searched in the folders of GLYPHFORGE_PLUGIN_PATH (colon-separated, absolute),
+then in the program's own plug-in folder.
   frames SHEET --cell WxH [--zoom 1|2] (--bmp BASE | --gif OUT.gif) CELL...
                            cut frames from the cells of SHEET, as the editor's animation window
                            does: each CELL is X,Y[:MS] in cell units (MS, default 200, is the
@@ -104,7 +127,7 @@ int Info(const std::vector<std::string>& args) {
     int status = 0;
     for (const auto& path : files) {
         try {
-            gf::ImageFileInfo info = gf::ReadImageFileInfo(path);
+            gf::ImageFileInfo info = gf::ReadImageFileInfo(path, Importers());
             if (json)
                 std::printf("{\"path\": %s, \"width\": %d, \"height\": %d, \"bits\": %d, "
                             "\"colours\": %d, \"compression\": %s}\n",
@@ -141,7 +164,7 @@ int Convert(const std::vector<std::string>& args) {
         return Usage("convert needs IN and OUT");
     gf::LoadedImage image;
     try {
-        image = gf::ReadImageFile(paths[0]);
+        image = gf::ReadImageFile(paths[0], Importers());
     } catch (const std::exception& e) {
         Fail(paths[0], e);
         return 1;
@@ -161,7 +184,7 @@ int Palette(const std::vector<std::string>& args) {
         return Usage("palette needs IN and OUT.act");
     gf::LoadedImage image;
     try {
-        image = gf::ReadImageFile(args[0]);
+        image = gf::ReadImageFile(args[0], Importers());
     } catch (const std::exception& e) {
         Fail(args[0], e);
         return 1;
@@ -174,6 +197,24 @@ int Palette(const std::vector<std::string>& args) {
     } catch (const std::exception& e) {
         Fail(args[1], e);
         return 1;
+    }
+    return 0;
+}
+
+int ListPlugins(const std::vector<std::string>& args) {
+    if (!args.empty())
+        return Usage("plugins takes no arguments");
+    gf::TSPIs& host = Plugins().host;
+    for (int i = 0; i < host.Count(); ++i) {
+        const gf::TSPI& spi = host.Items(i);
+        std::string patterns;
+        for (std::size_t k = 0; k < spi.Extensions.size(); ++k) {
+            if (k)
+                patterns += ' ';
+            patterns += spi.Extensions[k];
+        }
+        std::printf("%s\t%s\t%s\t%s\n", spi.FileName.c_str(), spi.APIVersion.c_str(),
+                    spi.PluginName.c_str(), patterns.c_str());
     }
     return 0;
 }
@@ -200,7 +241,9 @@ int main(int argc, char** argv) {
         return Convert(rest);
     if (command == "palette")
         return Palette(rest);
+    if (command == "plugins")
+        return ListPlugins(rest);
     if (command == "frames")
-        return gf::FramesCommand(rest);
+        return gf::FramesCommand(rest, Importers());
     return Usage("unknown command '" + command + "'");
 }

@@ -26,12 +26,30 @@ void ReadDib(const std::string& path, const std::vector<ImageImporter*>& importe
             dib.LoadFromFile(path);
         } catch (const EFOpenError&) {
             throw;
-        } catch (const Exception&) {
+        } catch (const ETruncatedFile&) {
+            // A BMP that ends early says more than "no reader knows it".
             if (!tryImporters())
                 throw;
+        } catch (const Exception&) {
+            if (!tryImporters()) {
+                if (importers.empty())
+                    throw;
+                throw EInvalidGraphic("認識できない画像形式です");
+            }
         }
     } else if (!tryImporters()) {
-        dib.LoadFromFile(path);
+        try {
+            dib.LoadFromFile(path);
+        } catch (const EFOpenError&) {
+            throw;
+        } catch (const ETruncatedFile&) {
+            throw;
+        } catch (const Exception&) {
+            // With import plug-ins in play, one message covers every reader's refusal.
+            if (importers.empty())
+                throw;
+            throw EInvalidGraphic("認識できない画像形式です");
+        }
     }
 }
 

@@ -20,6 +20,7 @@
 #include "app/CanvasSize.h"
 #include "app/CharaSize.h"
 #include "app/FileNew.h"
+#include "plugins/ui/PicDialog.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -89,6 +90,9 @@ const std::vector<DialogCase>& Dialogs() {
          ByCommand([](TGlyphforgeMainForm& main) { main.SetBackUpFolderDialog(); })},
         {"The version information of Glyphforge 1999",
          ByCommand([](TGlyphforgeMainForm& main) { main.ShowAbout(); })},
+        {"Open", Built([](TGlyphforgeMainForm& main) {
+             return std::make_unique<TOpenPictureDialogEx>(&main);
+         })},
         {"Animate Cartoon", ByCommand([](TGlyphforgeMainForm& main) { ViewAnimation(main); })},
     };
     return table;

@@ -98,8 +98,8 @@ TEST_F(CliTest, InfoDescribesEachFileAndReportsFailures) {
     std::string both;
     RunCommand("(" + Cli(args) + " 2>&1 >/dev/null)", &both);
     EXPECT_NE(both.find(Path("missing.bmp") + ": Cannot open file"), std::string::npos) << both;
-    EXPECT_NE(both.find(Path("junk.bmp") + ": TDvInternalDIB.LoadFromFile: File type is invalid"),
-              std::string::npos)
+    // The BMP reader and every plug-in refused it: one message covers them all.
+    EXPECT_NE(both.find(Path("junk.bmp") + ": 認識できない画像形式です"), std::string::npos)
         << both;
 }
 
@@ -223,4 +223,66 @@ TEST_F(CliTest, WrittenFilesReadTheSameInPillow) {
         hex += d[v & 15];
     }
     EXPECT_EQ(out, "P (13, 7) " + hex + "\n");
+}
+
+namespace {
+
+// A PCX built here: 8 bits, 3x2 (rows 7 7 9 / 200 200 200), run-length encoded, 256-entry
+// palette at the end.
+void WriteSmallPcx(const std::string& path) {
+    std::vector<std::uint8_t> pcx(128, 0);
+    pcx[0] = 0x0A, pcx[1] = 5, pcx[2] = 1, pcx[3] = 8, pcx[8] = 2, pcx[10] = 1, pcx[65] = 1;
+    pcx[66] = 4;
+    for (std::uint8_t b : {0xC2, 7, 9, 0, 0xC4, 200})
+        pcx.push_back(b);
+    pcx.push_back(0x0C);
+    for (int i = 0; i < 768; ++i)
+        pcx.push_back(static_cast<std::uint8_t>(i / 3));
+    WriteFileBytes(path, pcx);
+}
+
+} // namespace
+
+TEST_F(CliTest, FramesCutsASheetReadThroughAPlugin) {
+    WriteSmallPcx(Path("sheet.pcx"));
+    std::string out;
+    ASSERT_EQ(RunCommand(Cli("frames " + Quote(Path("sheet.pcx")) + " --cell 1x2 --bmp " +
+                             Quote(Path("cut")) + " 2,0 0,0"),
+                         &out),
+              0)
+        << out;
+    TDvDIB first;
+    first.LoadFromFile(Path("cut_001.bmp"));
+    IndexedBitmap b;
+    first.AssignTo(b);
+    EXPECT_EQ(BitmapRows(b), (std::vector<std::vector<int>>{{9}, {200}}));
+}
+
+// The plug-ins beside the program: listed, and used by info and convert.
+TEST_F(CliTest, ReadsPluginFormatsAndListsThePlugins) {
+    std::string out;
+    ASSERT_EQ(RunCommand("env -u GLYPHFORGE_PLUGIN_PATH " + Cli("plugins"), &out), 0);
+    EXPECT_NE(out.find("/plugins/ifgif.spi\t00IN\tGlyphforge GIF reader (first image)\t*.gif\n"),
+              std::string::npos)
+        << out;
+    for (const char* name : {"ifpcx.spi", "iftga.spi", "ifilbm.spi"})
+        EXPECT_NE(out.find(name), std::string::npos) << name;
+    EXPECT_EQ(RunCommand(Cli("plugins extra"), &out), 2);
+
+    WriteSmallPcx(Path("p.pcx"));
+    ASSERT_EQ(RunCommand(Cli("info " + Quote(Path("p.pcx"))), &out), 0) << out;
+    EXPECT_EQ(out, Path("p.pcx").append(": 3x2 8-bit 256 colours none\n"));
+    ASSERT_EQ(RunCommand(Cli("convert " + Quote(Path("p.pcx")) + " " + Quote(Path("p.png"))), &out),
+              0)
+        << out;
+    TDvDIB png;
+    LoadPngFromFile(png, Path("p.png"));
+    IndexedBitmap b;
+    png.AssignTo(b);
+    EXPECT_EQ(BitmapRows(b), (std::vector<std::vector<int>>{{7, 7, 9}, {200, 200, 200}}));
+
+    // Nothing reads it: the one message.
+    WriteFileBytes(Path("junk.pcx"), std::vector<std::uint8_t>(50, 1));
+    EXPECT_EQ(RunCommand(Cli("info " + Quote(Path("junk.pcx"))) + " 2>&1", &out), 1);
+    EXPECT_NE(out.find("認識できない画像形式です"), std::string::npos) << out;
 }

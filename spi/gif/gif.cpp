@@ -1,0 +1,183 @@
+// GIF import plug-in: the first image of a GIF file, through giflib, as an 8-bit picture of the
+// logical screen's size with the image's colour table.
+#include "../common/PluginKit.h"
+
+#include <gif_lib.h>
+
+#include <cstring>
+
+namespace {
+
+const char* const Texts[] = {"00IN", "Glyphforge GIF reader (first image)", "*.gif",
+                             "GIF (Graphics Interchange Format)"};
+
+struct Source {
+    const std::uint8_t* data;
+    long length;
+    long position;
+};
+
+int ReadFromMemory(GifFileType* gif, GifByteType* buffer, int count) {
+    auto* source = static_cast<Source*>(gif->UserData);
+    long n = source->length - source->position;
+    if (n > count)
+        n = count;
+    if (n <= 0)
+        return 0;
+    std::memcpy(buffer, source->data + source->position, static_cast<std::size_t>(n));
+    source->position += n;
+    return static_cast<int>(n);
+}
+
+bool HasSignature(const void* head) {
+    return std::memcmp(head, "GIF87a", 6) == 0 || std::memcmp(head, "GIF89a", 6) == 0;
+}
+
+struct Gif {
+    GifFileType* file = nullptr;
+    Source source;
+    Gif(const void* buf, long len) : source{static_cast<const std::uint8_t*>(buf), len, 0} {
+        int error = 0;
+        file = DGifOpen(&source, ReadFromMemory, &error);
+    }
+    ~Gif() {
+        int error = 0;
+        if (file)
+            DGifCloseFile(file, &error);
+    }
+};
+
+// Header checks shared by both reading calls.
+bool ScreenOk(const GifFileType* gif) {
+    return gif->SWidth >= 1 && gif->SHeight >= 1 && gif->SWidth <= 32768 && gif->SHeight <= 32768;
+}
+
+int Decode(const void* buf, long len, spikit::Picture& pic, GfSpiProgress proc, intptr_t data) {
+    if (!buf || len < 13 || !HasSignature(buf))
+        return GF_SPI_UNKNOWN_FORMAT;
+    Gif gif(buf, len);
+    if (!gif.file || !ScreenOk(gif.file))
+        return GF_SPI_BROKEN_DATA;
+    GifFileType* g = gif.file;
+    pic.Width = g->SWidth;
+    pic.Height = g->SHeight;
+    pic.BitCount = 8;
+    // Each LZW code gives at most 4096 pixels and takes at least 3 bits.
+    if (!spikit::Plausible(static_cast<std::uint64_t>(pic.Width) * pic.Height, len, 4096 * 8 / 3))
+        return GF_SPI_BROKEN_DATA;
+    if (!pic.Allocate())
+        return GF_SPI_NO_MEMORY;
+    pic.Palette.assign(768, 0);
+    int transparent = -1;
+    for (;;) {
+        GifRecordType type;
+        if (DGifGetRecordType(g, &type) == GIF_ERROR)
+            return GF_SPI_BROKEN_DATA;
+        if (type == TERMINATE_RECORD_TYPE)
+            return GF_SPI_BROKEN_DATA; // no image at all
+        if (type == EXTENSION_RECORD_TYPE) {
+            int code = 0;
+            GifByteType* ext = nullptr;
+            if (DGifGetExtension(g, &code, &ext) == GIF_ERROR)
+                return GF_SPI_BROKEN_DATA;
+            if (code == GRAPHICS_EXT_FUNC_CODE && ext && ext[0] >= 4 && (ext[1] & 1))
+                transparent = ext[4];
+            while (ext) {
+                if (DGifGetExtensionNext(g, &ext) == GIF_ERROR)
+                    return GF_SPI_BROKEN_DATA;
+            }
+            continue;
+        }
+        if (type != IMAGE_DESC_RECORD_TYPE)
+            continue;
+        if (DGifGetImageDesc(g) == GIF_ERROR)
+            return GF_SPI_BROKEN_DATA;
+        const GifImageDesc& d = g->Image;
+        const ColorMapObject* map = d.ColorMap ? d.ColorMap : g->SColorMap;
+        if (map && map->Colors) {
+            for (int i = 0; i < map->ColorCount && i < 256; ++i) {
+                pic.Palette[3 * i] = map->Colors[i].Red;
+                pic.Palette[3 * i + 1] = map->Colors[i].Green;
+                pic.Palette[3 * i + 2] = map->Colors[i].Blue;
+            }
+        } else {
+            for (int i = 0; i < 256; ++i)
+                pic.Palette[3 * i] = pic.Palette[3 * i + 1] = pic.Palette[3 * i + 2] =
+                    static_cast<std::uint8_t>(i);
+        }
+        // Outside the first image the screen shows its background (or, with transparency, the
+        // transparent index).
+        const int fill = transparent >= 0 ? transparent : g->SBackGroundColor;
+        if (d.Left != 0 || d.Top != 0 || d.Width != pic.Width || d.Height != pic.Height)
+            for (int y = 0; y < pic.Height; ++y)
+                std::memset(pic.Row(y), fill & 0xFF, static_cast<std::size_t>(pic.Width));
+        if (d.Width < 1 || d.Height < 1 || d.Width > 65535 || d.Height > 65535)
+            return GF_SPI_BROKEN_DATA;
+        std::vector<GifPixelType> line(static_cast<std::size_t>(d.Width));
+        const bool whole = d.Left == 0 && d.Width == pic.Width;
+        auto store = [&](int y) {
+            const int row = d.Top + y;
+            if (whole && row >= 0 && row < pic.Height) {
+                std::memcpy(pic.Row(row), line.data(), static_cast<std::size_t>(d.Width));
+                return;
+            }
+            if (row < 0 || row >= pic.Height)
+                return;
+            for (int x = 0; x < d.Width; ++x) {
+                const int col = d.Left + x;
+                if (col >= 0 && col < pic.Width)
+                    pic.Row(row)[col] = line[x];
+            }
+        };
+        int done = 0;
+        spikit::Progress report(proc, data, d.Height);
+        spikit::Progress* progress = &report;
+        if (d.Interlace) {
+            static const int start[] = {0, 4, 2, 1}, step[] = {8, 8, 4, 2};
+            for (int pass = 0; pass < 4; ++pass)
+                for (int y = start[pass]; y < d.Height; y += step[pass]) {
+                    if (DGifGetLine(g, line.data(), d.Width) == GIF_ERROR)
+                        return GF_SPI_BROKEN_DATA;
+                    store(y);
+                    if (progress && progress->Stop(++done))
+                        return GF_SPI_ABORTED;
+                }
+        } else {
+            for (int y = 0; y < d.Height; ++y) {
+                if (DGifGetLine(g, line.data(), d.Width) == GIF_ERROR)
+                    return GF_SPI_BROKEN_DATA;
+                store(y);
+                if (progress && progress->Stop(++done))
+                    return GF_SPI_ABORTED;
+            }
+        }
+        return GF_SPI_OK;
+    }
+}
+
+} // namespace
+
+GF_SPI_EXPORT int GetPluginInfo(int infono, char* buf, int buflen) {
+    return spikit::PluginInfo(Texts, 4, infono, buf, buflen);
+}
+
+GF_SPI_EXPORT int IsSupported(const char*, const void* head) {
+    return head && HasSignature(head) ? 1 : 0;
+}
+
+GF_SPI_EXPORT int GetPictureInfo(const void* buf, long len, unsigned flag, GfSpiPictureInfo* info) {
+    if (!(flag & GF_SPI_INPUT_MEMORY) || !info)
+        return GF_SPI_NOT_IMPLEMENTED;
+    if (!buf || len < 13 || !HasSignature(buf))
+        return GF_SPI_UNKNOWN_FORMAT;
+    Gif gif(buf, len);
+    if (!gif.file || !ScreenOk(gif.file))
+        return GF_SPI_BROKEN_DATA;
+    spikit::FillInfo(info, gif.file->SWidth, gif.file->SHeight, 8);
+    return GF_SPI_OK;
+}
+
+GF_SPI_EXPORT int GetPicture(const void* buf, long len, unsigned flag, GfSpiBlock** info,
+                             GfSpiBlock** bits, GfSpiProgress progress, intptr_t data) {
+    return spikit::ReadPicture(Decode, buf, len, flag, info, bits, progress, data);
+}
