@@ -47,16 +47,14 @@ info=$("$cli" info "$work/dot.png") || fail "info on the PNG failed"
 [[ $info == *"1x1 8-bit"* ]] || fail "unexpected info: $info"
 
 # The plug-in formats, read through the plug-ins installed beside the moved tool.
-if compgen -G "$build/plugins/*.spi" >/dev/null; then
-    compgen -G "$tree/lib/glyphforge/plugins/*.spi" >/dev/null || fail "plug-ins not installed"
-    [[ -f $tree/include/glyphforge/spi.h ]] || fail "plug-in header not installed"
-    # A 1 x 1 GIF with a two-colour table.
-    printf 'GIF89a\x01\x00\x01\x00\x80\x00\x00\x00\x00\x00\xff\xff\xff' >"$work/dot.gif"
-    printf '\x2c\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00\x3b' >>"$work/dot.gif"
-    info=$("$cli" info "$work/dot.gif") || fail "info on a GIF through the plug-ins failed"
-    [[ $info == *"1x1"* ]] || fail "unexpected info: $info"
-    "$cli" convert "$work/dot.gif" "$work/from-gif.bmp" || fail "convert from GIF failed"
-fi
+compgen -G "$tree/lib/glyphforge/plugins/*.spi" >/dev/null || fail "plug-ins not installed"
+[[ -f $tree/include/glyphforge/spi.h ]] || fail "plug-in header not installed"
+# A 1 x 1 GIF with a two-colour table.
+printf 'GIF89a\x01\x00\x01\x00\x80\x00\x00\x00\x00\x00\xff\xff\xff' >"$work/dot.gif"
+printf '\x2c\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00\x3b' >>"$work/dot.gif"
+info=$("$cli" info "$work/dot.gif") || fail "info on a GIF through the plug-ins failed"
+[[ $info == *"1x1"* ]] || fail "unexpected info: $info"
+"$cli" convert "$work/dot.gif" "$work/from-gif.bmp" || fail "convert from GIF failed"
 
 desktop-file-validate "$tree/share/applications/$app_id.desktop" || fail "desktop entry invalid"
 appstreamcli validate --no-net "$tree/share/metainfo/$app_id.metainfo.xml" ||
