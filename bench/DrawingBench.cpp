@@ -44,6 +44,7 @@ public:
     gf::TColorChoice colors;
     const gf::TColorMask& Mask() const override { return mask; }
     gf::TColorMask mask;
+    gf::TEditorSession session;
     void CanvasCursorSizeChanged(int, int) override {}
 };
 
@@ -59,7 +60,7 @@ void Pattern(gf::IndexedBitmap& b) {
 // zoom 1.
 void BM_RenderFullArea(benchmark::State& state) {
     BenchHost host;
-    gf::TDrawAreaModel model(host);
+    gf::TDrawAreaModel model(host, host.session);
     model.CharaWidth = model.CharaHeight = 192;
     model.Reset();
     model.SetClientSize(800, 600);
@@ -91,7 +92,7 @@ BENCHMARK(BM_RenderFullArea)
 // The repaint of a cursor move: 3 x 3 cells widened to whole cells.
 void BM_RenderCursorCells(benchmark::State& state) {
     BenchHost host;
-    gf::TDrawAreaModel model(host);
+    gf::TDrawAreaModel model(host, host.session);
     model.CharaWidth = model.CharaHeight = 192;
     model.Reset();
     model.SetClientSize(800, 600);
@@ -112,7 +113,7 @@ BENCHMARK(BM_RenderCursorCells)->Unit(benchmark::kMicrosecond);
 // (backup, drawing, repaint requests, the undo record).
 void BM_PenStroke1000Segments(benchmark::State& state) {
     BenchHost host;
-    gf::TDrawAreaModel model(host);
+    gf::TDrawAreaModel model(host, host.session);
     model.CharaWidth = model.CharaHeight = 192;
     model.Reset();
     model.SetClientSize(800, 800);
@@ -140,7 +141,7 @@ BENCHMARK(BM_PenStroke1000Segments)
 // region, the four-connected flood and applying it through tone and mask.
 void BM_FloodFill4096(benchmark::State& state) {
     BenchHost host;
-    gf::TDrawAreaModel model(host);
+    gf::TDrawAreaModel model(host, host.session);
     model.Reset();
     model.SetClientSize(800, 600);
     gf::IndexedBitmap canvas(4096, 4096);
@@ -171,7 +172,7 @@ BENCHMARK(BM_FloodFillIndex4096)->Unit(benchmark::kMillisecond);
 // The same as a whole fill-tool click: backup, fill, undo record of the 16 MB image.
 void BM_FillToolClick4096(benchmark::State& state) {
     BenchHost host;
-    gf::TDrawAreaModel model(host);
+    gf::TDrawAreaModel model(host, host.session);
     model.Reset();
     model.SetClientSize(800, 600);
     gf::IndexedBitmap canvas(4096, 4096);

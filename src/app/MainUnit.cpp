@@ -531,8 +531,7 @@ void TGlyphforgeMainForm::SetCharaZoom(int zoom) {
 
 void TGlyphforgeMainForm::UpdateColorControls() {
     const TCanvasDocument* d = session_.ActiveDocument();
-    toolPanel_->UpdateColorControls(d != nullptr,
-                                    d ? d->GetPaletteEntry(session_.Colors().Active()) : 0,
+    toolPanel_->UpdateColorControls(d != nullptr, ColorOf(session_.ActiveEntry()),
                                     drawArea_->Model.ColorModel);
 }
 

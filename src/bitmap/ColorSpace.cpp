@@ -66,4 +66,14 @@ PackedColor HSVToRGB(PackedHSV hsv) {
     }
 }
 
+HSVColor ToHSV(RGBColor rgb) {
+    const PackedHSV hsv = RGBToHSV(Pack(rgb));
+    return {static_cast<std::uint8_t>(RedOf(hsv)), static_cast<std::uint8_t>(GreenOf(hsv)),
+            static_cast<std::uint8_t>(BlueOf(hsv))};
+}
+
+RGBColor ToRGB(HSVColor hsv) {
+    return UnpackColor(HSVToRGB(MakePackedHSV(hsv.Hue, hsv.Saturation, hsv.Value)));
+}
+
 } // namespace gf

@@ -10,6 +10,10 @@ PackedHSV RGBToHSV(PackedColor rgb);
 // Hue, saturation, value -> red, green, blue.
 PackedColor HSVToRGB(PackedHSV hsv);
 
+// The same conversions on typed colours.
+HSVColor ToHSV(RGBColor rgb);
+RGBColor ToRGB(HSVColor hsv);
+
 constexpr PackedHSV MakePackedHSV(int h, int s, int v) {
     return MakePackedColor(h, s, v);
 }

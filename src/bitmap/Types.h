@@ -44,6 +44,36 @@ struct PaletteEntry {
 };
 static_assert(sizeof(PaletteEntry) == 4);
 
+// A colour: red, green, blue.
+struct RGBColor {
+    std::uint8_t Red = 0;
+    std::uint8_t Green = 0;
+    std::uint8_t Blue = 0;
+    friend bool operator==(const RGBColor&, const RGBColor&) = default;
+};
+
+// A colour in the editor's HSV model: hue 0..255 is one full turn, saturation and value 0..255.
+struct HSVColor {
+    std::uint8_t Hue = 0;
+    std::uint8_t Saturation = 0;
+    std::uint8_t Value = 0;
+    friend bool operator==(const HSVColor&, const HSVColor&) = default;
+};
+
+constexpr RGBColor ColorOf(const PaletteEntry& e) {
+    return {e.Red, e.Green, e.Blue};
+}
+constexpr PaletteEntry EntryOf(RGBColor c, std::uint8_t flags = 0) {
+    return {c.Red, c.Green, c.Blue, flags};
+}
+constexpr PackedColor Pack(RGBColor c) {
+    return MakePackedColor(c.Red, c.Green, c.Blue);
+}
+constexpr RGBColor UnpackColor(PackedColor c) {
+    return {static_cast<std::uint8_t>(RedOf(c)), static_cast<std::uint8_t>(GreenOf(c)),
+            static_cast<std::uint8_t>(BlueOf(c))};
+}
+
 inline PaletteEntry ToPaletteEntry(const RGBQuad& q) {
     return {q.Red, q.Green, q.Blue, 0};
 }

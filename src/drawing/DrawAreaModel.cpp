@@ -53,9 +53,27 @@ int ZoomLevelOfSlot(int slot) {
                : 1;
 }
 
-TDrawAreaModel::TDrawAreaModel(IDrawAreaHost& host) : host_(host) {
+TDrawAreaModel::TDrawAreaModel(IDrawAreaHost& host, TEditorSession& session)
+    : Image(session.CellImage()), host_(host), session_(session) {
     ZoomMemory.fill({-1, -1});
     tonePattern_ = MakeTonePattern(tone_, toneShift_);
+    subscription_ = session_.Subscribe([this](const TSessionEvent& event) {
+        if (const auto* change = std::get_if<TSelectionChanged>(&event))
+            SelectionChanged(*change);
+    });
+}
+
+TDrawAreaModel::~TDrawAreaModel() {
+    session_.Unsubscribe(subscription_);
+}
+
+void TDrawAreaModel::SelectionChanged(const TSelectionChanged& change) {
+    // The actual-size view shows floating pixels, not a frame being dragged open.
+    const bool alsoActualSize = change.WasFloating || change.Floating;
+    if (!change.Previous.IsEmpty())
+        InvalidateImageRect(change.Previous, alsoActualSize);
+    if (!change.Now.IsEmpty() && change.Now != change.Previous)
+        InvalidateImageRect(change.Now, alsoActualSize);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -175,10 +193,7 @@ void TDrawAreaModel::SetCharaSize(int width, int height) {
 }
 
 void TDrawAreaModel::ComposeImage(IndexedBitmap& out) const {
-    out = Image;
-    if (HasSelection())
-        CopyIndexRect(out, Selection.Left, Selection.Top, nullptr, TransparentIndex(),
-                      {0, 0, SelectionImage.Width(), SelectionImage.Height()}, SelectionImage);
+    Cell().Compose(out, TransparentIndex());
 }
 
 IndexedBitmap TDrawAreaModel::ComposeImage() const {
@@ -207,25 +222,15 @@ void TDrawAreaModel::RestoreAreaImage(IndexedBitmap image, Point scrollPos) {
 }
 
 void TDrawAreaModel::CommitSelection() {
-    if (!HasSelection())
-        return;
-    CopyIndexRect(Image, Selection.Left, Selection.Top, &host_.Mask(), TransparentIndex(),
-                  {0, 0, SelectionImage.Width(), SelectionImage.Height()}, SelectionImage);
-    InvalidateImageRect(Selection, true);
-    ClearSelection();
+    session_.CommitSelection(&host_.Mask(), TransparentIndex());
 }
 
 void TDrawAreaModel::ClearSelection() {
-    Selection = {};
-    SelectionImage.SetSize(0, 0);
+    session_.DropSelection();
 }
 
 void TDrawAreaModel::LiftSelection() {
-    SelectionImage = IndexedBitmap(std::max(0, Selection.Width()), std::max(0, Selection.Height()));
-    CopyIndexRect(SelectionImage, 0, 0, nullptr, NoTransparentIndex, Selection, Image);
-    FillRectIndex(Image, Selection, BackColor());
-    InvalidateImageRect(Selection, true);
-    LiftPending = true;
+    session_.LiftSelection(BackColor());
 }
 
 void TDrawAreaModel::SetTool(int tool) {
@@ -411,19 +416,19 @@ void TDrawAreaModel::InvalidateCells(Point centre, bool alsoActualSize) {
 }
 
 void TDrawAreaModel::ReplaceCellIndex(ColorIndex from, ColorIndex to) {
-    ReplaceIndex(HasSelection() ? SelectionImage : Image, from, to);
+    ReplaceIndex(HasSelection() ? session_.FloatingPixels() : Image, from, to);
     Invalidate();
 }
 
 void TDrawAreaModel::SwapCellIndices(ColorIndex a, ColorIndex b) {
     if (HasSelection())
-        SwapIndices(SelectionImage, a, b);
+        SwapIndices(session_.FloatingPixels(), a, b);
     SwapIndices(Image, a, b);
     Invalidate();
 }
 
 void TDrawAreaModel::RemapCell(const std::array<std::uint8_t, 256>& table) {
-    RemapPixels(HasSelection() ? SelectionImage : Image, table);
+    RemapPixels(HasSelection() ? session_.FloatingPixels() : Image, table);
     Invalidate();
 }
 
@@ -474,10 +479,10 @@ void TDrawAreaModel::Render(const Rect& clip) {
         const int64_t dx = -originX * s - L;
         const int64_t dy = -originY * s - T;
         StretchIndexRect(DisplayImage,
-                         MakeRect(Selection.Left * s + dx, Selection.Top * s + dy,
-                                  Selection.Right * s + dx, Selection.Bottom * s + dy),
-                         SelectionImage, &host_.Mask(), TransparentIndex(),
-                         {0, 0, SelectionImage.Width(), SelectionImage.Height()});
+                         MakeRect(Selection().Left * s + dx, Selection().Top * s + dy,
+                                  Selection().Right * s + dx, Selection().Bottom * s + dy),
+                         SelectionImage(), &host_.Mask(), TransparentIndex(),
+                         {0, 0, SelectionImage().Width(), SelectionImage().Height()});
     }
 
     // A two-pixel frame in the drawing colour around the pen's footprint.
@@ -524,11 +529,12 @@ std::string TDrawAreaModel::UpdateStatus() {
         if (Selecting) {
             const int cx = std::clamp(CursorCell.X, 0, Image.Width());
             const int cy = std::clamp(CursorCell.Y, 0, Image.Height());
-            std::snprintf(text, sizeof text, pair, Anchor.X, Anchor.Y, cx, cy, Selection.Width(),
-                          Selection.Height());
+            std::snprintf(text, sizeof text, pair, Anchor.X, Anchor.Y, cx, cy, Selection().Width(),
+                          Selection().Height());
         } else {
-            std::snprintf(text, sizeof text, pair, Selection.Left, Selection.Top, Selection.Right,
-                          Selection.Bottom, Selection.Width(), Selection.Height());
+            std::snprintf(text, sizeof text, pair, Selection().Left, Selection().Top,
+                          Selection().Right, Selection().Bottom, Selection().Width(),
+                          Selection().Height());
         }
     } else if (tool_ >= ToolLine && Dragging && !Picking) {
         const int64_t w = std::llabs(int64_t{CursorCell.X} - Anchor.X) + 1;

@@ -1,10 +1,12 @@
 #pragma once
-// TDrawAreaModel: the drawing area without its window. It holds the work image of one character
-// cell (or a range, or a whole canvas), its floating selection, the view (zoom, scroll position,
-// layout of the paint box), the settings, the tools and the drag in progress, and builds the
-// magnified display buffer. The window (TDrawArea) forwards mouse events in paint-box pixels,
-// asks Render for the part to paint and copies DisplayImage to the screen through the active
-// document's colour table; everything else comes back through IDrawAreaHost.
+// TDrawAreaModel: the drawing area without its window. It works on the editor session's cell
+// (the work image of one character cell, a range or a whole canvas) and its floating selection,
+// and holds the view (zoom, scroll position, layout of the paint box), the settings, the tools
+// and the drag in progress, and builds the magnified display buffer. It hears the session's
+// selection changes and repaints them (with the actual-size view while pixels float). The window
+// (TDrawArea) forwards mouse events in paint-box pixels, asks Render for the part to paint and
+// copies DisplayImage to the screen through the active document's colour table; everything else
+// comes back through IDrawAreaHost.
 //
 // Coordinates: image pixel (x, y) occupies the paint-box rectangle
 // ((x - HorzPos) * PixelSize, (y - VertPos) * PixelSize) of PixelSize x PixelSize.
@@ -13,6 +15,7 @@
 #include "bitmap/Types.h"
 #include "drawing/Tone.h"
 #include "drawing/Tools.h"
+#include "session/EditorSession.h"
 
 #include <array>
 #include <string>
@@ -113,7 +116,8 @@ struct TExtent {
 
 class TDrawAreaModel {
 public:
-    explicit TDrawAreaModel(IDrawAreaHost& host);
+    TDrawAreaModel(IDrawAreaHost& host, TEditorSession& session);
+    ~TDrawAreaModel();
     TDrawAreaModel(const TDrawAreaModel&) = delete;
     TDrawAreaModel& operator=(const TDrawAreaModel&) = delete;
 
@@ -136,11 +140,16 @@ public:
     bool DrawColorActive() const { return host_.Colors().DrawColorActive; }
     const TColorMask& Mask() const { return host_.Mask(); }
 
+    // ---- The session's cell and its selection
+    TEditorSession& Session() const { return session_; }
+    const TEditCell& Cell() const { return session_.Cell(); }
     // ---- Bitmaps (8 bits per pixel)
-    IndexedBitmap Image;          // the pixels being edited
-    IndexedBitmap SelectionImage; // the floating selection's pixels; width 0 when none
-    Rect Selection;               // image coordinates; a selection exists when not empty
-    IndexedBitmap BackupImage;    // ComposeImage at the start of a drag; width 0 otherwise
+    IndexedBitmap& Image; // the session's cell pixels, being edited
+    // The floating selection's pixels (width 0 when none) and its rectangle in image
+    // coordinates (a selection exists when not empty).
+    const IndexedBitmap& SelectionImage() const { return Cell().Floating(); }
+    const Rect& Selection() const { return Cell().Selection(); }
+    IndexedBitmap BackupImage; // ComposeImage at the start of a drag; width 0 otherwise
     // Scratch raster of shapes and fills during a drag: Image width x (Image height + 2), image
     // row r at mask row r + 1; 1 marks a pixel to draw. Width 0 outside drags.
     IndexedBitmap ShapeMask;
@@ -155,8 +164,7 @@ public:
     bool Selecting = false;            // a selection frame is being dragged open
     bool Picking = false;              // colour picking
     bool HandScrolling = false;
-    bool LiftPending = false; // the selection was just lifted; its first move pushes undo
-    bool SpaceHeld = false;   // the space bar, as the window last reported it
+    bool SpaceHeld = false; // the space bar, as the window last reported it
     // Scroll positions remembered per zoom slot; (-1, -1) none. Cleared by any scroll change
     // while ZoomMemoryLocked is false.
     std::array<Point, 6> ZoomMemory;
@@ -197,7 +205,9 @@ public:
     // Paint-box pixel to cell offset: v div PixelSize, minus one for negative v (so -1 -> -1
     // and, at pixel size 8, -8 -> -2).
     int ClientToCell(int v) const;
-    bool HasSelection() const { return !Selection.IsEmpty(); }
+    bool HasSelection() const { return Cell().HasSelection(); }
+    // The selection was just lifted; its first move pushes undo.
+    bool LiftPending() const { return Cell().LiftPending; }
     // BackColor while the transparent colour effect is on, else NoTransparentIndex (-1).
     int TransparentIndex() const;
     // An image rectangle in paint-box pixels.
@@ -342,7 +352,11 @@ private:
     void TwoPointMove(int x, int y, bool shift);
     void RasterShapeToMask();
 
+    void SelectionChanged(const TSelectionChanged& change);
+
     IDrawAreaHost& host_;
+    TEditorSession& session_;
+    int subscription_ = 0;
     int tool_ = ToolPen;
     int tone_ = 1;
     bool toneShift_ = false;

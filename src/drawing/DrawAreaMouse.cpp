@@ -104,11 +104,11 @@ void TDrawAreaModel::PickColor() {
     if (c.X < 0 || c.Y < 0 || c.X >= Image.Width() || c.Y >= Image.Height())
         return;
     TColorChoice colors = host_.Colors();
-    if (HasSelection() && Contains(Selection, c.X, c.Y)) {
-        const int sx = c.X - Selection.Left;
-        const int sy = c.Y - Selection.Top;
-        if (sx < SelectionImage.Width() && sy < SelectionImage.Height())
-            colors.DrawColor = SelectionImage.Row(sy)[sx];
+    if (HasSelection() && Contains(Selection(), c.X, c.Y)) {
+        const int sx = c.X - Selection().Left;
+        const int sy = c.Y - Selection().Top;
+        if (sx < SelectionImage().Width() && sy < SelectionImage().Height())
+            colors.DrawColor = SelectionImage().Row(sy)[sx];
     } else {
         colors.DrawColor = Image.Row(c.Y)[c.X];
     }
@@ -142,8 +142,8 @@ int TDrawAreaModel::PaintBoxPointer(int x, int y) const {
     if (CursorNormal)
         return PointerNormal;
     if (tool_ == ToolSelect)
-        return HasSelection() && Contains(ImageToClientRect(Selection), x, y) ? PointerMove
-                                                                              : PointerCross;
+        return HasSelection() && Contains(ImageToClientRect(Selection()), x, y) ? PointerMove
+                                                                                : PointerCross;
     return ToolParts(tool_).Pointer;
 }
 
@@ -378,14 +378,14 @@ void TDrawAreaModel::RasterShapeToMask() {
 }
 
 void TDrawAreaModel::SelectionPress(int x, int y) {
-    if (HasSelection() && Contains(ImageToClientRect(Selection), x, y)) {
+    if (HasSelection() && Contains(ImageToClientRect(Selection()), x, y)) {
         // Start moving the floating selection from the cell under the pointer.
         Anchor = {ClampToInt(int64_t{ClientToCell(x)} + horzPos_),
                   ClampToInt(int64_t{ClientToCell(y)} + vertPos_)};
-        if (LiftPending) {
+        if (LiftPending()) {
             // The first move after a lift is one undo step with the selection in its old place.
             PushUndo();
-            LiftPending = false;
+            session_.SetLiftPending(false);
             ComposeImage(BackupImage);
         }
         return;
@@ -394,7 +394,7 @@ void TDrawAreaModel::SelectionPress(int x, int y) {
     Selecting = true;
     Anchor = {std::clamp(CursorCell.X, 0, ExtentWidth()),
               std::clamp(CursorCell.Y, 0, ExtentHeight())};
-    Selection = {Anchor.X, Anchor.Y, Anchor.X, Anchor.Y};
+    session_.SetSelectionFrame({Anchor.X, Anchor.Y, Anchor.X, Anchor.Y});
     Invalidate();
 }
 
@@ -403,23 +403,18 @@ void TDrawAreaModel::SelectionMove(int x, int y) {
         const Point old = CursorCell;
         TrackCursor(x, y);
         if (CursorCell != old) {
-            InvalidateImageRect(Selection, false);
             const Point c = CursorCell;
-            Selection = {std::max(std::min(c.X, Anchor.X), 0), std::max(std::min(c.Y, Anchor.Y), 0),
-                         std::min(std::max(c.X, Anchor.X), ExtentWidth()),
-                         std::min(std::max(c.Y, Anchor.Y), ExtentHeight())};
-            InvalidateImageRect(Selection, false);
+            session_.SetSelectionFrame({std::max(std::min(c.X, Anchor.X), 0),
+                                        std::max(std::min(c.Y, Anchor.Y), 0),
+                                        std::min(std::max(c.X, Anchor.X), ExtentWidth()),
+                                        std::min(std::max(c.Y, Anchor.Y), ExtentHeight())});
         }
     } else {
         CursorCell = {ClampToInt(int64_t{ClientToCell(x)} + horzPos_),
                       ClampToInt(int64_t{ClientToCell(y)} + vertPos_)};
-        InvalidateImageRect(Selection, true);
-        const int64_t dx = int64_t{CursorCell.X} - Anchor.X;
-        const int64_t dy = int64_t{CursorCell.Y} - Anchor.Y;
-        Selection = {ClampToInt(Selection.Left + dx), ClampToInt(Selection.Top + dy),
-                     ClampToInt(Selection.Right + dx), ClampToInt(Selection.Bottom + dy)};
+        session_.MoveSelection(ClampToInt(int64_t{CursorCell.X} - Anchor.X),
+                               ClampToInt(int64_t{CursorCell.Y} - Anchor.Y));
         Anchor = CursorCell;
-        InvalidateImageRect(Selection, true);
     }
     UpdateStatus();
 }

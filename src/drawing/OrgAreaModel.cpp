@@ -116,14 +116,14 @@ bool TOrgAreaModel::Render(const TDrawAreaModel& area) {
 
     // The floating selection as committing it would draw it.
     if (area.HasSelection() && !area.Selecting) {
-        const Rect& s = area.Selection;
+        const Rect& s = area.Selection();
         const Rect dest{ClampToInt((int64_t{s.Left} - left) * zoom),
                         ClampToInt((int64_t{s.Top} - top) * zoom),
                         ClampToInt((int64_t{s.Right} - left) * zoom),
                         ClampToInt((int64_t{s.Bottom} - top) * zoom)};
-        StretchIndexRect(OrgBuffer, dest, area.SelectionImage, &area.Mask(),
+        StretchIndexRect(OrgBuffer, dest, area.SelectionImage(), &area.Mask(),
                          area.TransparentIndex(),
-                         {0, 0, area.SelectionImage.Width(), area.SelectionImage.Height()});
+                         {0, 0, area.SelectionImage().Width(), area.SelectionImage().Height()});
     }
     return true;
 }

@@ -10,17 +10,6 @@ namespace gf {
 
 namespace {
 
-std::uint32_t PackEntry(const PaletteEntry& e) {
-    return static_cast<std::uint32_t>(e.Red) | static_cast<std::uint32_t>(e.Green) << 8 |
-           static_cast<std::uint32_t>(e.Blue) << 16 | static_cast<std::uint32_t>(e.Flags) << 24;
-}
-
-// Red bits 0-7, green 8-15, blue 16-23, flags 24-31 as a palette entry.
-PaletteEntry UnpackEntry(std::uint32_t v) {
-    return {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8),
-            static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 24)};
-}
-
 int ClampCell(int v, int last) {
     return std::clamp(v, 0, last);
 }
@@ -68,9 +57,9 @@ IndexedBitmap BuildCellBitmap() {
 
 // ---------------------------------------------------------------- colours and texts
 
-std::uint32_t ContrastColor(std::uint32_t color) {
-    const int sum = RedOf(color) + 2 * GreenOf(color) + BlueOf(color);
-    return sum <= 300 ? 0xFFFFFFu : 0u;
+RGBColor ContrastColor(RGBColor color) {
+    const int sum = color.Red + 2 * color.Green + color.Blue;
+    return sum <= 300 ? RGBColor{255, 255, 255} : RGBColor{0, 0, 0};
 }
 
 TDropKind DropKindFor(TPaletteKeys keys) {
@@ -81,10 +70,10 @@ TDropKind DropKindFor(TPaletteKeys keys) {
     return TDropKind::ReplaceColor;
 }
 
-std::string HoverStatusText(int index, std::uint32_t entry) {
+std::string HoverStatusText(int index, RGBColor color) {
     char text[64];
-    std::snprintf(text, sizeof text, " [%d]: (R:%d, G:%d, B:%d)", index, RedOf(entry),
-                  GreenOf(entry), BlueOf(entry));
+    std::snprintf(text, sizeof text, " [%d]: (R:%d, G:%d, B:%d)", index, color.Red, color.Green,
+                  color.Blue);
     return text;
 }
 
@@ -107,14 +96,15 @@ std::string DragStatusText(int source, int target, TPaletteKeys keys) {
 
 // ---------------------------------------------------------------- gradation and sliders
 
-std::uint32_t GradationEntry(std::uint32_t a, std::uint32_t b, int lo, int hi, int k) {
+RGBColor GradationEntry(RGBColor a, RGBColor b, int lo, int hi, int k) {
     // Every term is non-negative for lo < k < hi, so the division truncates as intended.
     const std::int64_t wa = hi - k, wb = k - lo, span = hi - lo;
     if (span <= 0)
-        return a & 0xFFFFFFu;
-    auto blend = [&](int ca, int cb) { return static_cast<int>((wa * ca + wb * cb) / span); };
-    return MakePackedColor(blend(RedOf(a), RedOf(b)), blend(GreenOf(a), GreenOf(b)),
-                           blend(BlueOf(a), BlueOf(b)));
+        return a;
+    auto blend = [&](int ca, int cb) {
+        return static_cast<std::uint8_t>((wa * ca + wb * cb) / span);
+    };
+    return {blend(a.Red, b.Red), blend(a.Green, b.Green), blend(a.Blue, b.Blue)};
 }
 
 int RaiseSliderPosition(int position) {
@@ -133,18 +123,21 @@ int SliderLabelValue(int position) {
     return SliderMax - position;
 }
 
-std::array<int, 3> SliderPositions(std::uint32_t entry, int colorModel) {
-    PackedColor c = entry & 0xFFFFFFu;
-    if (colorModel != 0)
-        c = RGBToHSV(c);
-    return {SliderPosition(RedOf(c)), SliderPosition(GreenOf(c)), SliderPosition(BlueOf(c))};
+std::array<int, 3> SliderPositions(RGBColor color, int colorModel) {
+    if (colorModel != 0) {
+        const HSVColor c = ToHSV(color);
+        return {SliderPosition(c.Hue), SliderPosition(c.Saturation), SliderPosition(c.Value)};
+    }
+    return {SliderPosition(color.Red), SliderPosition(color.Green), SliderPosition(color.Blue)};
 }
 
-std::uint32_t SliderEntry(const std::array<int, 3>& positions, int colorModel) {
-    const PackedColor v = MakePackedColor(SliderValue(RaiseSliderPosition(positions[0])),
-                                          SliderValue(RaiseSliderPosition(positions[1])),
-                                          SliderValue(RaiseSliderPosition(positions[2])));
-    return (colorModel != 0 ? HSVToRGB(v) : v) & 0xFFFFFFu;
+RGBColor SliderEntry(const std::array<int, 3>& positions, int colorModel) {
+    auto value = [&](std::size_t i) {
+        return static_cast<std::uint8_t>(SliderValue(RaiseSliderPosition(positions[i])));
+    };
+    if (colorModel != 0)
+        return ToRGB({value(0), value(1), value(2)});
+    return {value(0), value(1), value(2)};
 }
 
 // ---------------------------------------------------------------- brightness keys
@@ -180,7 +173,7 @@ ColorIndex StepColorBrightness(const std::array<PaletteEntry, 256>& palette, boo
     // Entry 0 is never chosen; under the system layout neither are the twenty fixed colours.
     const int first = systemLayout ? 10 : 1;
     const int count = systemLayout ? 236 : 255;
-    PackedHSV hsv = RGBToHSV(PackEntry(palette[index]) & 0xFFFFFFu);
+    PackedHSV hsv = RGBToHSV(Pack(ColorOf(palette[index])));
     int r = index;
     for (int round = 0; round < 5; ++round) {
         hsv = StepHSV(hsv, darker);
@@ -210,8 +203,8 @@ void TPaletteAreaModel::SetMaskMode(bool on) {
     host_.InvalidateGrid(PaletteGridRect);
 }
 
-std::uint32_t TPaletteAreaModel::GetPaletteEntry(int index) const {
-    return PackEntry(host_.DocumentPalette().at(static_cast<std::size_t>(index)));
+PaletteEntry TPaletteAreaModel::GetPaletteEntry(int index) const {
+    return host_.DocumentPalette().at(static_cast<std::size_t>(index));
 }
 
 ColorIndex TPaletteAreaModel::ActiveColor() const {
@@ -322,7 +315,7 @@ TPaletteResponse TPaletteAreaModel::PaintBoxMouseDown(TPaletteButton button, int
 }
 
 void TPaletteAreaModel::Hover(int index, TPaletteResponse& response) {
-    host_.StatusText(HoverStatusText(index, GetPaletteEntry(index)));
+    host_.StatusText(HoverStatusText(index, ColorOf(GetPaletteEntry(index))));
     host_.HideDrawAreaCursor();
     response.PaintBoxCursor = host_.CursorNormal() ? TPaletteCursor::Arrow
                               : maskMode_          ? TPaletteCursor::ArrowCross
@@ -573,9 +566,9 @@ bool TPaletteAreaModel::Gradation() {
         return false;
     RecordPaletteUndo();
     UndoColorIndex = -1;
-    const std::uint32_t a = GetPaletteEntry(lo), b = GetPaletteEntry(hi);
+    const RGBColor a = ColorOf(GetPaletteEntry(lo)), b = ColorOf(GetPaletteEntry(hi));
     for (int k = lo + 1; k < hi; ++k)
-        host_.SetPaletteEntry(k, UnpackEntry(GradationEntry(a, b, lo, hi, k)));
+        host_.SetPaletteEntry(k, EntryOf(GradationEntry(a, b, lo, hi, k)));
     host_.SetModified();
     return true;
 }
@@ -589,7 +582,7 @@ bool TPaletteAreaModel::ApplySliderPositions(const std::array<int, 3>& positions
         RecordPaletteUndo();
     }
     sliderWriting_ = true;
-    host_.SetPaletteEntry(i, UnpackEntry(SliderEntry(positions, colorModel)));
+    host_.SetPaletteEntry(i, EntryOf(SliderEntry(positions, colorModel)));
     sliderWriting_ = false;
     host_.SetModified();
     return true;

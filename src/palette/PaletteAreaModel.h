@@ -56,9 +56,8 @@ struct TFrameColor {
     static constexpr std::uint32_t White = 0xFFFFFF;
 };
 
-// Text colour over a palette entry (red bits 0-7, green 8-15, blue 16-23): white 0xFFFFFF when
-// red + 2 x green + blue <= 300, else black 0.
-std::uint32_t ContrastColor(std::uint32_t color);
+// Text colour over a colour: white when red + 2 x green + blue <= 300, else black.
+RGBColor ContrastColor(RGBColor color);
 
 // Keys read at the moment of a drag move or release.
 struct TPaletteKeys {
@@ -72,15 +71,15 @@ enum class TDropKind { None, CopyColor, ExchangeColors, ReplaceColor };
 TDropKind DropKindFor(TPaletteKeys keys);
 
 // " [i]: (R:r, G:g, B:b)" for the entry under the pointer.
-std::string HoverStatusText(int index, std::uint32_t entry);
+std::string HoverStatusText(int index, RGBColor color);
 // " [s] >> [t]" (copy), " [s] <> [t]" (exchange) or " [s] -> [t]" (replace).
 std::string DragStatusText(int source, int target, TPaletteKeys keys);
 
 // ---------------------------------------------------------------- gradation and sliders
 
 // Entry k between lo and hi of a gradation from a (at lo) to b (at hi): each of red, green
-// and blue is ((hi - k) x a + (k - lo) x b) div (hi - lo); flags 0. lo < k < hi.
-std::uint32_t GradationEntry(std::uint32_t a, std::uint32_t b, int lo, int hi, int k);
+// and blue is ((hi - k) x a + (k - lo) x b) div (hi - lo). lo < k < hi.
+RGBColor GradationEntry(RGBColor a, RGBColor b, int lo, int hi, int k);
 
 // The colour sliders run from position 0 (top) to 256 (bottom); position p stands for the value
 // (256 - p) mod 256. Position 0 is never kept: it is raised to 1. Positions outside 0..256 are
@@ -93,12 +92,12 @@ int SliderValue(int position);
 int SliderPosition(int value);
 // The label under a slider: Max - position.
 int SliderLabelValue(int position);
-// The three positions for a palette entry: of its red, green, blue, or with colorModel not 0
-// of its hue, saturation, value.
-std::array<int, 3> SliderPositions(std::uint32_t entry, int colorModel);
-// The palette entry the three positions stand for (each raised first), converted from hue,
-// saturation, value with colorModel not 0; flags 0.
-std::uint32_t SliderEntry(const std::array<int, 3>& positions, int colorModel);
+// The three positions for a colour: of its red, green, blue, or with colorModel not 0 of its
+// hue, saturation, value.
+std::array<int, 3> SliderPositions(RGBColor color, int colorModel);
+// The colour the three positions stand for (each raised first), converted from hue,
+// saturation, value with colorModel not 0.
+RGBColor SliderEntry(const std::array<int, 3>& positions, int colorModel);
 
 // ---------------------------------------------------------------- brightness keys
 
@@ -248,8 +247,8 @@ public:
     void ToggleMaskMode() { SetMaskMode(!maskMode_); }
     // The grid and the colour boxes are shown exactly while a document is active.
     bool Visible() const { return host_.DocumentActive(); }
-    // The entry as 32 bits: red bits 0-7, green 8-15, blue 16-23, flags 24-31.
-    std::uint32_t GetPaletteEntry(int index) const;
+    // The active document's entry.
+    PaletteEntry GetPaletteEntry(int index) const;
     // DrawColor while it is active, else BackColor.
     ColorIndex ActiveColor() const;
 

@@ -210,4 +210,42 @@ void TEditorSession::SetCursorSize(const TCanvasCursorSize& size) {
         Publish(TCursorSizeChanged{size});
 }
 
+// ---------------------------------------------------------------- the cell's selection
+
+void TEditorSession::ChangeSelection(const std::function<void(TEditCell&)>& change,
+                                     bool pixelsChanged) {
+    const Rect previous = cell_.Selection();
+    const bool wasFloating = cell_.IsFloating();
+    change(cell_);
+    const TSelectionChanged event{previous, cell_.Selection(), wasFloating, cell_.IsFloating()};
+    if (pixelsChanged || event.Previous != event.Now || event.WasFloating != event.Floating)
+        Publish(event);
+}
+
+void TEditorSession::SetSelectionFrame(const Rect& rect) {
+    ChangeSelection([&](TEditCell& cell) { cell.SetFrame(rect); }, false);
+}
+
+void TEditorSession::LiftSelection(ColorIndex back) {
+    ChangeSelection([&](TEditCell& cell) { cell.Lift(back); }, true);
+}
+
+void TEditorSession::PlaceSelection(Point topLeft, IndexedBitmap pixels) {
+    ChangeSelection([&](TEditCell& cell) { cell.Place(topLeft, std::move(pixels)); }, true);
+}
+
+void TEditorSession::MoveSelection(int dx, int dy) {
+    ChangeSelection([&](TEditCell& cell) { cell.MoveBy(dx, dy); }, false);
+}
+
+void TEditorSession::CommitSelection(const TColorMask* mask, int transparentIndex) {
+    if (!cell_.HasSelection())
+        return;
+    ChangeSelection([&](TEditCell& cell) { cell.Commit(mask, transparentIndex); }, true);
+}
+
+void TEditorSession::DropSelection() {
+    ChangeSelection([](TEditCell& cell) { cell.Drop(); }, false);
+}
+
 } // namespace gf

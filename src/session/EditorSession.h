@@ -9,6 +9,7 @@
 #include "bitmap/ColorChoice.h"
 #include "documents/CanvasCursor.h"
 #include "documents/CanvasDocument.h"
+#include "session/EditCell.h"
 #include "undo/UndoManager.h"
 
 #include <functional>
@@ -58,9 +59,18 @@ struct TCursorSizeChanged {
     TCanvasCursorSize Size;
 };
 
-using TSessionEvent =
-    std::variant<TPaletteChanged, TPixelsChanged, TColorsChanged, TActiveDocumentChanged,
-                 TDocumentOpened, TDocumentClosed, TMaskChanged, TCursorSizeChanged>;
+// The selection of the cell being edited changed: its rectangle, whether pixels float in it,
+// or (Lift, Place, Commit) the pixels it shows.
+struct TSelectionChanged {
+    Rect Previous;
+    Rect Now;
+    bool WasFloating = false;
+    bool Floating = false;
+};
+
+using TSessionEvent = std::variant<TPaletteChanged, TPixelsChanged, TColorsChanged,
+                                   TActiveDocumentChanged, TDocumentOpened, TDocumentClosed,
+                                   TMaskChanged, TCursorSizeChanged, TSelectionChanged>;
 
 // ---------------------------------------------------------------- the session
 
@@ -120,6 +130,21 @@ public:
     const TCanvasCursorSize& CursorSize() const { return cursorSize_; }
     void SetCursorSize(const TCanvasCursorSize& size);
 
+    // ---- The cell being edited and its floating selection. Every change of the selection is
+    // made by the calls below, each publishing TSelectionChanged when something changed.
+    const TEditCell& Cell() const { return cell_; }
+    // The cell's pixels and the floating pixels, written in place by tools and recolouring
+    // (whoever draws repaints what it drew).
+    IndexedBitmap& CellImage() { return cell_.Image; }
+    IndexedBitmap& FloatingPixels() { return cell_.FloatingPixels(); }
+    void SetLiftPending(bool pending) { cell_.LiftPending = pending; }
+    void SetSelectionFrame(const Rect& rect);
+    void LiftSelection(ColorIndex back);
+    void PlaceSelection(Point topLeft, IndexedBitmap pixels);
+    void MoveSelection(int dx, int dy);
+    void CommitSelection(const TColorMask* mask, int transparentIndex);
+    void DropSelection();
+
     // ---- Undo: one manager for every document
     TUndoManager& Undo() { return undo_; }
 
@@ -128,6 +153,9 @@ public:
 
 private:
     void Publish(const TSessionEvent& event);
+    // Runs change on the cell and publishes TSelectionChanged when the selection's rectangle
+    // or floating state changed, or always with pixelsChanged.
+    void ChangeSelection(const std::function<void(TEditCell&)>& change, bool pixelsChanged);
     class TUndoView;
 
     std::map<int, std::unique_ptr<TCanvasDocument>> documents_;
@@ -137,6 +165,7 @@ private:
     TColorMask mask_;
     TCanvasCursorSize cursorSize_;
     TUndoManager undo_;
+    TEditCell cell_;
     std::vector<std::pair<int, THandler>> handlers_;
     int nextHandler_ = 1;
 };

@@ -17,7 +17,7 @@ protected:
     static constexpr int Cell = 8; // pixel size of the fixture
 
     FakeDrawAreaHost host;
-    TDrawAreaModel model{host};
+    TDrawAreaModel model{host, host.session};
 
     void SetUp() override {
         model.CharaWidth = 16;

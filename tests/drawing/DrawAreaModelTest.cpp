@@ -28,14 +28,13 @@ TEST_F(DrawAreaModel, ResetStartsClean) {
     model.SetTool(ToolEllipse);
     model.SetTone(6);
     model.SetToneShift(true);
-    model.Selection = {1, 1, 3, 3};
-    model.SelectionImage = IndexedBitmap(2, 2);
+    host.session.PlaceSelection({1, 1}, IndexedBitmap(2, 2));
     model.Reset();
     // The colours are the session's: the fresh cell takes the background colour.
     EXPECT_EQ(model.Image.Width(), 16);
     EXPECT_EQ(PixelsOf(model.Image, 4).size(), 256u);
     EXPECT_FALSE(model.HasSelection());
-    EXPECT_EQ(model.SelectionImage.Width(), 0);
+    EXPECT_EQ(model.SelectionImage().Width(), 0);
     EXPECT_EQ(model.CursorCell.X, NoCursorCell);
     EXPECT_EQ(model.Tool(), ToolPen);
     EXPECT_EQ(model.PenFootprint(), 1);
@@ -211,10 +210,10 @@ TEST_F(DrawAreaModel, RenderShowsTheSelectionAsCommittingWouldDrawIt) {
     host.mask.Flags[7] = 1;
     host.colors.BackColor = 0;
     host.transparent = true;
-    model.SelectionImage = IndexedBitmap(3, 2);
-    FillBitmap(model.SelectionImage, 30);
-    model.SelectionImage.Row(0)[1] = 0; // the transparent index
-    model.Selection = {2, 2, 5, 4};
+    IndexedBitmap floating(3, 2);
+    FillBitmap(floating, 30);
+    floating.Row(0)[1] = 0; // the transparent index
+    host.session.PlaceSelection({2, 2}, floating);
     model.HideCursor();
     model.Render({0, 0, 128, 128});
     auto shown = [&](int x, int y) { return model.DisplayImage.Row(y * 8 + 4)[x * 8 + 4]; };
@@ -232,7 +231,7 @@ TEST_F(DrawAreaModel, RenderShowsTheSelectionAsCommittingWouldDrawIt) {
     // Committing draws exactly what was shown, then drops the selection.
     model.CommitSelection();
     EXPECT_FALSE(model.HasSelection());
-    EXPECT_EQ(model.SelectionImage.Width(), 0);
+    EXPECT_EQ(model.SelectionImage().Width(), 0);
     EXPECT_EQ(model.Image.Row(2)[2], 30);
     EXPECT_EQ(model.Image.Row(2)[3], 20);
     EXPECT_EQ(model.Image.Row(3)[3], 7);
@@ -299,8 +298,7 @@ TEST_F(DrawAreaModel, SetCharaSizeKeepsTheTopLeft) {
     model.Image = Ramp(32, 32);
     const IndexedBitmap old = model.Image;
     host.colors.BackColor = 6;
-    model.Selection = {0, 0, 2, 2};
-    model.SelectionImage = IndexedBitmap(2, 2);
+    host.session.PlaceSelection({0, 0}, IndexedBitmap(2, 2));
     model.SetCharaSize(16, 48);
     EXPECT_EQ(model.CharaWidth, 16);
     EXPECT_EQ(model.CharaHeight, 48);
@@ -318,8 +316,7 @@ TEST_F(DrawAreaModel, SetCharaSizeKeepsTheTopLeft) {
 TEST_F(DrawAreaModel, LoadFromCanvasTakesTheRectangle) {
     const IndexedBitmap canvas = Ramp(64, 64);
     model.ImageModified = true;
-    model.Selection = {0, 0, 1, 1};
-    model.SelectionImage = IndexedBitmap(1, 1);
+    host.session.PlaceSelection({0, 0}, IndexedBitmap(1, 1));
     host.colors.BackColor = 3;
     // Partly beyond the canvas: the rest is the background colour.
     model.LoadFromCanvas(canvas, {56, 8, 72, 24}, true, 0, 0);
@@ -375,9 +372,9 @@ TEST_F(DrawAreaModel, PutToCanvasHonoursTransparencyAndTheMask) {
             for (int x = 0; x < 16; ++x)
                 model.Image.Row(y)[x] = x < 4 ? 0 : 50;
         // The floating selection goes in as well.
-        model.SelectionImage = IndexedBitmap(1, 1);
-        FillBitmap(model.SelectionImage, 60);
-        model.Selection = {10, 10, 11, 11};
+        IndexedBitmap floating(1, 1);
+        FillBitmap(floating, 60);
+        host.session.PlaceSelection({10, 10}, floating);
         model.ImageModified = true;
         model.PutToCanvas(canvas, {8, 4, 24, 20}, c.protect);
         EXPECT_FALSE(model.ImageModified);
@@ -402,9 +399,9 @@ TEST_F(DrawAreaModel, PutToCanvasHonoursTransparencyAndTheMask) {
 
 TEST_F(DrawAreaModel, UndoRecordsAndRestoring) {
     model.Image.Row(1)[1] = 4;
-    model.SelectionImage = IndexedBitmap(1, 1);
-    FillBitmap(model.SelectionImage, 9);
-    model.Selection = {2, 2, 3, 3};
+    IndexedBitmap floating(1, 1);
+    FillBitmap(floating, 9);
+    host.session.PlaceSelection({2, 2}, floating);
     model.PushUndo();
     model.PushUndoWithCanvas();
     ASSERT_EQ(host.pushes.size(), 2u);
@@ -421,8 +418,7 @@ TEST_F(DrawAreaModel, UndoRecordsAndRestoring) {
 
     model.CharaWidth = model.CharaHeight = 64;
     model.Reset();
-    model.Selection = {2, 2, 3, 3};
-    model.SelectionImage = IndexedBitmap(1, 1);
+    host.session.PlaceSelection({2, 2}, IndexedBitmap(1, 1));
     model.RestoreAreaImage(Ramp(64, 64), {5, 6});
     EXPECT_FALSE(model.HasSelection());
     EXPECT_EQ(model.GetScrollPos(), (Point{5, 6}));
@@ -451,6 +447,37 @@ TEST_F(DrawAreaModel, CursorMovesRepaintTheCellsAroundOldAndNew) {
     model.HideCursor();
     EXPECT_EQ(host.invalidated.size(), 1u);
     EXPECT_EQ(model.CursorCell.X, NoCursorCell);
+}
+
+} // namespace
+} // namespace gf
+
+namespace gf {
+namespace {
+
+// A selection changed by anyone (a paste, an undo, another command) repaints itself in the
+// drawing area, and in the actual-size view while pixels float, without a call from the changer.
+TEST_F(DrawAreaModel, RepaintsEverySelectionChangeTheSessionPublishes) {
+    host.invalidated.clear();
+    auto repainted = [&] {
+        auto out = host.invalidated;
+        host.invalidated.clear();
+        return out;
+    };
+    using Repaints = std::vector<std::pair<Rect, bool>>;
+    const Rect first = model.ImageToClientRect({2, 2, 5, 4});
+    const Rect moved = model.ImageToClientRect({3, 4, 6, 6});
+
+    host.session.SetSelectionFrame({2, 2, 5, 4});
+    EXPECT_EQ(repainted(), (Repaints{{first, false}})) << "a frame is not in the actual-size view";
+    host.session.LiftSelection(0);
+    EXPECT_EQ(repainted(), (Repaints{{first, true}}));
+    host.session.MoveSelection(1, 2);
+    EXPECT_EQ(repainted(), (Repaints{{first, true}, {moved, true}}));
+    host.session.CommitSelection(nullptr, NoTransparentIndex);
+    EXPECT_EQ(repainted(), (Repaints{{moved, true}}));
+    host.session.PlaceSelection({3, 4}, IndexedBitmap(3, 2));
+    EXPECT_EQ(repainted(), (Repaints{{moved, true}}));
 }
 
 } // namespace

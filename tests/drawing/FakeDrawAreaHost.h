@@ -44,6 +44,7 @@ public:
     int toolStateChanges = 0;
     TColorChoice colors; // what the session would hold
     TColorMask mask;
+    TEditorSession session;         // holds the cell and its selection
     std::vector<ColorIndex> picked; // the drawing colour before each SetColors
     std::vector<std::pair<int, int>> cursorSizes;
 

@@ -26,7 +26,7 @@ IndexedBitmap Pattern(int w, int h) {
 class OrgAreaModelTest : public ::testing::Test {
 protected:
     FakeDrawAreaHost host;
-    TDrawAreaModel area{host};
+    TDrawAreaModel area{host, host.session};
     TOrgAreaModel org;
 
     // A size x size cell in a 400 x 300 drawing area at the given zoom.
@@ -235,18 +235,18 @@ TEST_F(OrgAreaModelTest, SelectionIsShownAsCommittingWouldDrawIt) {
     Cell(32, 8, 2);
     host.colors.BackColor = 9;
     host.transparent = true;
-    area.Selection = {3, 4, 7, 6};
-    area.SelectionImage = IndexedBitmap(4, 2);
+    IndexedBitmap floating(4, 2);
     const std::uint8_t pixels[2][4] = {{200, 9, 201, 202}, {203, 204, 9, 205}};
     for (int y = 0; y < 2; ++y)
         for (int x = 0; x < 4; ++x)
-            area.SelectionImage.Row(y)[x] = pixels[y][x];
+            floating.Row(y)[x] = pixels[y][x];
+    host.session.PlaceSelection({3, 4}, floating);
     // A masked colour under the selection stays.
     const std::uint8_t masked = area.Image.Row(5)[3];
     host.mask.Flags[masked] = 1;
 
     IndexedBitmap committed = area.Image;
-    CopyIndexRect(committed, 3, 4, &host.mask, 9, {0, 0, 4, 2}, area.SelectionImage);
+    CopyIndexRect(committed, 3, 4, &host.mask, 9, {0, 0, 4, 2}, area.SelectionImage());
     ASSERT_EQ(committed.Row(5)[3], masked);
     ASSERT_EQ(committed.Row(4)[4], area.Image.Row(4)[4]); // transparent
     ASSERT_EQ(committed.Row(4)[5], 201);
@@ -263,12 +263,12 @@ TEST_F(OrgAreaModelTest, SelectionIsShownAsCommittingWouldDrawIt) {
 
     // Panned away from the origin (a larger picture), the selection moves with the picture.
     Cell(192, 12, 2);
-    area.Selection = {70, 80, 74, 82};
-    area.SelectionImage = IndexedBitmap(4, 2);
-    FillBitmap(area.SelectionImage, 222);
+    IndexedBitmap floating222(4, 2);
+    FillBitmap(floating222, 222);
+    host.session.PlaceSelection({70, 80}, floating222);
     committed = area.Image;
     CopyIndexRect(committed, 70, 80, &host.mask, NoTransparentIndex, {0, 0, 4, 2},
-                  area.SelectionImage);
+                  area.SelectionImage());
     org.LayoutView(area, true, 67, 67);
     area.ScrollTo({50, 60});
     org.Render(area);

@@ -318,9 +318,9 @@ TEST_F(DrawingTools, PickingTakesTheColourUnderThePointer) {
 
     // Ctrl with the left button picks too; so does a floating selection's pixel over the image.
     model.Image.Row(2)[3] = 40;
-    model.SelectionImage = IndexedBitmap(2, 2);
-    FillBitmap(model.SelectionImage, 41);
-    model.Selection = {3, 2, 5, 4};
+    IndexedBitmap floating(2, 2);
+    FillBitmap(floating, 41);
+    host.session.PlaceSelection({3, 2}, floating);
     Stroke({{3, 2}}, {false, true, false});
     EXPECT_EQ(host.colors.DrawColor, 41);
     EXPECT_TRUE(model.HasSelection()); // picking leaves the selection alone
@@ -342,9 +342,9 @@ TEST_F(DrawingTools, SelectionToolLiftsMovesAndRecordsTheMove) {
     model.MouseMove(5 * Cell, 4 * Cell, {});
     EXPECT_EQ(host.status, " (2, 2) -> (5, 4) = (3 x 2)");
     model.MouseUp(TMouseButton::Left, 5 * Cell, 4 * Cell, {});
-    EXPECT_EQ(model.Selection, (Rect{2, 2, 5, 4}));
-    EXPECT_TRUE(model.LiftPending);
-    EXPECT_EQ(model.SelectionImage.Row(0)[0], original.Row(2)[2]);
+    EXPECT_EQ(model.Selection(), (Rect{2, 2, 5, 4}));
+    EXPECT_TRUE(model.LiftPending());
+    EXPECT_EQ(model.SelectionImage().Row(0)[0], original.Row(2)[2]);
     EXPECT_EQ(model.Image.Row(2)[2], 0);
     EXPECT_TRUE(host.pushes.empty());
 
@@ -352,8 +352,8 @@ TEST_F(DrawingTools, SelectionToolLiftsMovesAndRecordsTheMove) {
     Stroke({{3, 3}, {6, 8}});
     ASSERT_EQ(host.pushes.size(), 1u);
     EXPECT_TRUE(SamePixels(host.pushes[0].area, original));
-    EXPECT_EQ(model.Selection, (Rect{5, 7, 8, 9}));
-    EXPECT_FALSE(model.LiftPending);
+    EXPECT_EQ(model.Selection(), (Rect{5, 7, 8, 9}));
+    EXPECT_FALSE(model.LiftPending());
     // Composing shows it at its new place.
     const IndexedBitmap composed = model.ComposeImage();
     EXPECT_EQ(composed.Row(7)[5], original.Row(2)[2]);
@@ -497,8 +497,7 @@ TEST_F(DrawingTools, PointersFollowTheTool) {
     EXPECT_EQ(model.MouseMove(20, 20, {}).PaintBoxPointer, PointerNormal);
     model.CursorNormal = false;
     model.SetTool(ToolSelect);
-    model.SelectionImage = IndexedBitmap(2, 2);
-    model.Selection = {1, 1, 3, 3};
+    host.session.PlaceSelection({1, 1}, IndexedBitmap(2, 2));
     EXPECT_EQ(model.MouseMove(2 * Cell, 2 * Cell, {}).PaintBoxPointer, PointerMove);
     EXPECT_EQ(model.MouseMove(5 * Cell, 2 * Cell, {}).PaintBoxPointer, PointerCross);
 }

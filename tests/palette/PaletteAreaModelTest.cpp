@@ -58,24 +58,25 @@ TEST(PaletteGrid, CellBitmapShowsEachIndexInItsCell) {
 TEST(PaletteTexts, ContrastColorAtTheThreshold) {
     struct Case {
         int r, g, b;
-        std::uint32_t expected;
+        bool white;
     };
     const Case cases[] = {
-        {100, 100, 0, 0xFFFFFF}, // 300: white text
-        {101, 100, 0, 0},        // 301: black text
-        {0, 150, 0, 0xFFFFFF},   {0, 150, 1, 0},     {300 - 255, 0, 255, 0xFFFFFF},
-        {0, 0, 0, 0xFFFFFF},     {255, 255, 255, 0},
+        {100, 100, 0, true},  // 300: white text
+        {101, 100, 0, false}, // 301: black text
+        {0, 150, 0, true},    {0, 150, 1, false},     {300 - 255, 0, 255, true},
+        {0, 0, 0, true},      {255, 255, 255, false},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(ContrastColor(MakePackedColor(c.r, c.g, c.b)), c.expected)
-            << c.r << "," << c.g << "," << c.b;
-    // The flags byte is no colour.
-    EXPECT_EQ(ContrastColor(0xFF000000u | MakePackedColor(100, 100, 0)), 0xFFFFFFu);
+    const RGBColor white{255, 255, 255}, black{0, 0, 0};
+    for (const Case& c : cases) {
+        const RGBColor color{static_cast<std::uint8_t>(c.r), static_cast<std::uint8_t>(c.g),
+                             static_cast<std::uint8_t>(c.b)};
+        EXPECT_EQ(ContrastColor(color), c.white ? white : black) << c.r << "," << c.g << "," << c.b;
+    }
 }
 
 TEST(PaletteTexts, HoverAndDragForms) {
-    EXPECT_EQ(HoverStatusText(5, MakePackedColor(1, 22, 255)), " [5]: (R:1, G:22, B:255)");
-    EXPECT_EQ(HoverStatusText(255, 0xFF000000u), " [255]: (R:0, G:0, B:0)");
+    EXPECT_EQ(HoverStatusText(5, {1, 22, 255}), " [5]: (R:1, G:22, B:255)");
+    EXPECT_EQ(HoverStatusText(255, {}), " [255]: (R:0, G:0, B:0)");
     EXPECT_EQ(DragStatusText(3, 200, {}), " [3] -> [200]");
     EXPECT_EQ(DragStatusText(3, 200, {.Shift = true}), " [3] <> [200]");
     EXPECT_EQ(DragStatusText(3, 200, {.Ctrl = true}), " [3] >> [200]");

@@ -45,10 +45,9 @@ TEST_F(PaletteTest, GradationBlackToWhite) {
 }
 
 TEST_F(PaletteTest, GradationBlendsEachChannelWithTruncation) {
-    const std::uint32_t a = MakePackedColor(10, 200, 0), b = MakePackedColor(20, 0, 255);
-    EXPECT_EQ(GradationEntry(a, b, 0, 3, 1), MakePackedColor(13, 133, 85));
-    EXPECT_EQ(GradationEntry(a, b, 0, 3, 2), MakePackedColor(16, 66, 170));
-    EXPECT_EQ(GradationEntry(a | 0xFF000000u, b, 0, 3, 1) >> 24, 0u) << "flags become 0";
+    const RGBColor a{10, 200, 0}, b{20, 0, 255};
+    EXPECT_EQ(GradationEntry(a, b, 0, 3, 1), (RGBColor{13, 133, 85}));
+    EXPECT_EQ(GradationEntry(a, b, 0, 3, 2), (RGBColor{16, 66, 170}));
 }
 
 TEST_F(PaletteTest, GradationOfEqualOrAdjacentIndicesDoesNothing) {
@@ -91,22 +90,21 @@ TEST(PaletteSliders, PositionsAndValues) {
         ASSERT_EQ(SliderValue(SliderPosition(v)), v);
 
     // The very top is 255 (position 0 is raised), the very bottom 0.
-    EXPECT_EQ(SliderEntry({0, 256, 128}, 0), MakePackedColor(255, 0, 128));
-    EXPECT_EQ(SliderPositions(MakePackedColor(255, 0, 128) | 0xFF000000u, 0),
-              (std::array<int, 3>{1, 256, 128}));
+    EXPECT_EQ(SliderEntry({0, 256, 128}, 0), (RGBColor{255, 0, 128}));
+    EXPECT_EQ(SliderPositions({255, 0, 128}, 0), (std::array<int, 3>{1, 256, 128}));
 }
 
 TEST(PaletteSliders, ColourModels) {
     // RGB positions give every colour back exactly.
     for (int v = 0; v < 256; v += 5) {
-        const PackedColor c = MakePackedColor(v, 255 - v, (v * 7) & 0xFF);
+        const RGBColor c = UnpackColor(MakePackedColor(v, 255 - v, (v * 7) & 0xFF));
         ASSERT_EQ(SliderEntry(SliderPositions(c, 0), 0), c);
     }
     // HSV positions stand for hue, saturation and value.
-    EXPECT_EQ(SliderPositions(MakePackedColor(255, 0, 0), 1), (std::array<int, 3>{256, 1, 1}));
-    EXPECT_EQ(SliderEntry({256, 1, 1}, 1), MakePackedColor(255, 0, 0));
-    EXPECT_EQ(SliderEntry({256, 256, 0}, 1), MakePackedColor(255, 255, 255));
-    EXPECT_EQ(SliderEntry({77, 1, 256}, 1), MakePackedColor(0, 0, 0));
+    EXPECT_EQ(SliderPositions({255, 0, 0}, 1), (std::array<int, 3>{256, 1, 1}));
+    EXPECT_EQ(SliderEntry({256, 1, 1}, 1), (RGBColor{255, 0, 0}));
+    EXPECT_EQ(SliderEntry({256, 256, 0}, 1), (RGBColor{255, 255, 255}));
+    EXPECT_EQ(SliderEntry({77, 1, 256}, 1), (RGBColor{0, 0, 0}));
 }
 
 TEST_F(PaletteTest, SliderMovesOnOneEntryUndoInOneStep) {
@@ -257,14 +255,14 @@ TEST_F(PaletteTest, PixelKeysDarkenOnlyTheSelectionAndUndo) {
     world.Session.SetPalette(world.Doc.DocumentID, grey);
     FillBitmap(world.Area.Image, 100);
     MakeSelection();
-    FillBitmap(world.Area.SelectionImage, 100);
-    world.Area.SelectionImage.Row(0)[0] = 5; // below 16: to the darkest entry but 0
+    FillBitmap(world.Session.FloatingPixels(), 100);
+    world.Session.FloatingPixels().Row(0)[0] = 5; // below 16: to the darkest entry but 0
     const IndexedBitmap composed = world.Area.ComposeImage();
     const LogPaletteBlock palette = world.Doc.LogPalette;
 
     ASSERT_TRUE(model.StepPixelsBrightness(true));
-    EXPECT_EQ(test::CountPixels(world.Area.SelectionImage, 84), 11);
-    EXPECT_EQ(world.Area.SelectionImage.Row(0)[0], 1);
+    EXPECT_EQ(test::CountPixels(world.Area.SelectionImage(), 84), 11);
+    EXPECT_EQ(world.Area.SelectionImage().Row(0)[0], 1);
     EXPECT_EQ(test::CountPixels(world.Area.Image, 100), 16 * 12) << "the cell is untouched";
     EXPECT_EQ(world.Doc.LogPalette, palette);
     EXPECT_EQ(log.UndoKinds(), "a");

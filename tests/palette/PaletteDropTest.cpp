@@ -29,14 +29,14 @@ protected:
         IndexedBitmap canvas, cell, selection, composed;
     };
     Snapshot Take() const {
-        return {world.Doc.LogPalette, world.Doc.Image, world.Area.Image, world.Area.SelectionImage,
-                world.Area.ComposeImage()};
+        return {world.Doc.LogPalette, world.Doc.Image, world.Area.Image,
+                world.Area.SelectionImage(), world.Area.ComposeImage()};
     }
     void ExpectUnchanged(const Snapshot& s, const char* what) {
         EXPECT_EQ(world.Doc.LogPalette, s.palette) << what;
         EXPECT_TRUE(SamePixels(world.Doc.Image, s.canvas)) << what;
         EXPECT_TRUE(SamePixels(world.Area.Image, s.cell)) << what;
-        EXPECT_TRUE(SamePixels(world.Area.SelectionImage, s.selection)) << what;
+        EXPECT_TRUE(SamePixels(world.Area.SelectionImage(), s.selection)) << what;
     }
 };
 
@@ -55,7 +55,8 @@ TEST_F(PaletteDropTest, ExchangeKeepsTheLookAndTwiceIsIdentity) {
     // Canvas, cell and selection look exactly as before; only the indices traded places.
     EXPECT_EQ(Look(world.Doc.Image, world.Doc.LogPalette), Look(s.canvas, s.palette));
     EXPECT_EQ(Look(world.Area.Image, world.Doc.LogPalette), Look(s.cell, s.palette));
-    EXPECT_EQ(Look(world.Area.SelectionImage, world.Doc.LogPalette), Look(s.selection, s.palette));
+    EXPECT_EQ(Look(world.Area.SelectionImage(), world.Doc.LogPalette),
+              Look(s.selection, s.palette));
     EXPECT_EQ(CountPixels(world.Doc.Image, 5), CountPixels(s.canvas, 9));
     EXPECT_EQ(log.UndoKinds(), "c");
     // Every view hears of both entries and of the canvas's pixels.
@@ -139,8 +140,8 @@ TEST_F(PaletteDropTest, ReplaceWithAFloatingSelectionChangesOnlyTheSelection) {
     ASSERT_GT(CountPixels(s.cell, t), 0);
     ASSERT_NE(t, 5);
     DragColor(5, CentreOf(t), {});
-    EXPECT_EQ(CountPixels(world.Area.SelectionImage, t), 0);
-    EXPECT_EQ(world.Area.SelectionImage.Row(1)[2], 5);
+    EXPECT_EQ(CountPixels(world.Area.SelectionImage(), t), 0);
+    EXPECT_EQ(world.Area.SelectionImage().Row(1)[2], 5);
     EXPECT_TRUE(SamePixels(world.Area.Image, s.cell));
     EXPECT_EQ(world.Doc.LogPalette, s.palette);
 

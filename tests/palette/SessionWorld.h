@@ -54,7 +54,7 @@ class SessionWorld {
 public:
     TEditorSession Session;
     SessionAreaHost AreaLinks{Session};
-    TDrawAreaModel Area{AreaLinks};
+    TDrawAreaModel Area{AreaLinks, Session};
     TSessionUndoLinks UndoLinks{Session, Area};
     TCanvasDocument& Doc = Session.OpenDocument();
     TUndoManager& Undo = Session.Undo();
@@ -166,9 +166,9 @@ protected:
 
     // A floating selection of 4 x 3 at (2, 1), patterned differently from the cell.
     void MakeSelection() {
-        world.Area.Selection = {2, 1, 6, 4};
-        world.Area.SelectionImage = IndexedBitmap(4, 3);
-        FillPattern(world.Area.SelectionImage, 9);
+        IndexedBitmap floating(4, 3);
+        FillPattern(floating, 9);
+        world.Session.PlaceSelection({2, 1}, floating);
     }
 
     // Paint-box point at the centre of swatch index.

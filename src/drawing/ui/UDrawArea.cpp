@@ -43,7 +43,7 @@ TMouseButton MouseButtonOf(Qt::MouseButton b) {
 }
 
 TDrawArea::TDrawArea(TDrawAreaEnvironment& environment, TEditorSession& session, QWidget* parent)
-    : QWidget(parent), Model(*this), env_(environment), session_(session) {
+    : QWidget(parent), Model(*this, session), env_(environment), session_(session) {
     // The cell shows the active document's colours and the drawing colour's cursor frame.
     subscription_ = session_.Subscribe([this](const TSessionEvent& event) {
         if (const auto* p = std::get_if<TPaletteChanged>(&event)) {
@@ -224,7 +224,7 @@ void TDrawArea::DrawSelectionFrame(QPainter& painter) {
     if (!Model.HasSelection())
         return;
     DrawMarchingFrame(painter, QDateTime::currentMSecsSinceEpoch(), 8, Qt::black, Qt::white,
-                      Qt::DotLine, ToQRect(Model.ImageToClientRect(Model.Selection)));
+                      Qt::DotLine, ToQRect(Model.ImageToClientRect(Model.Selection())));
 }
 
 // ---------------------------------------------------------------- mouse
@@ -309,7 +309,7 @@ void TDrawArea::ScrollByKey(int dx, int dy) {
 void TDrawArea::Timer1Timer() {
     if (Model.HasSelection()) {
         // The marching frame crawls: repaint just the selection's outline.
-        const QRect frame = ToQRect(Model.ImageToClientRect(Model.Selection));
+        const QRect frame = ToQRect(Model.ImageToClientRect(Model.Selection()));
         paintBox_->update(QRegion(frame.adjusted(-1, -1, 1, 1)) -
                           QRegion(frame.adjusted(1, 1, -1, -1)));
     }

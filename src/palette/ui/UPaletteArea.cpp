@@ -20,6 +20,15 @@ namespace {
 QColor FromWindowsColor(std::uint32_t c) {
     return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
 }
+QColor ToQColor(RGBColor c) {
+    return QColor(c.Red, c.Green, c.Blue);
+}
+
+// The index number's colour over palette entry index.
+QColor ContrastPen(const TPaletteAreaModel& model, int index) {
+    return ToQColor(ContrastColor(ColorOf(model.GetPaletteEntry(index))));
+}
+
 TPaletteButton ButtonOf(Qt::MouseButton b) {
     return b == Qt::RightButton    ? TPaletteButton::Right
            : b == Qt::MiddleButton ? TPaletteButton::Middle
@@ -242,7 +251,7 @@ void TPaletteArea::Paint(QPainter& painter, const QRect& clip) {
         // A mark never reaches beyond its own cell, whatever the font's metrics.
         painter.setClipRect(cell & clip);
         const Point o = MaskMarkOrigin(i);
-        painter.setPen(FromWindowsColor(ContrastColor(Model.GetPaletteEntry(i) & 0xFFFFFF)));
+        painter.setPen(ContrastPen(Model, i));
         const QPoint base(o.X, o.Y + 9);
         painter.drawText(base, QStringLiteral("><"));
         if (Model.MaskMode())
@@ -272,7 +281,7 @@ void TPaletteArea::PaintColorBox(QPainter& painter, bool drawColorBox) {
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPixelSize(9);
     painter.setFont(font);
-    painter.setPen(FromWindowsColor(ContrastColor(Model.GetPaletteEntry(index) & 0xFFFFFF)));
+    painter.setPen(ContrastPen(Model, index));
     painter.drawText(box->rect().adjusted(0, 1, 0, 1), Qt::AlignCenter, QString::number(index));
     const TFrameSurface surface =
         drawColorBox ? TFrameSurface::DrawColorBox : TFrameSurface::BackColorBox;

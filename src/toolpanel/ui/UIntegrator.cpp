@@ -267,14 +267,14 @@ std::array<int, 3> TIntegrator::SliderPositions() const {
     return {sliders_[0]->value(), sliders_[1]->value(), sliders_[2]->value()};
 }
 
-void TIntegrator::UpdateColorControls(bool documentActive, std::uint32_t entry, int colorModel) {
+void TIntegrator::UpdateColorControls(bool documentActive, RGBColor color, int colorModel) {
     for (std::size_t i = 0; i < 3; ++i) {
         sliders_[i]->setEnabled(documentActive);
         labels_[i]->setEnabled(documentActive);
     }
     if (documentActive) {
         updating_ = true;
-        const std::array<int, 3> p = gf::SliderPositions(entry, colorModel);
+        const std::array<int, 3> p = gf::SliderPositions(color, colorModel);
         for (std::size_t i = 0; i < 3; ++i)
             sliders_[i]->setValue(p[i]);
         updating_ = false;

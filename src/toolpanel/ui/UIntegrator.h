@@ -2,6 +2,8 @@
 // TIntegrator: the tool panel in the main window's left column. It hosts the actual-size view,
 // the drawing area and the palette area, and carries the tool and tone buttons, the transform
 // buttons, the colour controls and the palette command buttons around them.
+#include "bitmap/Types.h"
+
 #include <QFrame>
 #include <QWidget>
 
@@ -52,7 +54,7 @@ public:
 
     // The sliders show entry (red bits 0-7, green 8-15, blue 16-23) of the active colour, as
     // RGB or, with colorModel not 0, as HSV; without a document they are disabled and "---".
-    void UpdateColorControls(bool documentActive, std::uint32_t entry, int colorModel);
+    void UpdateColorControls(bool documentActive, RGBColor color, int colorModel);
     // Hints and caption of the colour model, and the labels under the sliders.
     void UpdateColorModelDisplay(bool documentActive, int colorModel);
     std::array<int, 3> SliderPositions() const;
