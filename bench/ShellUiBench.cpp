@@ -2,8 +2,8 @@
 // and painting a full-screen view of a canvas at magnification 1 and 2.
 #include "app/FormHelpers.h"
 #include "app/MainUnit.h"
-#include "documents/ChildWin.h"
-#include "drawing/UDrawArea.h"
+#include "documents/ui/ChildWin.h"
+#include "drawing/ui/UDrawArea.h"
 #include "formats/DvDIB.h"
 #include "widgets/OpaquePaintBox.h"
 

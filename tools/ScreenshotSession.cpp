@@ -4,10 +4,10 @@
 // taken into the drawing area, a few strokes are drawn there, and the canvas cursor is left on
 // the canvas. With --palette, colours are masked in mask mode and the sliders show HSV.
 #include "app/MainUnit.h"
-#include "documents/ChildWin.h"
-#include "drawing/UDrawArea.h"
-#include "palette/UPaletteArea.h"
-#include "toolpanel/UIntegrator.h"
+#include "documents/ui/ChildWin.h"
+#include "drawing/ui/UDrawArea.h"
+#include "palette/ui/UPaletteArea.h"
+#include "toolpanel/ui/UIntegrator.h"
 #include "widgets/MdiArea.h"
 #include "widgets/OpaquePaintBox.h"
 
@@ -49,8 +49,8 @@ int main(int argc, char** argv) {
     form.MdiArea()->setActiveSubWindow(first->SubWindow());
     form.UpdateActions();
     TDrawAreaModel& area = form.DrawArea()->Model;
-    form.Action(QStringLiteral("Action_ViewMainGrid"))->setChecked(true);
-    form.Action(QStringLiteral("Action_ViewSubGrid"))->setChecked(true);
+    form.Action(Command::ViewMainGrid)->setChecked(true);
+    form.Action(Command::ViewSubGrid)->setChecked(true);
     area.MainGrid = area.SubGrid = true;
     area.SetZoom(8);
     QTest::qWait(300);

@@ -1,6 +1,6 @@
 #include "app/AnimationCommand.h"
 
-#include "animation/Animation.h"
+#include "animation/ui/Animation.h"
 #include "app/FormHelpers.h"
 #include "app/MainUnit.h"
 

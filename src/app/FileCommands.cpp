@@ -1,7 +1,6 @@
 // The file commands of the main window: New, Open, Revert, Save, Save As, the backup copy made
 // before each save, and the dialogs they open.
 #include "app/BackUpFolder.h"
-#include "app/CanvasSize.h"
 #include "app/FileNew.h"
 #include "app/FormHelpers.h"
 #include "app/MainUnit.h"
@@ -12,8 +11,8 @@
 #include "palette/PaletteFile.h"
 #include "platform/FileNames.h"
 #include "platform/Registry.h"
-#include "plugins/PicDialog.h"
 #include "plugins/SPIDvDIB.h"
+#include "plugins/ui/PicDialog.h"
 #include "widgets/MdiArea.h"
 
 #include <QApplication>
@@ -133,24 +132,6 @@ QString TFileDialogs::GetPaletteSaveFileName(QWidget* owner, const QString& prop
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().first();
-}
-
-void TGlyphforgeMainForm::SavePaletteCommand() {
-    TChildForm* form = ActiveDocument();
-    if (!form)
-        return;
-    repaint();
-    const QString name = FileDialogs->GetPaletteSaveFileName(this, lastPaletteFile_);
-    if (name.isEmpty())
-        return;
-    lastPaletteFile_ = name;
-    repaint();
-    try {
-        SavePaletteFile(form->Doc.LogPalette.Entries, FileNameBytes(name));
-    } catch (const std::exception& e) {
-        // Nothing else changes: the document and its palette stay as they are.
-        ShowError(this, QString::fromUtf8(e.what()));
-    }
 }
 
 TChildForm* TGlyphforgeMainForm::LoadImageFile(TChildForm* target, const QString& path) {
@@ -327,17 +308,14 @@ void TGlyphforgeMainForm::SetBackUpFolderDialog() {
     repaint();
 }
 
-void TGlyphforgeMainForm::CanvasResizeDialog() {
-    TChildForm* form = ActiveDocument();
-    if (!form)
-        return;
-    TFormCanvasSize dialog(this);
-    dialog.CanvasWidth = form->Doc.Image.Width();
-    dialog.CanvasHeight = form->Doc.Image.Height();
-    dialog.StretchImage = false;
-    CenterOnOwner(dialog);
-    if (dialog.exec() == QDialog::Accepted)
-        form->ResizeCanvas(dialog.CanvasWidth, dialog.CanvasHeight, dialog.StretchImage);
+void TGlyphforgeMainForm::FileSaveAsActive() {
+    if (TChildForm* form = ActiveDocument())
+        FileSaveAs(*form);
+}
+
+void TGlyphforgeMainForm::FileCloseActive() {
+    if (QMdiSubWindow* window = mdiArea_->activeSubWindow())
+        window->close();
 }
 
 } // namespace gf

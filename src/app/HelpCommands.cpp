@@ -1,6 +1,8 @@
 #include "app/HelpCommands.h"
 
+#include "app/About.h"
 #include "app/FormHelpers.h"
+#include "app/MainUnit.h"
 
 #include <QDesktopServices>
 #include <QDialog>
@@ -119,6 +121,18 @@ void ShowHelpContents(QWidget* owner, const QString& file) {
     window->show();
     window->raise();
     window->activateWindow();
+}
+
+// ---------------------------------------------------------------- the Help menu
+
+void TGlyphforgeMainForm::OpenHelpContents() {
+    ShowHelpContents(this, HelpFile());
+}
+
+void TGlyphforgeMainForm::ShowAbout() {
+    TFormAbout about(this);
+    CenterOnOwner(about);
+    about.exec();
 }
 
 } // namespace gf

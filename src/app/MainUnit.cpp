@@ -5,13 +5,13 @@
 #include "app/CharaSize.h"
 #include "app/Commands.h"
 #include "app/FormHelpers.h"
-#include "app/PluginProgress.h"
 #include "app/HelpCommands.h"
+#include "app/PluginProgress.h"
 #include "app/RecentFiles.h"
 #include "app/SingleInstance.h"
 #include "app/WindowCommands.h"
-#include "drawing/UOrgArea.h"
-#include "palette/UPaletteArea.h"
+#include "drawing/ui/UOrgArea.h"
+#include "palette/ui/UPaletteArea.h"
 #include "platform/FileNames.h"
 #include "platform/FormArranger.h"
 #include "platform/InstallPaths.h"
@@ -20,7 +20,7 @@
 #include "platform/Registry.h"
 #include "plugins/SPIDvDIB.h"
 #include "plugins/SPIs.h"
-#include "toolpanel/UIntegrator.h"
+#include "toolpanel/ui/UIntegrator.h"
 #include "widgets/Glyphs.h"
 #include "widgets/Guard.h"
 #include "widgets/ImageList.h"
@@ -113,12 +113,11 @@ TGlyphforgeMainForm::TGlyphforgeMainForm(QWidget* parent) : QMainWindow(parent) 
     statusBar()->setSizeGripEnabled(true);
     CreatePlugins();
 
-    fileHistory_ = new TOpenFileHistory(Action(QStringLiteral("Action_Nothing")),
-                                        {Action(QStringLiteral("Action_RecentFile1")),
-                                         Action(QStringLiteral("Action_RecentFile2")),
-                                         Action(QStringLiteral("Action_RecentFile3")),
-                                         Action(QStringLiteral("Action_RecentFile4"))},
-                                        this);
+    fileHistory_ =
+        new TOpenFileHistory(Action(Command::Nothing),
+                             {Action(Command::RecentFile1), Action(Command::RecentFile2),
+                              Action(Command::RecentFile3), Action(Command::RecentFile4)},
+                             this);
     fileHistory_->LoadHistory();
     connect(fileHistory_, &TOpenFileHistory::FileChosen, this,
             [this](const QString& path) { LoadImageFile(nullptr, path); });
@@ -160,13 +159,11 @@ TGlyphforgeMainForm::TGlyphforgeMainForm(QWidget* parent) : QMainWindow(parent) 
     };
     paletteArea_->AttachDrawColorBox(toolPanel_->ColorBox(true));
     paletteArea_->AttachBackColorBox(toolPanel_->ColorBox(false));
-    toolPanel_->BindPaletteButtons({Action(QStringLiteral("Action_PaletteTransparent")),
-                                    Action(QStringLiteral("Action_PaletteLoad")),
-                                    Action(QStringLiteral("Action_PaletteSave")),
-                                    Action(QStringLiteral("Action_PaletteEdit")),
-                                    Action(QStringLiteral("Action_PaletteClearMask")),
-                                    Action(QStringLiteral("Action_PaletteReverseMask")),
-                                    Action(QStringLiteral("Action_PaletteAutoMask"))});
+    toolPanel_->BindPaletteButtons({Action(Command::PaletteTransparent),
+                                    Action(Command::PaletteLoad), Action(Command::PaletteSave),
+                                    Action(Command::PaletteEdit), Action(Command::PaletteClearMask),
+                                    Action(Command::PaletteReverseMask),
+                                    Action(Command::PaletteAutoMask)});
     connect(toolPanel_, &TIntegrator::SlidersMoved, this, [this] {
         const int model = drawArea_->Model.ColorModel;
         toolPanel_->UpdateColorModelDisplay(ActiveDocument() != nullptr, model);
@@ -216,7 +213,8 @@ TGlyphforgeMainForm::TGlyphforgeMainForm(QWidget* parent) : QMainWindow(parent) 
     LoadDrawingSettings();
     ResetToolPanel();
 
-    ConnectHandlers();
+    for (const CommandInfo& info : CommandTable())
+        BindCommand(info);
     UpdateActions();
     LoadLayout();
     setAcceptDrops(true);
@@ -255,8 +253,7 @@ void TGlyphforgeMainForm::CreateActions() {
     zoomGroup_->setExclusive(true);
     for (const CommandInfo& info : CommandTable()) {
         auto* action = new QAction(QString::fromUtf8(info.Caption), this);
-        const QString name = QString::fromUtf8(info.Name);
-        action->setObjectName(name);
+        action->setObjectName(QString::fromUtf8(info.Name));
         if (*info.Shortcut)
             action->setShortcut(QKeySequence(QString::fromUtf8(info.Shortcut)));
         action->setShortcutContext(Qt::WindowShortcut); // the main window and its documents
@@ -267,24 +264,16 @@ void TGlyphforgeMainForm::CreateActions() {
             action->setToolTip(ShortHint(QString::fromUtf8(info.Hint)));
             action->setStatusTip(LongHint(QString::fromUtf8(info.Hint)));
         }
-        if (name.startsWith(QLatin1String("Action_ViewZoom"))) {
-            action->setCheckable(true);
+        action->setCheckable(info.Checkable);
+        if (info.Group == CommandGroup::Zoom)
             zoomGroup_->addAction(action);
-        }
-        if (name == QLatin1String("Action_ViewMainGrid") ||
-            name == QLatin1String("Action_ViewSubGrid") ||
-            name == QLatin1String("Action_PaletteTransparent"))
-            action->setCheckable(true);
         addAction(action); // shortcuts work while the main window or a document has the keys
-        actions_[name] = action;
-        commands_[name] = &info;
+        actions_[static_cast<std::size_t>(info.Id)] = action;
     }
-    Action(QStringLiteral("Action_ViewZoom8"))->setChecked(true);
-}
-
-QAction* TGlyphforgeMainForm::Action(const QString& name) const {
-    auto it = actions_.find(name);
-    return it == actions_.end() ? nullptr : it->second;
+    // The short separator above the recent files: a line, no text beside it.
+    Action(Command::Nothing)->setSeparator(true);
+    Action(Command::Nothing)->setText(QString());
+    Action(Command::ViewZoom8)->setChecked(true);
 }
 
 void TGlyphforgeMainForm::CreateLayout() {
@@ -340,83 +329,58 @@ void TGlyphforgeMainForm::CreateLayout() {
     setCentralWidget(central);
 }
 
+namespace {
+
+// The commands placed in one menu, or on the toolbar, in their order.
+template <typename PlaceOf> std::vector<const CommandInfo*> PlacedCommands(PlaceOf placeOf) {
+    std::vector<const CommandInfo*> placed;
+    for (const CommandInfo& info : CommandTable())
+        if (placeOf(info).Position > 0)
+            placed.push_back(&info);
+    std::stable_sort(placed.begin(), placed.end(), [&](const CommandInfo* a, const CommandInfo* b) {
+        return placeOf(*a).Position < placeOf(*b).Position;
+    });
+    return placed;
+}
+
+std::vector<const CommandInfo*> MenuCommands(MenuId menu) {
+    return PlacedCommands([menu](const CommandInfo& info) {
+        return info.Menu == menu ? info.MenuPlace : TCommandPlace{};
+    });
+}
+
+} // namespace
+
+void TGlyphforgeMainForm::AddMenuCommands(QMenu& menu, MenuId id) {
+    for (const CommandInfo* info : MenuCommands(id)) {
+        if (info->MenuPlace.DividerBefore)
+            menu.addSeparator();
+        menu.addAction(Action(info->Id));
+    }
+}
+
 void TGlyphforgeMainForm::CreateMenus() {
-    auto add = [this](QMenu* menu, const char* name) {
-        menu->addAction(Action(QString::fromUtf8(name)));
-    };
-    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
-    for (const char* n : {"Action_FileNew", "Action_FileOpen", "Action_FileRevert",
-                          "Action_FileSave", "Action_FileSaveAs", "Action_FileClose"})
-        add(file, n);
-    // The short separator above the recent files: a line, no text beside it.
-    Action(QStringLiteral("Action_Nothing"))->setSeparator(true);
-    Action(QStringLiteral("Action_Nothing"))->setText(QString());
-    add(file, "Action_Nothing");
-    for (const char* n :
-         {"Action_RecentFile1", "Action_RecentFile2", "Action_RecentFile3", "Action_RecentFile4"})
-        add(file, n);
-    file->addSeparator();
-    add(file, "Action_SetBackUpFolder");
-    file->addSeparator();
-    add(file, "Action_FileExit");
-
-    QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
-    add(edit, "Action_EditUndo");
-    add(edit, "Action_EditRedo");
-    edit->addSeparator();
-    for (const char* n : {"Action_EditCut", "Action_EditCopy", "Action_EditPaste",
-                          "Action_EditClear", "Action_EditSelectAll"})
-        add(edit, n);
-    edit->addSeparator();
-    add(edit, "Action_ToolDrawText");
-    edit->addSeparator();
-    add(edit, "Action_EditShadow");
-
-    QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
-    add(view, "Action_ViewCharaSize");
-    add(view, "Action_ViewMainGrid");
-    add(view, "Action_ViewSubGrid");
-    view->addSeparator();
-    for (const char* n : {"Action_ViewZoom1", "Action_ViewZoom2", "Action_ViewZoom4",
-                          "Action_ViewZoom6", "Action_ViewZoom8", "Action_ViewZoom12"})
-        add(view, n);
-    view->addSeparator();
-    add(view, "Action_ViewAnimation");
-
-    QMenu* canvas = menuBar()->addMenu(QStringLiteral("&Canvas"));
-    add(canvas, "Action_CanvasResize");
-    canvas->addSeparator();
-    add(canvas, "Action_CanvasClearAll");
-    add(canvas, "Action_CanvasGetAll");
-
-    QMenu* palette = menuBar()->addMenu(QStringLiteral("&Palette"));
-    add(palette, "Action_PaletteTransparent");
-    palette->addSeparator();
-    for (const char* n : {"Action_PaletteLoad", "Action_PaletteSave", "Action_PaletteEdit"})
-        add(palette, n);
-    palette->addSeparator();
-    for (const char* n :
-         {"Action_PaletteClearMask", "Action_PaletteReverseMask", "Action_PaletteAutoMask"})
-        add(palette, n);
-
-    windowMenu_ = menuBar()->addMenu(QStringLiteral("&Window"));
-    windowMenu_->setObjectName(QStringLiteral("Menu_Window"));
-    connect(windowMenu_, &QMenu::aboutToShow, this, [this] { FillWindowMenu(); });
-    FillWindowMenu();
-
-    QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
-    add(help, "Action_HelpContents");
-    help->addSeparator();
-    add(help, "Action_HelpAbout");
+    const std::pair<MenuId, const char*> menus[] = {
+        {MenuId::File, "&File"},     {MenuId::Edit, "&Edit"},       {MenuId::View, "&View"},
+        {MenuId::Canvas, "&Canvas"}, {MenuId::Palette, "&Palette"}, {MenuId::Window, "&Window"},
+        {MenuId::Help, "&Help"}};
+    for (const auto& [id, title] : menus) {
+        QMenu* menu = menuBar()->addMenu(QString::fromUtf8(title));
+        if (id != MenuId::Window) {
+            AddMenuCommands(*menu, id);
+            continue;
+        }
+        windowMenu_ = menu;
+        windowMenu_->setObjectName(QStringLiteral("Menu_Window"));
+        connect(windowMenu_, &QMenu::aboutToShow, this, [this] { FillWindowMenu(); });
+        FillWindowMenu();
+    }
 }
 
 // The Window menu's fixed items, then one item per open document window.
 void TGlyphforgeMainForm::FillWindowMenu() {
     windowMenu_->clear();
-    for (const char* n : {"Action_WindowCascade", "Action_WindowTileHorz", "Action_WindowTileVert"})
-        windowMenu_->addAction(Action(QString::fromUtf8(n)));
-    windowMenu_->addSeparator();
-    windowMenu_->addAction(Action(QStringLiteral("Action_WindowFit")));
+    AddMenuCommands(*windowMenu_, MenuId::Window);
     const auto windows = mdiArea_->subWindowList();
     if (!windows.isEmpty())
         windowMenu_->addSeparator();
@@ -443,43 +407,13 @@ void TGlyphforgeMainForm::CreateToolBar() {
     toolBar_->setFixedHeight(30);
     toolBar_->setContextMenuPolicy(Qt::PreventContextMenu);
     addToolBar(Qt::TopToolBarArea, toolBar_);
-    const char* buttons[] = {"Action_FileNew",
-                             "Action_FileOpen",
-                             "Action_FileSave",
-                             "|",
-                             "Action_EditUndo",
-                             "Action_EditRedo",
-                             "|",
-                             "Action_EditCut",
-                             "Action_EditCopy",
-                             "Action_EditPaste",
-                             "|",
-                             "Action_ToolDrawText",
-                             "|",
-                             "Action_ViewCharaSize",
-                             "Action_ViewMainGrid",
-                             "Action_ViewSubGrid",
-                             "|",
-                             "Action_ViewZoom1",
-                             "Action_ViewZoom2",
-                             "Action_ViewZoom4",
-                             "Action_ViewZoom6",
-                             "Action_ViewZoom8",
-                             "Action_ViewZoom12",
-                             "|",
-                             "Action_ViewAnimation",
-                             "|",
-                             "Action_CanvasResize",
-                             "|",
-                             "Action_HelpContents"};
-    for (const char* b : buttons) {
-        if (b[0] == '|') {
+    for (const CommandInfo* info :
+         PlacedCommands([](const CommandInfo& c) { return c.ToolbarPlace; })) {
+        if (info->ToolbarPlace.DividerBefore)
             toolBar_->addSeparator();
-            continue;
-        }
-        toolBar_->addAction(Action(QString::fromUtf8(b)));
-        if (auto* button = qobject_cast<QToolButton*>(
-                toolBar_->widgetForAction(Action(QString::fromUtf8(b))))) {
+        toolBar_->addAction(Action(info->Id));
+        if (auto* button =
+                qobject_cast<QToolButton*>(toolBar_->widgetForAction(Action(info->Id)))) {
             button->setFixedSize(23, 22);
             button->setAutoRaise(true);
         }
@@ -488,120 +422,15 @@ void TGlyphforgeMainForm::CreateToolBar() {
 
 // ---------------------------------------------------------------- commands
 
-void TGlyphforgeMainForm::Handle(const char* name, std::function<void()> handler) {
-    QAction* action = Action(QString::fromUtf8(name));
-    const bool runsDuringDrag = commands_.at(QString::fromUtf8(name))->RunsDuringDrag;
-    connect(action, &QAction::triggered, this, [handler = std::move(handler), runsDuringDrag] {
+void TGlyphforgeMainForm::BindCommand(const CommandInfo& info) {
+    if (!info.Handler)
+        return;
+    connect(Action(info.Id), &QAction::triggered, this, [this, &info] {
         // Commands are not queued: one that arrives during a drag is dropped.
-        if (!runsDuringDrag && MouseCapture::Active())
+        if (!info.RunsDuringDrag && MouseCapture::Active())
             return;
-        RunGuarded(handler);
+        RunGuarded([this, &info] { info.Handler(*this, info.Tag); });
     });
-}
-
-void TGlyphforgeMainForm::ConnectHandlers() {
-    Handle("Action_FileNew", [this] { FileNew(); });
-    Handle("Action_FileOpen", [this] { FileOpen(); });
-    Handle("Action_FileRevert", [this] { FileRevert(); });
-    Handle("Action_FileSave", [this] { FileSave(); });
-    Handle("Action_FileSaveAs", [this] {
-        if (TChildForm* form = ActiveDocument())
-            FileSaveAs(*form);
-    });
-    Handle("Action_FileClose", [this] {
-        if (QMdiSubWindow* window = mdiArea_->activeSubWindow())
-            window->close();
-    });
-    Handle("Action_FileExit", [this] { close(); });
-    Handle("Action_SetBackUpFolder", [this] { SetBackUpFolderDialog(); });
-    Handle("Action_CanvasResize", [this] { CanvasResizeDialog(); });
-    Handle("Action_CanvasClearAll", [this] {
-        if (TChildForm* form = ActiveDocument())
-            form->ClearCanvas();
-    });
-    Handle("Action_WindowCascade", [this] { CascadeDocuments(*mdiArea_); });
-    Handle("Action_WindowTileHorz", [this] { TileDocuments(Qt::Vertical); });
-    Handle("Action_WindowTileVert", [this] { TileDocuments(Qt::Horizontal); });
-    Handle("Action_WindowFit", [this] {
-        if (TChildForm* form = ActiveDocument())
-            form->FitWindow();
-    });
-    Handle("Action_HelpContents", [this] { OpenHelpContents(); });
-    Handle("Action_EditUndo", [this] { session_.Undo().Undo(); });
-    Handle("Action_EditRedo", [this] { session_.Undo().Redo(); });
-    for (const char* zoom : {"Action_ViewZoom1", "Action_ViewZoom2", "Action_ViewZoom4",
-                             "Action_ViewZoom6", "Action_ViewZoom8", "Action_ViewZoom12"}) {
-        QAction* a = Action(QString::fromUtf8(zoom));
-        Handle(zoom, [this, a] { drawArea_->Model.SetZoom(a->data().toInt()); });
-    }
-    Handle("Action_ViewMainGrid", [this] {
-        drawArea_->Model.MainGrid = Action(QStringLiteral("Action_ViewMainGrid"))->isChecked();
-        drawArea_->Model.Invalidate();
-    });
-    Handle("Action_ViewSubGrid", [this] {
-        drawArea_->Model.SubGrid = Action(QStringLiteral("Action_ViewSubGrid"))->isChecked();
-        drawArea_->Model.Invalidate();
-    });
-    Handle("Action_PaletteTransparent", [this] { drawArea_->Model.Invalidate(); });
-    Handle("Action_ViewCharaSize", [this] { CharaSizeDialog(); });
-    Handle("Action_PaletteSave", [this] { SavePaletteCommand(); });
-    Handle("Action_PaletteClearMask", [this] { paletteArea_->Model.ClearMask(); });
-    Handle("Action_PaletteReverseMask", [this] { paletteArea_->Model.InvertMask(); });
-    Handle("Action_PaletteAutoMask", [this] { paletteArea_->Model.AutoMask(); });
-    Handle("Action_Mask", [this] {
-        if (toolPanel_->MaskButton()->isEnabled())
-            toolPanel_->MaskButton()->toggle();
-    });
-    Handle("Action_Gradation", [this] {
-        if (toolPanel_->GradationButton()->isEnabled())
-            toolPanel_->GradationButton()->click();
-    });
-    for (int key = 1; key <= 4; ++key) {
-        const char* name = key == 1   ? "Action_FullKey1"
-                           : key == 2 ? "Action_FullKey2"
-                           : key == 3 ? "Action_FullKey3"
-                                      : "Action_FullKey4";
-        Handle(name, [this, key] {
-            if (!ActiveDocument())
-                return;
-            if (key <= 2)
-                paletteArea_->Model.StepDrawColor(key == 2);
-            else
-                paletteArea_->Model.StepPixelsBrightness(key == 4);
-        });
-    }
-    Handle("Action_CanvasGetAll", [this] {
-        if (TChildForm* form = ActiveDocument())
-            form->TransferAll();
-    });
-    Handle("Action_Cancel", [this] {
-        drawArea_->CancelDrag();
-        drawArea_->Model.CommitSelection();
-        orgArea_->ReleaseDrag();
-        paletteArea_->CancelCapture();
-    });
-    const std::pair<const char*, QPoint> arrows[] = {{"Action_ArrowUp", {0, -1}},
-                                                     {"Action_ArrowRight", {1, 0}},
-                                                     {"Action_ArrowLeft", {-1, 0}},
-                                                     {"Action_ArrowDown", {0, 1}}};
-    for (const auto& [name, step] : arrows) {
-        const QPoint d = step;
-        Handle(name, [this, d] { drawArea_->ScrollByKey(d.x(), d.y()); });
-    }
-    for (int slot = 1; slot <= 4; ++slot) {
-        Handle(slot == 1   ? "ActionCtrl1"
-               : slot == 2 ? "ActionCtrl2"
-               : slot == 3 ? "ActionCtrl3"
-                           : "ActionCtrl4",
-               [this, slot] { SaveViewState(slot); });
-        Handle(slot == 1   ? "ActionShift1"
-               : slot == 2 ? "ActionShift2"
-               : slot == 3 ? "ActionShift3"
-                           : "ActionShift4",
-               [this, slot] { LoadViewState(slot); });
-    }
-    Handle("Action_HelpAbout", [this] { ShowAbout(); });
-    Handle("Action_ViewAnimation", [this] { ViewAnimation(*this); });
 }
 
 void TGlyphforgeMainForm::UpdateActions() {
@@ -617,32 +446,22 @@ void TGlyphforgeMainForm::UpdateActions() {
     // follows it when no activation told it (a window closed while another program had focus).
     if (active && !session_.ActiveDocument())
         session_.SetActiveDocument(active->DocumentID());
-    const bool open = !none;
-    auto enable = [this](const char* name, bool on) {
-        QAction* a = Action(QString::fromUtf8(name));
+    TCommandState state;
+    state.Open = !none;
+    state.ActiveHasFile = active && !active->FileName().isEmpty();
+    state.CanUndo = session_.Undo().CanUndo();
+    state.CanRedo = session_.Undo().CanRedo();
+    state.HasSelection = drawArea_->Model.HasSelection();
+    state.ClipboardHasPicture = clipboardHasPicture_;
+    for (const CommandInfo& info : CommandTable()) {
+        if (!info.Enabled)
+            continue;
+        QAction* a = Action(info.Id);
+        const bool on = info.Enabled(state);
         if (a->isEnabled() != on)
             a->setEnabled(on);
-    };
-    enable("Action_FileRevert", open && active && !active->FileName().isEmpty());
-    for (const char* n : {"Action_FileClose", "Action_FileSave", "Action_FileSaveAs"})
-        enable(n, open);
-    enable("Action_EditUndo", session_.Undo().CanUndo());
-    enable("Action_EditRedo", session_.Undo().CanRedo());
-    for (const char* n : {"Action_EditCut", "Action_EditCopy", "Action_EditClear"})
-        enable(n, drawArea_->Model.HasSelection());
-    toolPanel_->SetButtonsEnabled(open);
-    enable("Action_EditPaste", open && clipboardHasPicture_);
-    for (const char* n :
-         {"Action_EditSelectAll",      "Action_EditShadow",       "Action_ViewCharaSize",
-          "Action_ViewZoom1",          "Action_ViewZoom2",        "Action_ViewZoom4",
-          "Action_ViewZoom6",          "Action_ViewZoom8",        "Action_ViewZoom12",
-          "Action_ViewMainGrid",       "Action_ViewSubGrid",      "Action_ViewAnimation",
-          "Action_ToolDrawText",       "Action_CanvasResize",     "Action_CanvasClearAll",
-          "Action_CanvasGetAll",       "Action_PaletteLoad",      "Action_PaletteSave",
-          "Action_PaletteEdit",        "Action_PaletteClearMask", "Action_PaletteReverseMask",
-          "Action_PaletteTransparent", "Action_PaletteAutoMask",  "Action_WindowCascade",
-          "Action_WindowTileHorz",     "Action_WindowTileVert",   "Action_WindowFit"})
-        enable(n, open);
+    }
+    toolPanel_->SetButtonsEnabled(state.Open);
 }
 
 // ---------------------------------------------------------------- documents
@@ -760,7 +579,7 @@ void TGlyphforgeMainForm::ShowStatusText(const QString& text) {
 }
 
 bool TGlyphforgeMainForm::TransparentEffect() const {
-    return Action(QStringLiteral("Action_PaletteTransparent"))->isChecked();
+    return Action(Command::PaletteTransparent)->isChecked();
 }
 
 bool TGlyphforgeMainForm::CanvasDragActive() const {
@@ -813,52 +632,6 @@ void TGlyphforgeMainForm::ApplyCharaSettings(int width, int height, int gridWidt
     m.CursorNormal = cursorNormal;
 }
 
-void TGlyphforgeMainForm::CharaSizeDialog() {
-    const TDrawAreaModel& m = drawArea_->Model;
-    TFormCharaSize dialog(this);
-    dialog.CharaWidth = m.CharaWidth;
-    dialog.CharaHeight = m.CharaHeight;
-    dialog.GridWidth = m.GridWidth;
-    dialog.GridHeight = m.GridHeight;
-    dialog.CharaZoom = m.CharaZoom;
-    dialog.UseHalfCursor = m.UseHalfCursor;
-    dialog.CursorNormal = m.CursorNormal;
-    CenterOnOwner(dialog);
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    ApplyCharaSettings(dialog.CharaWidth, dialog.CharaHeight, dialog.GridWidth, dialog.GridHeight,
-                       dialog.CharaZoom, dialog.UseHalfCursor, dialog.CursorNormal);
-}
-
-void TGlyphforgeMainForm::SaveViewState(int slot) {
-    const TDrawAreaModel& m = drawArea_->Model;
-    TRegIniFile ini;
-    const QString key = QStringLiteral("State%1").arg(slot);
-    ini.WriteInteger(key, QStringLiteral("CharaWidth"), m.CharaWidth);
-    ini.WriteInteger(key, QStringLiteral("CharaHeight"), m.CharaHeight);
-    ini.WriteInteger(key, QStringLiteral("GridWidth"), m.GridWidth);
-    ini.WriteInteger(key, QStringLiteral("GridHeight"), m.GridHeight);
-    ini.WriteInteger(key, QStringLiteral("CharaZoom"), m.CharaZoom);
-    ini.WriteBool(key, QStringLiteral("UseHalfCursor"), m.UseHalfCursor);
-    ini.WriteBool(key, QStringLiteral("CursorNormal"), m.CursorNormal);
-    ini.WriteInteger(key, QStringLiteral("ZoomSize"), m.ZoomSize);
-}
-
-void TGlyphforgeMainForm::LoadViewState(int slot) {
-    TRegIniFile ini;
-    const QString key = QStringLiteral("State%1").arg(slot);
-    const int w = ini.ReadInteger(key, QStringLiteral("CharaWidth"), 32);
-    const int h = ini.ReadInteger(key, QStringLiteral("CharaHeight"), 32);
-    const int gw = ini.ReadInteger(key, QStringLiteral("GridWidth"), 16);
-    const int gh = ini.ReadInteger(key, QStringLiteral("GridHeight"), 16);
-    const int zoom = ini.ReadInteger(key, QStringLiteral("CharaZoom"), 1);
-    const bool half = ini.ReadBool(key, QStringLiteral("UseHalfCursor"), false);
-    const bool normal = ini.ReadBool(key, QStringLiteral("CursorNormal"), false);
-    const int zoomSize = ini.ReadInteger(key, QStringLiteral("ZoomSize"), 8);
-    ApplyCharaSettings(w, h, gw, gh, zoom, half, normal);
-    drawArea_->Model.SetZoom(zoomSize);
-}
-
 void TGlyphforgeMainForm::LoadDrawingSettings() {
     TDrawAreaModel& m = drawArea_->Model;
     m.CharaWidth = 32;
@@ -896,8 +669,8 @@ void TGlyphforgeMainForm::LoadDrawingSettings() {
     m.SetZoom(zoom);
     m.MainGrid = mainGrid;
     m.SubGrid = subGrid;
-    Action(QStringLiteral("Action_ViewMainGrid"))->setChecked(mainGrid);
-    Action(QStringLiteral("Action_ViewSubGrid"))->setChecked(subGrid);
+    Action(Command::ViewMainGrid)->setChecked(mainGrid);
+    Action(Command::ViewSubGrid)->setChecked(subGrid);
 }
 
 void TGlyphforgeMainForm::SaveDrawingSettings() {
@@ -928,30 +701,6 @@ bool TGlyphforgeMainForm::eventFilter(QObject* watched, QEvent* event) {
             statusBar()->clearMessage();
     }
     return QMainWindow::eventFilter(watched, event);
-}
-
-// Tiles the document windows one above the other (Qt::Vertical) or side by side.
-void TGlyphforgeMainForm::TileDocuments(Qt::Orientation direction) {
-    QList<QMdiSubWindow*> windows;
-    for (QMdiSubWindow* w : mdiArea_->subWindowList())
-        if (!w->isMinimized())
-            windows.append(w);
-    if (windows.isEmpty())
-        return;
-    const QSize area = mdiArea_->viewport()->size();
-    const int n = static_cast<int>(windows.size());
-    for (int i = 0; i < n; ++i) {
-        QMdiSubWindow* w = windows[i];
-        if (w->isMaximized())
-            w->showNormal();
-        if (direction == Qt::Vertical) {
-            const int top = area.height() * i / n, bottom = area.height() * (i + 1) / n;
-            w->setGeometry(0, top, area.width(), bottom - top);
-        } else {
-            const int left = area.width() * i / n, right = area.width() * (i + 1) / n;
-            w->setGeometry(left, 0, right - left, area.height());
-        }
-    }
 }
 
 void TGlyphforgeMainForm::BringToFront() {
@@ -1065,16 +814,6 @@ void TGlyphforgeMainForm::SaveLayout() {
 
 QString TGlyphforgeMainForm::HelpFile() {
     return ManualFile();
-}
-
-void TGlyphforgeMainForm::OpenHelpContents() {
-    ShowHelpContents(this, HelpFile());
-}
-
-void TGlyphforgeMainForm::ShowAbout() {
-    TFormAbout about(this);
-    CenterOnOwner(about);
-    about.exec();
 }
 
 } // namespace gf

@@ -2,8 +2,9 @@
 // TGlyphforgeMainForm: the main window. A document frame with the menus, the toolbar, the status
 // bar and the left column that hosts the tool panel; it owns the command set, the file commands,
 // the recent file list and the window layout.
-#include "documents/ChildWin.h"
-#include "drawing/UDrawArea.h"
+#include "app/Commands.h"
+#include "documents/ui/ChildWin.h"
+#include "drawing/ui/UDrawArea.h"
 #include "session/SessionLinks.h"
 
 #include <QMainWindow>
@@ -11,7 +12,7 @@
 #include <QPointer>
 #include <QStringList>
 
-#include <map>
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -31,7 +32,6 @@ class TOpenFileHistory;
 class TPluginProgress;
 class TSPIImporter;
 class TSPIs;
-struct CommandInfo;
 
 // The file dialogs the file commands open; tests put their own answers in their place.
 class TFileDialogs {
@@ -56,7 +56,7 @@ public:
     explicit TGlyphforgeMainForm(QWidget* parent = nullptr);
     ~TGlyphforgeMainForm() override;
 
-    QAction* Action(const QString& name) const;
+    QAction* Action(Command id) const { return actions_[static_cast<std::size_t>(id)]; }
     TMdiArea* MdiArea() const { return mdiArea_; }
     QWidget* ToolPanelHost() const { return panel3_; }
     QWidget* LeftColumn() const { return panel1_; }
@@ -101,6 +101,29 @@ public:
     void CanvasResizeDialog();
     void ShowAbout();
     void OpenHelpContents();
+
+    // Command handlers, each in the file of its menu.
+    void FileSaveAsActive();
+    void FileCloseActive();
+    void EditUndo();
+    void EditRedo();
+    void ViewZoom(int level);
+    void GridsChosen();
+    void CanvasClearAll();
+    void CanvasTransferAll();
+    void TransparentEffectChosen();
+    void PaletteClearMask();
+    void PaletteInvertMask();
+    void PaletteAutoMask();
+    void WindowCascade();
+    void TileDocuments(Qt::Orientation direction);
+    void FitActiveWindow();
+    // The keys without a menu item.
+    void CancelKey();
+    void GradationKey();
+    void MaskKey();
+    void ColorKey(int key);
+    void ScrollKey(int dx, int dy);
 
     QString BackUpFolder;
     bool NoDocument = false;
@@ -166,16 +189,14 @@ private:
     void CreateMenus();
     void CreateToolBar();
     void CreateLayout();
-    void ConnectHandlers();
-    void Handle(const char* name, std::function<void()> handler);
+    void BindCommand(const CommandInfo& info);
+    void AddMenuCommands(QMenu& menu, MenuId id);
     void LoadLayout();
     void SaveLayout();
     void FillWindowMenu();
-    void TileDocuments(Qt::Orientation direction);
     TChildForm* CreateDocumentWindow();
 
-    std::map<QString, QAction*> actions_;
-    std::map<QString, const CommandInfo*> commands_;
+    std::array<QAction*, CommandCount> actions_{};
     QActionGroup* zoomGroup_ = nullptr;
     TMdiArea* mdiArea_ = nullptr;
     QSplitter* splitter1_ = nullptr; // between the tool panel host and the rest of the column

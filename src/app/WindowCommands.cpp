@@ -1,5 +1,8 @@
 #include "app/WindowCommands.h"
 
+#include "app/MainUnit.h"
+#include "widgets/MdiArea.h"
+
 #include <QAction>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -80,6 +83,41 @@ void RunWhenExposed(QWidget& window, std::function<void()> action) {
         return;
     }
     new TExposeWatcher(window, std::move(action));
+}
+
+// ---------------------------------------------------------------- the Window menu
+
+void TGlyphforgeMainForm::WindowCascade() {
+    CascadeDocuments(*mdiArea_);
+}
+
+// Tiles the document windows one above the other (Qt::Vertical) or side by side.
+void TGlyphforgeMainForm::TileDocuments(Qt::Orientation direction) {
+    QList<QMdiSubWindow*> windows;
+    for (QMdiSubWindow* w : mdiArea_->subWindowList())
+        if (!w->isMinimized())
+            windows.append(w);
+    if (windows.isEmpty())
+        return;
+    const QSize area = mdiArea_->viewport()->size();
+    const int n = static_cast<int>(windows.size());
+    for (int i = 0; i < n; ++i) {
+        QMdiSubWindow* w = windows[i];
+        if (w->isMaximized())
+            w->showNormal();
+        if (direction == Qt::Vertical) {
+            const int top = area.height() * i / n, bottom = area.height() * (i + 1) / n;
+            w->setGeometry(0, top, area.width(), bottom - top);
+        } else {
+            const int left = area.width() * i / n, right = area.width() * (i + 1) / n;
+            w->setGeometry(left, 0, right - left, area.height());
+        }
+    }
+}
+
+void TGlyphforgeMainForm::FitActiveWindow() {
+    if (TChildForm* form = ActiveDocument())
+        form->FitWindow();
 }
 
 } // namespace gf

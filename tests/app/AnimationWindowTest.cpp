@@ -1,9 +1,9 @@
 // The animation window on the real widgets: building the frame list with clicks on the sheet,
 // playback, zoom, the wait box, deleting, the settings, Save Turn and Save GIF, and Animate
 // Cartoon from the main window.
-#include "animation/Animation.h"
 #include "animation/AnimationSettings.h"
 #include "animation/PillowGif.h"
+#include "animation/ui/Animation.h"
 #include "app/EditorFixture.h"
 #include "formats/ImageIO.h"
 #include "platform/Registry.h"
@@ -402,7 +402,7 @@ class AnimateCartoonTest : public EditorTest {};
 
 TEST_F(AnimateCartoonTest, F2OpensTheWindowOverTheDrawingAreaImage) {
     TChildForm* doc = OpenCanvas(SheetImage(64, 64), "sheet.bmp");
-    form->Action(QStringLiteral("Action_CanvasGetAll"))->trigger();
+    form->Action(Command::CanvasGetAll)->trigger();
     QApplication::processEvents();
     ASSERT_EQ(Area().CharaWidth, 32); // the sheet holds 2 x 2 cells
     TFormAnimation* seen = nullptr;
@@ -416,7 +416,7 @@ TEST_F(AnimateCartoonTest, F2OpensTheWindowOverTheDrawingAreaImage) {
         QTest::mouseClick(seen->ButtonClose(), Qt::LeftButton);
     });
     form->UpdateActions();
-    ASSERT_TRUE(form->Action(QStringLiteral("Action_ViewAnimation"))->isEnabled());
+    ASSERT_TRUE(form->Action(Command::ViewAnimation)->isEnabled());
     QTest::keyClick(form.get(), Qt::Key_F2);
     ASSERT_NE(seen, nullptr);
     EXPECT_EQ(texts, (QStringList{"(X =  1, Y =  1)  200ms"}));

@@ -4,8 +4,8 @@
 #include "app/EditorFixture.h"
 #include "app/FormHelpers.h"
 #include "app/MainUnit.h"
-#include "documents/ChildWin.h"
-#include "drawing/UDrawArea.h"
+#include "documents/ui/ChildWin.h"
+#include "drawing/ui/UDrawArea.h"
 #include "formats/DvDIB.h"
 #include "platform/KeyState.h"
 #include "support/TestSupport.h"
@@ -111,13 +111,13 @@ TEST_F(CellLoopTest, TakeDrawStampUndoRedo) {
 
     // Undo the stamp, then the line; redo the line.
     form->UpdateActions();
-    form->Action(QStringLiteral("Action_EditUndo"))->trigger();
+    form->Action(Command::EditUndo)->trigger();
     EXPECT_EQ(BitmapRows(doc->Doc.Image), BitmapRows(original));
     form->UpdateActions();
-    form->Action(QStringLiteral("Action_EditUndo"))->trigger();
+    form->Action(Command::EditUndo)->trigger();
     EXPECT_EQ(BitmapRows(area.Image), BitmapRows(Crop(original, Rect{32, 32, 128, 96})));
     form->UpdateActions();
-    form->Action(QStringLiteral("Action_EditRedo"))->trigger();
+    form->Action(Command::EditRedo)->trigger();
     EXPECT_EQ(BitmapRows(area.Image), BitmapRows(drawn));
     EXPECT_EQ(BitmapRows(doc->Doc.Image), BitmapRows(original));
 }

@@ -20,7 +20,7 @@
 #include "app/CanvasSize.h"
 #include "app/CharaSize.h"
 #include "app/FileNew.h"
-#include "plugins/PicDialog.h"
+#include "plugins/ui/PicDialog.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>

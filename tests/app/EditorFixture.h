@@ -3,8 +3,8 @@
 // written to a private folder and opened as documents, everything closed again afterwards.
 #include "app/FormHelpers.h"
 #include "app/MainUnit.h"
-#include "documents/ChildWin.h"
-#include "drawing/UDrawArea.h"
+#include "documents/ui/ChildWin.h"
+#include "drawing/ui/UDrawArea.h"
 #include "formats/DvDIB.h"
 #include "platform/KeyState.h"
 #include "platform/MouseCapture.h"

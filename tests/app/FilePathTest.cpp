@@ -76,11 +76,11 @@ TEST_F(FilePathTest, ANameThatIsNotUtf8OpensSavesAndIsListedInRecentFiles) {
     form->FileHistory().SaveHistory();
     form->FileHistory().LoadHistory();
     ASSERT_EQ(form->FileHistory().Files().first(), name);
-    const QString caption = form->Action(QStringLiteral("Action_RecentFile1"))->text();
+    const QString caption = form->Action(Command::RecentFile1)->text();
     EXPECT_TRUE(caption.endsWith(QString::fromUtf8("h\xef\xbf\xbdros\xef\xbf\xbd.bmp")))
         << caption.toStdString();
     const auto count = form->Documents().size();
-    form->Action(QStringLiteral("Action_RecentFile1"))->trigger();
+    form->Action(Command::RecentFile1)->trigger();
     EXPECT_EQ(form->Documents().size(), count + 1);
     EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
 }
@@ -141,12 +141,12 @@ TEST_F(FilePathTest, AFailedSixteenColourSaveLeavesTheDocumentAsItWas) {
     }
     // Nothing to undo: the document never changed.
     form->UpdateActions();
-    EXPECT_FALSE(form->Action(QStringLiteral("Action_EditUndo"))->isEnabled());
+    EXPECT_FALSE(form->Action(Command::EditUndo)->isEnabled());
     // A save that works reduces it, as an undoable change.
     messages.clear();
     EXPECT_TRUE(form->SaveImageFile(*doc, QString::fromStdString(dir.File("ok.bmp"))));
     EXPECT_NE(BitmapRows(doc->Doc.Image), rows);
     form->UpdateActions();
-    form->Action(QStringLiteral("Action_EditUndo"))->trigger();
+    form->Action(Command::EditUndo)->trigger();
     EXPECT_EQ(BitmapRows(doc->Doc.Image), rows);
 }

@@ -2,8 +2,8 @@
 // pixels, never smoothed: the canvas, the drawing area, the actual-size view and the palette
 // grid, painted at device pixel ratios 2 and 1.5.
 #include "app/EditorFixture.h"
-#include "drawing/UOrgArea.h"
-#include "palette/UPaletteArea.h"
+#include "drawing/ui/UOrgArea.h"
+#include "palette/ui/UPaletteArea.h"
 #include "widgets/OpaquePaintBox.h"
 
 #include <QAction>
@@ -49,8 +49,8 @@ protected:
         EditorTest::SetUp();
         doc = OpenCanvas(Checkerboard(64, 48), "checker.bmp");
         form->UpdateActions();
-        form->Action(QStringLiteral("Action_ViewZoom1"))->trigger();
-        form->Action(QStringLiteral("Action_CanvasGetAll"))->trigger();
+        form->Action(Command::ViewZoom1)->trigger();
+        form->Action(Command::CanvasGetAll)->trigger();
         QApplication::processEvents();
         ASSERT_EQ(Area().PixelSize(), 1);
     }

@@ -7,7 +7,7 @@
 #include "app/FormHelpers.h"
 #include "app/MainUnit.h"
 #include "app/RecentFiles.h"
-#include "documents/ChildWin.h"
+#include "documents/ui/ChildWin.h"
 #include "formats/DvDIB.h"
 #include "formats/ImageIO.h"
 #include "platform/Registry.h"
@@ -25,6 +25,8 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QPainter>
 #include <QPushButton>
@@ -39,6 +41,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 using namespace gf;
 using namespace gf::test;
@@ -131,7 +135,7 @@ protected:
         return *form;
     }
     bool Enabled(const char* action) {
-        return form->Action(QString::fromUtf8(action))->isEnabled();
+        return form->findChild<QAction*>(QString::fromUtf8(action))->isEnabled();
     }
 
     std::unique_ptr<TGlyphforgeMainForm> form;
@@ -163,21 +167,73 @@ TEST_F(MainWindowTest, StartsWithDefaultsAndTheWholeCommandSet) {
                "A magnifying power 12 double"},
           Case{"Action_FileExit", "E&xit", "Alt+F4", "Exit to Windows"}}) {
         SCOPED_TRACE(c.name);
-        QAction* a = f.Action(QString::fromUtf8(c.name));
+        QAction* a = f.findChild<QAction*>(QString::fromUtf8(c.name));
         ASSERT_NE(a, nullptr);
         EXPECT_EQ(a->text(), QString::fromUtf8(c.caption));
         EXPECT_EQ(a->shortcut(), QKeySequence(QString::fromUtf8(c.shortcut)));
         EXPECT_EQ(a->toolTip(), QString::fromUtf8(c.tip));
     }
-    EXPECT_EQ(f.Action(QStringLiteral("Action_FileSave"))->statusTip(),
+    EXPECT_EQ(f.Action(Command::FileSave)->statusTip(),
               QStringLiteral("at present is overwritten and kept."));
-    EXPECT_TRUE(f.Action(QStringLiteral("Action_ViewZoom8"))->isChecked());
+    EXPECT_TRUE(f.Action(Command::ViewZoom8)->isChecked());
     // 21 buttons and 8 dividers on the toolbar.
     int buttons = 0, dividers = 0;
     for (QAction* a : f.ToolBar()->actions())
         (a->isSeparator() ? dividers : buttons)++;
     EXPECT_EQ(buttons, 21);
     EXPECT_EQ(dividers, 8);
+}
+
+// The menus and the toolbar are built from the command table: each shows its commands in this
+// order, "|" a divider.
+TEST_F(MainWindowTest, MenusAndToolbarShowTheCommandsInTheirPlaces) {
+    TGlyphforgeMainForm& f = Open();
+    auto names = [](const QList<QAction*>& actions) {
+        QStringList result;
+        for (QAction* a : actions)
+            result << (a->isSeparator() && a->objectName().isEmpty()
+                           ? QStringLiteral("|")
+                           : a->objectName().remove(QStringLiteral("Action_")));
+        return result.join(u' ');
+    };
+    const std::map<QString, QString> expected = {
+        {QStringLiteral("&File"), QStringLiteral("FileNew FileOpen FileRevert FileSave FileSaveAs "
+                                                 "FileClose Nothing RecentFile1 RecentFile2 "
+                                                 "RecentFile3 RecentFile4 | SetBackUpFolder | "
+                                                 "FileExit")},
+        {QStringLiteral("&Edit"), QStringLiteral("EditUndo EditRedo | EditCut EditCopy EditPaste "
+                                                 "EditClear EditSelectAll | ToolDrawText | "
+                                                 "EditShadow")},
+        {QStringLiteral("&View"), QStringLiteral("ViewCharaSize ViewMainGrid ViewSubGrid | "
+                                                 "ViewZoom1 ViewZoom2 ViewZoom4 ViewZoom6 "
+                                                 "ViewZoom8 ViewZoom12 | ViewAnimation")},
+        {QStringLiteral("&Canvas"), QStringLiteral("CanvasResize | CanvasClearAll CanvasGetAll")},
+        {QStringLiteral("&Palette"),
+         QStringLiteral("PaletteTransparent | PaletteLoad PaletteSave PaletteEdit | "
+                        "PaletteClearMask PaletteReverseMask PaletteAutoMask")},
+        {QStringLiteral("&Window"),
+         QStringLiteral("WindowCascade WindowTileHorz WindowTileVert | WindowFit")},
+        {QStringLiteral("&Help"), QStringLiteral("HelpContents | HelpAbout")}};
+    QStringList titles;
+    for (QAction* menu : f.menuBar()->actions()) {
+        titles << menu->text();
+        ASSERT_TRUE(expected.count(menu->text())) << menu->text().toStdString();
+        EXPECT_EQ(names(menu->menu()->actions()), expected.at(menu->text()))
+            << menu->text().toStdString();
+    }
+    EXPECT_EQ(titles.join(u' '),
+              QStringLiteral("&File &Edit &View &Canvas &Palette &Window &Help"));
+    EXPECT_EQ(names(f.ToolBar()->actions()),
+              QStringLiteral("FileNew FileOpen FileSave | EditUndo EditRedo | EditCut EditCopy "
+                             "EditPaste | ToolDrawText | ViewCharaSize ViewMainGrid ViewSubGrid | "
+                             "ViewZoom1 ViewZoom2 ViewZoom4 ViewZoom6 ViewZoom8 ViewZoom12 | "
+                             "ViewAnimation | CanvasResize | HelpContents"));
+    // Each table row is its enum's action; the magnifications check one at a time.
+    for (const CommandInfo& c : CommandTable())
+        EXPECT_EQ(f.Action(c.Id)->objectName(), QString::fromUtf8(c.Name));
+    f.Action(Command::ViewZoom2)->setChecked(true);
+    EXPECT_TRUE(f.Action(Command::ViewZoom2)->isChecked());
+    EXPECT_FALSE(f.Action(Command::ViewZoom8)->isChecked());
 }
 
 TEST_F(MainWindowTest, EnablingFollowsTheOpenDocuments) {
@@ -483,11 +539,11 @@ TEST_F(MainWindowTest, RecentFilesKeepTheLastFourAndDropMissingOnes) {
     f.LoadImageFile(nullptr, paths[2]);
     EXPECT_EQ(f.FileHistory().Files(), (QStringList{paths[2], paths[4], paths[3], paths[1]}));
     std::filesystem::remove(paths[3].toStdString());
-    f.Action(QStringLiteral("Action_RecentFile3"))->trigger();
+    f.Action(Command::RecentFile3)->trigger();
     EXPECT_EQ(messages.Texts.last(), QStringLiteral("File 'f3.bmp' opening failed"));
     EXPECT_EQ(f.FileHistory().Files(), (QStringList{paths[2], paths[4], paths[1]}));
-    EXPECT_FALSE(f.Action(QStringLiteral("Action_RecentFile4"))->isVisible());
-    EXPECT_TRUE(f.Action(QStringLiteral("Action_RecentFile1"))->text().startsWith("&1 "));
+    EXPECT_FALSE(f.Action(Command::RecentFile4)->isVisible());
+    EXPECT_TRUE(f.Action(Command::RecentFile1)->text().startsWith("&1 "));
 }
 
 TEST_F(MainWindowTest, LayoutIsSavedAndRestored) {
@@ -623,10 +679,10 @@ TEST_F(MainWindowTest, TilingPutsWindowsAboveOrBesideEachOther) {
     const QSize area = f.MdiArea()->viewport()->size();
     auto docs = f.Documents();
     f.UpdateActions();
-    f.Action(QStringLiteral("Action_WindowTileHorz"))->trigger();
+    f.Action(Command::WindowTileHorz)->trigger();
     EXPECT_EQ(docs[0]->SubWindow()->geometry(), QRect(0, 0, area.width(), area.height() / 2));
     EXPECT_EQ(docs[1]->SubWindow()->y(), area.height() / 2);
-    f.Action(QStringLiteral("Action_WindowTileVert"))->trigger();
+    f.Action(Command::WindowTileVert)->trigger();
     EXPECT_EQ(docs[0]->SubWindow()->geometry(), QRect(0, 0, area.width() / 2, area.height()));
     EXPECT_EQ(docs[1]->SubWindow()->x(), area.width() / 2);
 }
@@ -661,7 +717,7 @@ TEST_F(MainWindowTest, SavePaletteWritesSevenHundredSixtyEightBytesOrReportsTheF
     doc->Doc.SetPaletteEntry(7, 0xFF010203); // flags are not written
     dialogs->PaletteAnswer = QString::fromStdString(dir.File("p.act"));
     f.UpdateActions();
-    f.Action(QStringLiteral("Action_PaletteSave"))->trigger();
+    f.Action(Command::PaletteSave)->trigger();
     const auto bytes = ReadFileBytes(dir.File("p.act"));
     ASSERT_EQ(bytes.size(), 768u);
     EXPECT_EQ(bytes[21], 3);
@@ -672,7 +728,7 @@ TEST_F(MainWindowTest, SavePaletteWritesSevenHundredSixtyEightBytesOrReportsTheF
     const auto palette = doc->Doc.LogPalette;
     doc->Doc.Modified = false;
     dialogs->PaletteAnswer = QString::fromStdString(dir.File("no/such/dir/p.act"));
-    f.Action(QStringLiteral("Action_PaletteSave"))->trigger();
+    f.Action(Command::PaletteSave)->trigger();
     ASSERT_FALSE(messages.Texts.isEmpty());
     EXPECT_TRUE(messages.Texts.last().contains(QStringLiteral("Cannot create file")));
     EXPECT_EQ(doc->Doc.LogPalette, palette);

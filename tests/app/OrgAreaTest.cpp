@@ -3,9 +3,9 @@
 #include "app/EditorFixture.h"
 #include "app/FormHelpers.h"
 #include "app/MainUnit.h"
-#include "documents/ChildWin.h"
-#include "drawing/UDrawArea.h"
-#include "drawing/UOrgArea.h"
+#include "documents/ui/ChildWin.h"
+#include "drawing/ui/UDrawArea.h"
+#include "drawing/ui/UOrgArea.h"
 #include "formats/DvDIB.h"
 #include "platform/MouseCapture.h"
 #include "support/TestSupport.h"
@@ -47,7 +47,7 @@ protected:
     }
     void TakeWholeCanvas() {
         form->UpdateActions();
-        form->Action(QStringLiteral("Action_CanvasGetAll"))->trigger();
+        form->Action(Command::CanvasGetAll)->trigger();
         QApplication::processEvents();
     }
     QSize Client() const { return org->ScrollFrame1()->Client()->size(); }
@@ -206,7 +206,7 @@ TEST_F(OrgAreaTest, PanIsClampedToThePictureAndCancelEndsIt) {
     QTest::mousePress(box, Qt::LeftButton, {}, QPoint(20, 20));
     EXPECT_EQ(MouseCapture::Owner(), org->DummyPaintBox());
     form->UpdateActions();
-    form->Action(QStringLiteral("Action_Cancel"))->trigger();
+    form->Action(Command::Cancel)->trigger();
     EXPECT_FALSE(MouseCapture::Active());
     EXPECT_FALSE(org->Model.Panning());
     QTest::mouseMove(box, QPoint(40, 20));

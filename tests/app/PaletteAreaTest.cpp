@@ -2,12 +2,12 @@
 #include "app/EditorFixture.h"
 #include "app/FormHelpers.h"
 #include "app/MainUnit.h"
-#include "documents/ChildWin.h"
-#include "drawing/UDrawArea.h"
+#include "documents/ui/ChildWin.h"
+#include "drawing/ui/UDrawArea.h"
 #include "formats/DvDIB.h"
-#include "palette/UPaletteArea.h"
+#include "palette/ui/UPaletteArea.h"
 #include "support/TestSupport.h"
-#include "toolpanel/UIntegrator.h"
+#include "toolpanel/ui/UIntegrator.h"
 #include "widgets/MdiArea.h"
 #include "widgets/OpaquePaintBox.h"
 
@@ -77,7 +77,7 @@ TEST_F(PaletteAreaTest, ShiftDropSwapsTwoEntriesAndTheCanvasLooksTheSame) {
     EXPECT_EQ(CanvasRgb(), before);
     // One undo step brings both back.
     form->UpdateActions();
-    form->Action(QStringLiteral("Action_EditUndo"))->trigger();
+    form->Action(Command::EditUndo)->trigger();
     EXPECT_EQ(doc->Doc.GetPaletteEntry(5), e5);
     EXPECT_EQ(CanvasRgb(), before);
 }
@@ -201,6 +201,6 @@ TEST_F(PaletteAreaTest, BrightnessKeysMoveTheDrawingColourOrThePixels) {
     EXPECT_NE(BitmapRows(Area().Image), BitmapRows(cell));
     EXPECT_EQ(form->UndoManager().UndoList().size(), 1u);
     form->UpdateActions();
-    form->Action(QStringLiteral("Action_EditUndo"))->trigger();
+    form->Action(Command::EditUndo)->trigger();
     EXPECT_EQ(BitmapRows(Area().Image), BitmapRows(cell));
 }

@@ -1,7 +1,7 @@
 // The picture dialogs: the open dialog's preview of a plug-in picture, its filter list, the
 // centring rule; the status-bar progress of a plug-in read and its Esc; opening a plug-in format
 // as a document.
-#include "plugins/PicDialog.h"
+#include "plugins/ui/PicDialog.h"
 #include "EditorFixture.h"
 #include "app/PluginProgress.h"
 #include "plugins/SPIDvDIB.h"

@@ -3,8 +3,8 @@
 // document's palette and colours, as read back from what was painted on the screen.
 #include "app/EditorFixture.h"
 #include "app/FileNew.h"
-#include "palette/UPaletteArea.h"
-#include "toolpanel/UIntegrator.h"
+#include "palette/ui/UPaletteArea.h"
+#include "toolpanel/ui/UIntegrator.h"
 #include "widgets/Guard.h"
 #include "widgets/OpaquePaintBox.h"
 
@@ -55,7 +55,7 @@ protected:
         Settle();
     }
     QWidget* Grid() { return form->PaletteArea()->PaintBox(); }
-    QAction* Action(const char* name) { return form->Action(QString::fromUtf8(name)); }
+    QAction* Action(const char* name) { return form->findChild<QAction*>(QString::fromUtf8(name)); }
     // Let pending repaints reach the screen.
     static void Settle() {
         for (int i = 0; i < 3; ++i)

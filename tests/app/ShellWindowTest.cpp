@@ -86,7 +86,7 @@ TEST_F(ShellWindowTest, SeparatorsCarryNoText) {
             if (item->isSeparator())
                 EXPECT_TRUE(item->text().isEmpty()) << item->objectName().toStdString();
     }
-    EXPECT_TRUE(form->Action(QStringLiteral("Action_Nothing"))->isSeparator());
+    EXPECT_TRUE(form->Action(Command::Nothing)->isSeparator());
 }
 
 // ---------------------------------------------------------------- shortcuts
@@ -138,7 +138,7 @@ TEST_F(ShellWindowTest, CascadeKeepsFittedSizesAndEveryCaptionReadable) {
     for (QMdiSubWindow* w : form->MdiArea()->subWindowList())
         fitted[w] = w->size();
     form->UpdateActions();
-    form->Action(QStringLiteral("Action_WindowCascade"))->trigger();
+    form->Action(Command::WindowCascade)->trigger();
     QApplication::processEvents();
     const QList<QMdiSubWindow*> stack = form->MdiArea()->subWindowList(QMdiArea::StackingOrder);
     ASSERT_EQ(stack.size(), 3);

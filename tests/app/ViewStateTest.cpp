@@ -3,7 +3,7 @@
 #include "app/CharaSize.h"
 #include "app/FormHelpers.h"
 #include "app/MainUnit.h"
-#include "drawing/UDrawArea.h"
+#include "drawing/ui/UDrawArea.h"
 #include "formats/DvDIB.h"
 #include "platform/Registry.h"
 #include "support/TestSupport.h"
@@ -87,10 +87,10 @@ TEST_F(ViewStateTest, SaveAndLoadAViewState) {
     EXPECT_EQ(Area().GridWidth, 12);
     EXPECT_FALSE(Area().UseHalfCursor);
     EXPECT_EQ(Area().ZoomSize, 6);
-    EXPECT_TRUE(form->Action(QStringLiteral("Action_ViewZoom6"))->isChecked());
+    EXPECT_TRUE(form->Action(Command::ViewZoom6)->isChecked());
     // Undo brings back the drawing area's image from before the load.
     form->UpdateActions();
-    form->Action(QStringLiteral("Action_EditUndo"))->trigger();
+    form->Action(Command::EditUndo)->trigger();
     EXPECT_EQ(Area().Image.Width(), 20);
     EXPECT_EQ(Area().Image.Row(0)[0], 77);
 }
@@ -126,8 +126,8 @@ TEST_F(ViewStateTest, DrawingAreaSettingsReadUntilTheFirstMissingValue) {
     EXPECT_EQ(Area().ZoomSize, 8);
     EXPECT_FALSE(Area().MainGrid);
     // Settings are written back at the end, grids included.
-    form->Action(QStringLiteral("Action_ViewMainGrid"))->setEnabled(true);
-    form->Action(QStringLiteral("Action_ViewMainGrid"))->trigger();
+    form->Action(Command::ViewMainGrid)->setEnabled(true);
+    form->Action(Command::ViewMainGrid)->trigger();
     EXPECT_TRUE(Area().MainGrid);
     form->close();
     form.reset();

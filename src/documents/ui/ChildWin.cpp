@@ -1,4 +1,4 @@
-#include "documents/ChildWin.h"
+#include "documents/ui/ChildWin.h"
 
 #include "app/FormHelpers.h"
 #include "bitmap/PixelOps.h"

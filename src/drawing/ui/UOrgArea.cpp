@@ -1,8 +1,8 @@
-#include "drawing/UOrgArea.h"
+#include "drawing/ui/UOrgArea.h"
 
 #include "widgets/QtBridge.h"
 
-#include "drawing/UDrawArea.h"
+#include "drawing/ui/UDrawArea.h"
 #include "platform/MouseCapture.h"
 #include "widgets/Cursors.h"
 #include "widgets/OpaquePaintBox.h"

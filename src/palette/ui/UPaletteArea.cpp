@@ -1,4 +1,4 @@
-#include "palette/UPaletteArea.h"
+#include "palette/ui/UPaletteArea.h"
 
 #include "platform/MouseCapture.h"
 #include "widgets/Cursors.h"

@@ -1,4 +1,4 @@
-#include "drawing/UDrawArea.h"
+#include "drawing/ui/UDrawArea.h"
 
 #include "session/SessionLinks.h"
 

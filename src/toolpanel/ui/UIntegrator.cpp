@@ -1,4 +1,4 @@
-#include "toolpanel/UIntegrator.h"
+#include "toolpanel/ui/UIntegrator.h"
 
 #include "palette/PaletteAreaModel.h"
 #include "widgets/Glyphs.h"

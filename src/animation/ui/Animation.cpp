@@ -1,4 +1,4 @@
-#include "animation/Animation.h"
+#include "animation/ui/Animation.h"
 
 #include "animation/AnimationSettings.h"
 #include "animation/FrameExport.h"

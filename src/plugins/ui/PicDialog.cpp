@@ -1,4 +1,4 @@
-#include "plugins/PicDialog.h"
+#include "plugins/ui/PicDialog.h"
 
 #include "formats/ImageIO.h"
 #include "plugins/SPIDvDIB.h"

@@ -1,0 +1,31 @@
+// The Canvas menu's commands.
+#include "app/CanvasSize.h"
+#include "app/FormHelpers.h"
+#include "app/MainUnit.h"
+
+namespace gf {
+
+void TGlyphforgeMainForm::CanvasResizeDialog() {
+    TChildForm* form = ActiveDocument();
+    if (!form)
+        return;
+    TFormCanvasSize dialog(this);
+    dialog.CanvasWidth = form->Doc.Image.Width();
+    dialog.CanvasHeight = form->Doc.Image.Height();
+    dialog.StretchImage = false;
+    CenterOnOwner(dialog);
+    if (dialog.exec() == QDialog::Accepted)
+        form->ResizeCanvas(dialog.CanvasWidth, dialog.CanvasHeight, dialog.StretchImage);
+}
+
+void TGlyphforgeMainForm::CanvasClearAll() {
+    if (TChildForm* form = ActiveDocument())
+        form->ClearCanvas();
+}
+
+void TGlyphforgeMainForm::CanvasTransferAll() {
+    if (TChildForm* form = ActiveDocument())
+        form->TransferAll();
+}
+
+} // namespace gf
