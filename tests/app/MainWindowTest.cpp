@@ -275,7 +275,7 @@ TEST_F(MainWindowTest, CommandLineFilesOpenInOrderAndABadOneIsReported) {
                                    QString::fromStdString(dir.File("missing.bmp")),
                                    QString::fromStdString(dir.File("two.png"))});
     // They open once the window is on the screen.
-    QTRY_VERIFY(!f.Documents().isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.Documents().isEmpty(); }, 5000));
     auto docs = f.Documents();
     ASSERT_EQ(docs.size(), 2);
     EXPECT_EQ(docs[0]->DisplayName(), QStringLiteral("one.bmp"));

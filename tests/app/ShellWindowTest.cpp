@@ -214,7 +214,8 @@ TEST_F(ShellWindowTest, BackupFolderDialogWithoutAFolderProposesNone) {
     // Once the tree has read the top folders, it takes the focus as a Tab gives it (and makes
     // its first folder the current item).
     QTreeView* tree = d.FolderView1();
-    QTRY_VERIFY(tree->model()->rowCount(tree->rootIndex()) > 0);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return tree->model()->rowCount(tree->rootIndex()) > 0; }, 5000));
     tree->clearFocus();
     tree->setFocus(Qt::TabFocusReason);
     QApplication::processEvents();
@@ -314,7 +315,8 @@ TEST_F(StartupTest, MessagesAboutCommandLineFilesAppearOverTheShownWindow) {
     });
     form->SetStartupFiles({QString::fromStdString(broken)});
     form->show();
-    QTRY_COMPARE(messages, 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return messages > 0; }, 5000));
+    EXPECT_EQ(messages, 1);
     EXPECT_TRUE(overShownWindow);
     form->close();
 }
