@@ -121,6 +121,21 @@ int Decode(const void* buf, long len, spikit::Picture& pic, GfSpiProgress proc, 
     int run = 0;         // pixels left in the current packet
     bool repeat = false; // the packet repeats one pixel
     const std::uint8_t* value = nullptr;
+    // Reads an RLE packet's header and, for a repeat packet, its pixel.
+    auto startPacket = [&]() {
+        if (pos >= len)
+            return false;
+        const int packet = p[pos++];
+        run = (packet & 0x7F) + 1;
+        repeat = packet & 0x80;
+        if (repeat) {
+            if (pos + pixelBytes > len)
+                return false;
+            value = p + pos;
+            pos += pixelBytes;
+        }
+        return true;
+    };
     if (outBytes == 1 && pixelBytes == 1 && !rightToLeft) {
         // One byte per pixel, left to right: whole packets at a time.
         for (int line = 0; line < h.height; ++line) {
@@ -134,18 +149,8 @@ int Decode(const void* buf, long len, spikit::Picture& pic, GfSpiProgress proc, 
                     pos += h.width;
                     break;
                 }
-                if (run == 0) {
-                    if (pos >= len)
-                        return GF_SPI_BROKEN_DATA;
-                    const int packet = p[pos++];
-                    run = (packet & 0x7F) + 1;
-                    repeat = packet & 0x80;
-                    if (repeat) {
-                        if (pos >= len)
-                            return GF_SPI_BROKEN_DATA;
-                        value = p + pos++;
-                    }
-                }
+                if (run == 0 && !startPacket())
+                    return GF_SPI_BROKEN_DATA;
                 const int n = std::min(run, h.width - x);
                 if (repeat) {
                     std::memset(row + x, value[0], static_cast<std::size_t>(n));
@@ -168,19 +173,8 @@ int Decode(const void* buf, long len, spikit::Picture& pic, GfSpiProgress proc, 
         std::uint8_t* row = pic.Row(y);
         for (int i = 0; i < h.width; ++i) {
             if (rle) {
-                if (run == 0) {
-                    if (pos >= len)
-                        return GF_SPI_BROKEN_DATA;
-                    const int packet = p[pos++];
-                    run = (packet & 0x7F) + 1;
-                    repeat = packet & 0x80;
-                    if (repeat) {
-                        if (pos + pixelBytes > len)
-                            return GF_SPI_BROKEN_DATA;
-                        value = p + pos;
-                        pos += pixelBytes;
-                    }
-                }
+                if (run == 0 && !startPacket())
+                    return GF_SPI_BROKEN_DATA;
                 if (!repeat) {
                     if (pos + pixelBytes > len)
                         return GF_SPI_BROKEN_DATA;
