@@ -61,14 +61,6 @@ protected:
         QTest::mouseMove(AreaBox(), to);
         QTest::mouseRelease(AreaBox(), Qt::LeftButton, {}, to);
     }
-    // Takes the cell at the canvas's top-left into the drawing area.
-    void TakeFirstCell(TChildForm* doc) {
-        QTest::mouseMove(doc->PaintBox(), QPoint(5, 5));
-        QApplication::processEvents();
-        QTest::mouseClick(doc->PaintBox(), Qt::RightButton, {}, QPoint(5, 5));
-        QApplication::processEvents();
-        form->UpdateActions(); // the tool buttons come on with the document
-    }
     void Run(Command c) {
         form->UpdateActions();
         ASSERT_TRUE(form->Action(c)->isEnabled()) << form->Action(c)->objectName().toStdString();
@@ -83,7 +75,7 @@ protected:
 TEST_F(SelectionClipboardTest, SelectMoveCopyPasteIntoAnotherDocumentStampAndSave) {
     const IndexedBitmap first = Canvas(false);
     TChildForm* a = OpenCanvas(first, "a.bmp");
-    TakeFirstCell(a);
+    TakeCell(a);
     ASSERT_EQ(Area().Image.Width(), 32);
 
     // The selection tool through its button; drag from corner (2, 2) to corner (6, 5).
@@ -119,7 +111,7 @@ TEST_F(SelectionClipboardTest, SelectMoveCopyPasteIntoAnotherDocumentStampAndSav
     // Paste into a second document whose palette runs the other way: index v becomes 255 - v.
     const IndexedBitmap second = Canvas(true);
     TChildForm* b = OpenCanvas(second, "b.bmp");
-    TakeFirstCell(b);
+    TakeCell(b);
     ASSERT_EQ(Area().Image.Row(0)[0], second.Row(0)[0]);
     form->ToolPanel()->findChild<QAbstractButton*>(QStringLiteral("MenuButtonTool4"))->click();
     ASSERT_EQ(Area().Tool(), ToolPen);
@@ -177,7 +169,7 @@ TEST_F(SelectionClipboardTest, PasteEnablingFollowsTheClipboard) {
 
 TEST_F(SelectionClipboardTest, RefusedPictureShowsTheMessageAndLeavesTheDocument) {
     TChildForm* a = OpenCanvas(Canvas(false), "a.bmp");
-    TakeFirstCell(a);
+    TakeCell(a);
     const IndexedBitmap cell = Area().Image;
     DocumentPalette palette{};
     std::vector<std::uint8_t> dib = MakeClipboardBmpFile(IndexedBitmap(4, 2), palette);
@@ -197,7 +189,7 @@ TEST_F(SelectionClipboardTest, RefusedPictureShowsTheMessageAndLeavesTheDocument
 
 TEST_F(SelectionClipboardTest, CutTakesTheSelectionAwayAndSelectAllTakesEverything) {
     TChildForm* a = OpenCanvas(Canvas(false), "a.bmp");
-    TakeFirstCell(a);
+    TakeCell(a);
     const IndexedBitmap cell = Area().Image;
     Run(Command::EditSelectAll);
     EXPECT_EQ(Area().Selection(), (Rect{0, 0, 32, 32}));
@@ -235,7 +227,7 @@ protected:
 
 TEST_F(SelectionClipboardTest, MarchingFrameRepaintsItselfWhileASelectionFloats) {
     TChildForm* a = OpenCanvas(Canvas(false), "a.bmp");
-    TakeFirstCell(a);
+    TakeCell(a);
     PaintCounter counter;
     AreaBox()->installEventFilter(&counter);
     QTest::qWait(300);
