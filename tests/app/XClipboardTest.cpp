@@ -38,6 +38,10 @@ protected:
             GTEST_SKIP() << "needs xclip";
         EditorTest::SetUp();
     }
+    void TearDown() override {
+        if (form) // a skipped test made no window
+            EditorTest::TearDown();
+    }
     // Runs xclip with the event loop turning, so this program can answer its requests.
     QByteArray Xclip(const QStringList& args, int* exitCode = nullptr) {
         QProcess p;
