@@ -46,7 +46,7 @@ public:
         if (slot.Key != key) {
             slot.Key = key;
             slot.Index = static_cast<ColorIndex>(
-                NearestColorIndex(palette_, 0, 256, MakePackedColor(r, g, b), NoPreferredIndex));
+                NearestColorIndex(palette_, 0, 256, RGBColor{r, g, b}, NoPreferredIndex));
         }
         return slot.Index;
     }

@@ -129,8 +129,11 @@ TEST_F(XClipboard, PictureFromAnotherProgramPastesWithNearestColours) {
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 5; ++x) {
             const QRgb c = picture.pixel(x, y);
-            const int nearest = NearestColorIndex(
-                palette, 0, 256, MakePackedColor(qRed(c), qGreen(c), qBlue(c)), NoPreferredIndex);
+            const int nearest = NearestColorIndex(palette, 0, 256,
+                                                  RGBColor{static_cast<std::uint8_t>(qRed(c)),
+                                                           static_cast<std::uint8_t>(qGreen(c)),
+                                                           static_cast<std::uint8_t>(qBlue(c))},
+                                                  NoPreferredIndex);
             ASSERT_EQ(pasted.Row(y)[x], nearest) << x << "," << y;
         }
     // Taking the clipboard back lets xclip go.
