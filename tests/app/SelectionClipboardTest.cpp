@@ -246,3 +246,27 @@ TEST_F(SelectionClipboardTest, MarchingFrameRepaintsItselfWhileASelectionFloats)
     EXPECT_LE(idle, 1) << "without a selection nothing crawls";
     AreaBox()->removeEventFilter(&counter);
 }
+
+TEST_F(SelectionClipboardTest, PrepareShadowRunsDuringADrag) {
+    TChildForm* a = OpenCanvas(Canvas(false), "a.bmp");
+    TakeCell(a);
+    form->ToolPanel()->findChild<QAbstractButton*>(QStringLiteral("MenuButtonTool4"))->click();
+    ASSERT_EQ(Area().Tool(), ToolPen);
+    const IndexedBitmap before = Area().Image;
+    QTest::mouseMove(AreaBox(), Centre(1, 1));
+    QTest::mousePress(AreaBox(), Qt::LeftButton, {}, Centre(1, 1));
+    ASSERT_TRUE(Area().Dragging);
+    // Ctrl+Q while the pen is down.
+    QTest::keyClick(form.get(), Qt::Key_Q, Qt::ControlModifier);
+    const ColorIndex ink = Area().DrawColor(), back = Area().BackColor();
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            const ColorIndex v = Area().Image.Row(y)[x];
+            ASSERT_TRUE(v == ink || v == back) << x << "," << y << ": " << int(v);
+        }
+    QTest::mouseRelease(AreaBox(), Qt::LeftButton, {}, Centre(1, 1));
+    EXPECT_FALSE(Area().Dragging);
+    // The stroke's record holds the cell from before the press, shadow and all.
+    Run(Command::EditUndo);
+    EXPECT_EQ(BitmapRows(Area().Image), BitmapRows(before));
+}
