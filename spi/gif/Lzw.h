@@ -27,6 +27,7 @@ namespace gifspi {
 inline bool JoinSubBlocks(const std::uint8_t* p, std::size_t available,
                           std::vector<std::uint8_t>& out) {
     out.clear();
+    out.reserve(available + 8);
     std::size_t at = 0;
     for (;;) {
         if (at >= available)
