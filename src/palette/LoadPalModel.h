@@ -22,7 +22,4 @@ std::array<PaletteEntry, 256> ComposeLoadedPalette(const std::array<PaletteEntry
                                                    const std::array<PaletteEntry, 256>& file,
                                                    const TReadingPosition& position);
 
-// The loader's remap choices as the settings store them ("LoadType").
-enum class TLoadRemap { KeepIndices = 0, Nearest = 1, Diffuse = 2 };
-
 } // namespace gf

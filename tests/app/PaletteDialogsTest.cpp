@@ -1,19 +1,26 @@
 // The palette editor and the palette loader dialogs on the real widgets, driven with Qt Test's
 // mouse and key events.
 #include "app/EditorFixture.h"
+#include "app/RemapProgress.h"
+#include "bitmap/PaletteOps.h"
+#include "palette/Remap.h"
 #include "palette/ui/EditPal.h"
 #include "palette/ui/LoadPal.h"
 #include "platform/Registry.h"
+#include "toolpanel/ui/UIntegrator.h"
 #include "widgets/DashBox.h"
 #include "widgets/DialEdit.h"
+#include "widgets/MenuButton.h"
 #include "widgets/OpaquePaintBox.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QMimeData>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStatusBar>
 #include <QTabBar>
 #include <QTimer>
 #include <QtTest/QTest>
@@ -284,7 +291,10 @@ TEST_F(LoadPaletteTest, StartsWithTheDescribedDefaults) {
     EXPECT_EQ(d->DialEdit(3)->Value(), 0);
     EXPECT_EQ(d->DashBox1()->Text(), QString());
     EXPECT_EQ(d->FilePalette(), (std::array<PaletteEntry, 256>{}));
-    EXPECT_EQ(PaletteOpenFilters().first(), QStringLiteral("Palette File (*.act)"));
+    const QStringList filters = PaletteOpenFilters(nullptr);
+    EXPECT_EQ(filters.first(), QStringLiteral("Palette File (*.act)"));
+    for (const char* pattern : {"*.gpl", "*.pal", "*.hex", "*.png", "*.bmp"})
+        EXPECT_TRUE(filters.join(QLatin1Char(' ')).contains(QLatin1String(pattern))) << pattern;
 }
 
 TEST_F(LoadPaletteTest, ControlsAreEnabledByTheRadioButtons) {
@@ -305,7 +315,7 @@ TEST_F(LoadPaletteTest, ControlsAreEnabledByTheRadioButtons) {
     EXPECT_FALSE(d->CheckBox2()->isChecked());
     ClickIndicator(d->RadioButton(5));
     EXPECT_TRUE(d->CheckBox1()->isEnabled());
-    EXPECT_EQ(d->Mode(), TLoadRemap::Diffuse);
+    EXPECT_EQ(d->Mode(), TRemapMode::Diffuse);
 }
 
 TEST_F(LoadPaletteTest, AShortFilePreviewsItsEntriesAndBlackForTheRest) {
@@ -409,6 +419,227 @@ TEST_F(LoadPaletteTest, SettingsAreReadInOrderUntilTheFirstBadValue) {
     EXPECT_TRUE(d->RadioButton(4)->isChecked());
     EXPECT_FALSE(d->CheckBox1()->isChecked());
     EXPECT_FALSE(d->CheckBox2()->isChecked());
+}
+
+// ---------------------------------------------------------------- the commands
+
+// The palette and the pixels of a document, to compare before and after.
+struct Snapshot {
+    LogPaletteBlock Palette;
+    std::vector<std::vector<int>> Pixels;
+    friend bool operator==(const Snapshot&, const Snapshot&) = default;
+};
+
+class PaletteCommandsTest : public LoadPaletteTest {
+protected:
+    Snapshot Take() { return {doc->Doc.LogPalette, BitmapRows(doc->Doc.Image)}; }
+    void SetUp() override {
+        LoadPaletteTest::SetUp();
+        form->UpdateActions();
+    }
+    // As a menu click does: the enabling is up to date, then the command runs.
+    void Run(Command command) {
+        form->UpdateActions();
+        ASSERT_TRUE(form->Action(command)->isEnabled());
+        form->Action(command)->trigger();
+        QApplication::processEvents();
+    }
+    // The messages the program showed.
+    QStringList messages;
+    void CollectMessages() {
+        SetMessageBoxHook(
+            [this](const QString& text, QMessageBox::Icon, QMessageBox::StandardButtons) {
+                messages.push_back(text);
+                return QMessageBox::Ok;
+            });
+    }
+    // A picture that uses only indices 5 and 200.
+    void UseTwoColours() {
+        IndexedBitmap b = DistinctColours(16, 16);
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x)
+                b.Row(y)[x] = (x + y) % 3 ? 5 : 200;
+        doc = OpenCanvas(b, "two.bmp");
+    }
+};
+
+TEST_F(PaletteCommandsTest, BothCommandsAndTheirPanelButtonsNeedADocument) {
+    for (Command c : {Command::PaletteLoad, Command::PaletteEdit})
+        EXPECT_TRUE(form->Action(c)->isEnabled());
+    form->MdiArea()->closeAllSubWindows();
+    QApplication::processEvents();
+    form->UpdateActions();
+    for (Command c : {Command::PaletteLoad, Command::PaletteEdit})
+        EXPECT_FALSE(form->Action(c)->isEnabled());
+    for (const char* name : {"MenuButton2", "MenuButton4"}) {
+        auto* b = form->ToolPanel()->findChild<TMenuButton*>(QString::fromLatin1(name));
+        ASSERT_NE(b, nullptr) << name;
+        EXPECT_FALSE(b->isEnabled()) << name;
+    }
+}
+
+TEST_F(PaletteCommandsTest, KeysAndPanelButtonsOpenTheDialogs) {
+    struct Case {
+        QKeyCombination Key;
+        const char* Button;
+        const char* Caption;
+    } cases[] = {{Qt::SHIFT | Qt::Key_E, "MenuButton4", "Editing of the palette"},
+                 {Qt::SHIFT | Qt::Key_L, "MenuButton2", "Reading of the palette"}};
+    for (const Case& c : cases) {
+        for (bool byKey : {true, false}) {
+            QString seen;
+            QTimer::singleShot(0, [&] {
+                if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                    seen = d->windowTitle();
+                    d->reject();
+                }
+            });
+            form->UpdateActions();
+            if (byKey) {
+                // The shortcuts work where the main window has the keyboard.
+                form->activateWindow();
+                QApplication::setActiveWindow(form.get());
+                QTest::keyClick(form.get(), c.Key.key(), c.Key.keyboardModifiers());
+            } else {
+                auto* b = form->ToolPanel()->findChild<QWidget*>(QString::fromLatin1(c.Button));
+                ASSERT_NE(b, nullptr);
+                QTest::mouseClick(b, Qt::LeftButton);
+            }
+            EXPECT_EQ(seen, QString::fromLatin1(c.Caption)) << (byKey ? "key" : c.Button);
+        }
+    }
+}
+
+TEST_F(PaletteCommandsTest, EditorOkRemapsToThePackedColoursAndUndoBringsAllBack) {
+    UseTwoColours();
+    const Snapshot before = Take();
+    form->Session().SetDrawColor(0);
+    form->Session().SetDrawColorActive(true);
+    OnNextModal<TFormEditPalette>([](TFormEditPalette& d) {
+        QTest::mouseClick(d.Button(6), Qt::LeftButton); // Un-use color deletion
+        QTest::mouseClick(d.ButtonOk(), Qt::LeftButton);
+    });
+    Run(Command::PaletteEdit);
+    const auto& p = DocPalette();
+    EXPECT_EQ(p[0], before.Palette.Entries[5]);
+    EXPECT_EQ(p[1], before.Palette.Entries[200]);
+    for (int i = 2; i < 256; ++i)
+        ASSERT_EQ(p[i], PaletteEntry{}) << i;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            ASSERT_EQ(doc->Doc.Image.Row(y)[x], before.Pixels[y][x] == 5 ? 0 : 1) << x << "," << y;
+    EXPECT_TRUE(doc->Doc.Modified);
+    // The sliders show the drawing colour's new entry without being told.
+    EXPECT_EQ(form->ToolPanel()->SliderPositions(),
+              SliderPositions(ColorOf(p[0]), form->DrawArea()->Model.ColorModel));
+
+    Run(Command::EditUndo);
+    EXPECT_EQ(Take(), before);
+    EXPECT_EQ(
+        form->ToolPanel()->SliderPositions(),
+        SliderPositions(ColorOf(before.Palette.Entries[0]), form->DrawArea()->Model.ColorModel));
+}
+
+TEST_F(PaletteCommandsTest, CancellingEitherDialogChangesNothing) {
+    const Snapshot before = Take();
+    const std::size_t undo = form->UndoManager().UndoList().size();
+    OnNextModal<TFormEditPalette>([](TFormEditPalette& d) {
+        QTest::mouseClick(d.Button(7), Qt::LeftButton);
+        QTest::mouseClick(d.ButtonCancel(), Qt::LeftButton);
+    });
+    Run(Command::PaletteEdit);
+    EXPECT_FALSE(form->Action(Command::EditUndo)->isEnabled());
+    OnNextModal<TFormLoadPalette>(
+        [](TFormLoadPalette& d) { QTest::mouseClick(d.ButtonCancel(), Qt::LeftButton); });
+    Run(Command::PaletteLoad);
+    EXPECT_EQ(Take(), before);
+    EXPECT_EQ(form->UndoManager().UndoList().size(), undo);
+    EXPECT_FALSE(doc->Doc.Modified);
+}
+
+// Each remap mode through the loader: the palette becomes the file's, the pixels follow as the
+// mode says, and one undo brings back palette and pixels.
+TEST_F(PaletteCommandsTest, LoaderAppliesEachModeAndUndoRestoresPaletteAndPixels) {
+    // A file palette of greys, quite unlike the document's colours.
+    std::vector<std::uint8_t> bytes(768);
+    for (int i = 0; i < 256; ++i)
+        bytes[3 * i] = bytes[3 * i + 1] = bytes[3 * i + 2] = static_cast<std::uint8_t>(255 - i);
+    WriteFileBytes(dir.File("greys.act"), bytes);
+    const QString file = QString::fromStdString(dir.File("greys.act"));
+    PaletteEntries greys{};
+    for (int i = 0; i < 256; ++i) {
+        const auto v = static_cast<std::uint8_t>(255 - i);
+        greys[i] = {v, v, v, 0};
+    }
+    const Snapshot before = Take();
+    for (TRemapMode mode : {TRemapMode::Keep, TRemapMode::Nearest, TRemapMode::Diffuse}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        OnNextModal<TFormLoadPalette>([&](TFormLoadPalette& d) {
+            d.SetFileName(file);
+            ClickIndicator(d.RadioButton(3 + static_cast<int>(mode)));
+            d.CheckBox1()->setChecked(false); // all 256 entries may be chosen
+            d.CheckBox2()->setChecked(true);
+            QTest::mouseClick(d.ButtonOk(), Qt::LeftButton);
+        });
+        Run(Command::PaletteLoad);
+        EXPECT_EQ(DocPalette(), greys);
+        IndexedBitmap expected = doc->Doc.Image;
+        for (int y = 0; y < expected.Height(); ++y)
+            for (int x = 0; x < expected.Width(); ++x)
+                expected.Row(y)[x] = static_cast<std::uint8_t>(before.Pixels[y][x]);
+        RemapToPalette(expected, greys, before.Palette.Entries, mode, false, true);
+        EXPECT_EQ(BitmapRows(doc->Doc.Image), BitmapRows(expected));
+        if (mode != TRemapMode::Keep)
+            EXPECT_NE(BitmapRows(doc->Doc.Image), before.Pixels);
+        Run(Command::EditUndo);
+        EXPECT_EQ(Take(), before);
+    }
+}
+
+TEST_F(PaletteCommandsTest, AnUnreadableFileIsReportedAndTheLoaderStaysUsable) {
+    CollectMessages();
+    WriteFileBytes(dir.File("bad.gpl"), {'G', 'I', 'M',  'P', ' ', 'P', 'a', 'l', 'e', 't',
+                                         't', 'e', '\n', '1', '2', ' ', 'x', ' ', '3', '\n'});
+    const QString bad = QString::fromStdString(dir.File("bad.gpl"));
+    const QString good = PaletteFile("good.act", 768);
+    OnNextModal<TFormLoadPalette>([&](TFormLoadPalette& d) {
+        d.ChooseFile = [&](QWidget*, const QString&) { return bad; };
+        QTest::mouseClick(d.DashBox1(), Qt::LeftButton);
+        EXPECT_EQ(d.FilePalette(), PaletteEntries{});
+        EXPECT_TRUE(d.isVisible());
+        d.ChooseFile = [&](QWidget*, const QString&) { return good; };
+        QTest::mouseClick(d.DashBox1(), Qt::LeftButton);
+        ClickIndicator(d.RadioButton(3));
+        QTest::mouseClick(d.ButtonOk(), Qt::LeftButton);
+    });
+    Run(Command::PaletteLoad);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("bad.gpl"))) << messages[0].toStdString();
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("line 2"))) << messages[0].toStdString();
+    EXPECT_EQ(DocPalette()[255], FileEntry(255));
+}
+
+TEST_F(PaletteCommandsTest, DiffusionOfABigPictureShowsItsProgress) {
+    // The reporter alone: the bar only above a million pixels, the text every call, both gone
+    // when the run is over.
+    QStatusBar* bar = form->statusBar();
+    {
+        TRemapProgress small(bar, 1000);
+        EXPECT_EQ(small.Bar(), nullptr);
+        small.Progress(10, 25);
+        EXPECT_EQ(bar->currentMessage(), QString::fromStdString(DiffusionStatusText(10, 25)));
+        small.Finished();
+        EXPECT_EQ(bar->currentMessage(), QString());
+    }
+    TRemapProgress big(bar, 1200 * 1000);
+    ASSERT_NE(big.Bar(), nullptr);
+    big.Progress(500, 1000);
+    EXPECT_TRUE(big.Bar()->isVisible());
+    EXPECT_EQ(big.Bar()->value(), 500);
+    EXPECT_EQ(big.Bar()->maximum(), 1000);
+    big.Finished();
+    EXPECT_FALSE(big.Bar()->isVisible());
+    EXPECT_EQ(bar->currentMessage(), QString());
 }
 
 } // namespace

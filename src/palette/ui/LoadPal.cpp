@@ -1,10 +1,11 @@
 #include "palette/ui/LoadPal.h"
 
 #include "app/FormHelpers.h"
-#include "bitmap/BitmapFiles.h"
 #include "documents/CanvasDocument.h"
+#include "palette/PaletteFormats.h"
 #include "platform/FileNames.h"
 #include "platform/Registry.h"
+#include "plugins/SPIs.h"
 #include "plugins/ui/PicDialog.h"
 #include "widgets/DashBox.h"
 #include "widgets/DialEdit.h"
@@ -32,20 +33,10 @@ constexpr int PreviewCell = 10;
 constexpr QSize ButtonMinimum(89, 25);
 const QString SettingsKey = QStringLiteral("Load Palette");
 
-// The palette file's colours; entries the file does not hold are black.
-std::array<PaletteEntry, 256> ReadFilePalette(const QString& path) {
-    std::array<PackedColor, 256> colors{};
-    ReadPaletteFile(colors, FileNameBytes(path));
-    std::array<PaletteEntry, 256> entries{};
-    for (int i = 0; i < 256; ++i)
-        entries[i] = EntryOf(UnpackColor(colors[i]));
-    return entries;
-}
-
 QString ChooseWithCentredDialog(QWidget* owner, const QString& current) {
     TCenterOpenDialog dialog(owner);
     dialog.setWindowTitle(QStringLiteral("Palette Reading"));
-    dialog.setNameFilters(PaletteOpenFilters());
+    dialog.setNameFilters(PaletteOpenFilters(TSPIs::Instance()));
     dialog.setDefaultSuffix(QStringLiteral("act"));
     dialog.setFileMode(QFileDialog::ExistingFile);
     // Not resizable: it keeps the size it opens with.
@@ -59,8 +50,20 @@ QString ChooseWithCentredDialog(QWidget* owner, const QString& current) {
 
 } // namespace
 
-QStringList PaletteOpenFilters() {
-    return {QStringLiteral("Palette File (*.act)")};
+QStringList PaletteOpenFilters(const TSPIs* host) {
+    // The pictures' patterns are those of the picture open dialog's "All pictures" entry.
+    const QString all = TOpenPictureDialogEx::PictureFilters(host).value(0);
+    const qsizetype open = all.indexOf(QLatin1Char('(')), close = all.lastIndexOf(QLatin1Char(')'));
+    const QString pictures = open >= 0 && close > open ? all.mid(open + 1, close - open - 1)
+                                                       : QStringLiteral("*.bmp *.png");
+    const QString palettes = QStringLiteral("*.act *.gpl *.pal *.hex");
+    return {QStringLiteral("Palette File (*.act)"),
+            QStringLiteral("GIMP Palette (*.gpl)"),
+            QStringLiteral("JASC Palette (*.pal)"),
+            QStringLiteral("Hex Colour List (*.hex)"),
+            QStringLiteral("Palette of a Picture (%1)").arg(pictures),
+            QStringLiteral("All Palettes (%1 %2)").arg(palettes, pictures),
+            QStringLiteral("All Files (*)")};
 }
 
 TFormLoadPalette::TFormLoadPalette(QWidget* owner, const TCanvasDocument& document)
@@ -208,7 +211,8 @@ void TFormLoadPalette::SetFileName(const QString& path) {
     filePalette_ = {};
     if (!path.isEmpty()) {
         try {
-            filePalette_ = ReadFilePalette(path);
+            // Entries the file does not hold stay black.
+            filePalette_ = ReadPaletteFileAny(FileNameBytes(path), Importers).Entries;
         } catch (const std::exception& e) {
             // The preview shows black; the dialog stays open for another choice.
             filePalette_ = {};
@@ -224,12 +228,12 @@ void TFormLoadPalette::DashBox1Click() {
         SetFileName(chosen);
 }
 
-TLoadRemap TFormLoadPalette::Mode() const {
+TRemapMode TFormLoadPalette::Mode() const {
     if (radios_[4]->isChecked())
-        return TLoadRemap::Diffuse;
+        return TRemapMode::Diffuse;
     if (radios_[3]->isChecked())
-        return TLoadRemap::Nearest;
-    return TLoadRemap::KeepIndices;
+        return TRemapMode::Nearest;
+    return TRemapMode::Keep;
 }
 
 bool TFormLoadPalette::ExcludeSystemColors() const {

@@ -6,11 +6,13 @@
 // whoever opened it installs ResultPalette() with Mode(), ExcludeSystemColors() and KeepIndexZero()
 // after OK.
 #include "palette/LoadPalModel.h"
+#include "palette/Remap.h"
 
 #include <QDialog>
 
 #include <array>
 #include <functional>
+#include <vector>
 
 class QCheckBox;
 class QPushButton;
@@ -19,10 +21,12 @@ class QTabBar;
 
 namespace gf {
 
+class ImageImporter;
 class TCanvasDocument;
 class TDashBox;
 class TDialEdit;
 class TOpaquePaintBox;
+class TSPIs;
 
 class TFormLoadPalette : public QDialog {
     Q_OBJECT
@@ -33,6 +37,8 @@ public:
     // Asks for the palette file to read, starting at current; "" when cancelled. The centred
     // open dialog unless a test puts its own answer here.
     std::function<QString(QWidget* owner, const QString& current)> ChooseFile;
+    // The import plug-ins that read the palettes of pictures in other formats.
+    std::vector<ImageImporter*> Importers;
 
     // The palette file shown, and its colours (black where the file has none).
     const QString& FileName() const { return fileName_; }
@@ -41,8 +47,8 @@ public:
     // every entry black.
     void SetFileName(const QString& path);
 
-    // The choices: remap mode 0, 1, 2 and the two flags.
-    TLoadRemap Mode() const;
+    // The choices: remap mode 0, 1, 2 (as "LoadType" stores it) and the two flags.
+    TRemapMode Mode() const;
     bool ExcludeSystemColors() const;
     bool KeepIndexZero() const;
     TReadingPosition ReadingPosition() const;
@@ -90,7 +96,8 @@ private:
     QPushButton* cancel_ = nullptr;
 };
 
-// The open dialog's filter: every palette format the loader reads, the 768-byte file first.
-QStringList PaletteOpenFilters();
+// The open dialog's filters: every palette format the loader reads, the 768-byte file first,
+// pictures with the extensions of the import plug-ins known to host.
+QStringList PaletteOpenFilters(const TSPIs* host);
 
 } // namespace gf
