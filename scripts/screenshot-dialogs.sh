@@ -104,6 +104,8 @@ dialog about alt+h a
 dialog help-contents F1
 # The whole canvas into the drawing area (Transfer All), then its cells as an animation.
 dialog animate-cartoon F3 F2
+dialog palette-loader shift+l
+dialog palette-editor shift+e
 
 focus_main
 key alt+w c

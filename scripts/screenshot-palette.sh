@@ -77,7 +77,19 @@ focus_main
 key shift+e
 key Right Right Right
 key shift+Right shift+Right shift+Right shift+Right
-shoot palette-editor
+# The caret blinks: of a few pictures keep the one that shows it (the most black pixels).
+sleep 1
+best=-1
+for i in 1 2 3 4 5; do
+  /usr/bin/import -frame -window "$(xdotool getactivewindow)" "$work/editor$i.png"
+  black=$(/usr/bin/convert "$work/editor$i.png" -alpha off -fx "(r+g+b)==0" -format "%[fx:round(mean*w*h)]" info:)
+  if ((black > best)); then
+    best=$black
+    cp "$work/editor$i.png" "$out/palette-editor.png"
+  fi
+  sleep 0.07
+done
+echo "wrote $out/palette-editor.png"
 key Escape
 
 # The loader: the dashed file box opens the file dialog, where the path is typed.
