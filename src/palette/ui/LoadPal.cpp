@@ -34,11 +34,11 @@ const QString SettingsKey = QStringLiteral("Load Palette");
 
 // The palette file's colours; entries the file does not hold are black.
 std::array<PaletteEntry, 256> ReadFilePalette(const QString& path) {
-    std::array<PackedColor, 256> colors{};
+    std::array<RGBColor, 256> colors{};
     ReadPaletteFile(colors, FileNameBytes(path));
     std::array<PaletteEntry, 256> entries{};
     for (int i = 0; i < 256; ++i)
-        entries[i] = EntryOf(UnpackColor(colors[i]));
+        entries[i] = EntryOf(colors[i]);
     return entries;
 }
 
