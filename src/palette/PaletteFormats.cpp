@@ -321,33 +321,79 @@ TPaletteFileData PictureColors(const std::string& path,
 
 } // namespace
 
+TPaletteFileData ParseRiffPalette(std::span<const std::uint8_t> bytes, const std::string& name) {
+    auto u32 = [&](std::size_t at) {
+        return static_cast<std::uint32_t>(bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 |
+                                          static_cast<std::uint32_t>(bytes[at + 3]) << 24);
+    };
+    auto tag = [&](std::size_t at, std::string_view t) {
+        return at + 4 <= bytes.size() && std::equal(t.begin(), t.end(), bytes.begin() + at);
+    };
+    if (!tag(0, "RIFF") || !tag(8, "PAL "))
+        throw EPaletteFileError(name, 0, "not a RIFF palette");
+    // The chunks after the form type; the colours are in "data".
+    std::size_t at = 12;
+    while (at + 8 <= bytes.size()) {
+        const std::uint32_t size = u32(at + 4);
+        const std::size_t body = at + 8;
+        if (size > bytes.size() - body)
+            throw EPaletteFileError(name, 0, "a chunk runs past the end of the file");
+        if (tag(at, "data")) {
+            if (size < 4)
+                throw EPaletteFileError(name, 0, "the colour chunk is too small");
+            const int count = bytes[body + 2] | bytes[body + 3] << 8;
+            if (count > 256)
+                throw EPaletteFileError(name, 0, "more than 256 colours");
+            if (4 + 4 * static_cast<std::size_t>(count) > size)
+                throw EPaletteFileError(name, 0, "the colour chunk is shorter than its colours");
+            TPaletteFileData data;
+            for (int i = 0; i < count; ++i) {
+                const std::size_t e = body + 4 + 4 * static_cast<std::size_t>(i);
+                data.Entries[static_cast<std::size_t>(i)] = {bytes[e], bytes[e + 1], bytes[e + 2],
+                                                             0};
+            }
+            data.Count = count;
+            return data;
+        }
+        at = body + size + (size & 1);
+    }
+    throw EPaletteFileError(name, 0, "no colour chunk");
+}
+
+namespace {
+
+bool HasTextHeader(const std::string& start) {
+    for (std::string_view header : {GimpHeader, JascHeader})
+        if (StartsWith(start, header) || StartsWith(start, "\xEF\xBB\xBF" + std::string(header)))
+            return true;
+    return false;
+}
+
+TPaletteFileData ReadTextPalette(const std::string& path, TPaletteFormat format) {
+    const std::vector<std::uint8_t> bytes = ReadHead(path, MaxTextPaletteSize + 1);
+    if (bytes.size() > MaxTextPaletteSize)
+        throw EPaletteFileError(path, 0, "larger than a palette file can be");
+    return ParseTextPalette(TextOf(bytes), format, path);
+}
+
+} // namespace
+
 TPaletteFileData ReadPaletteFileAny(const std::string& path,
                                     const std::vector<ImageImporter*>& importers) {
     const TPaletteFormat format = PaletteFormatForName(path, false);
-    switch (format) {
-    case TPaletteFormat::Act:
+    if (format == TPaletteFormat::Act)
         return ParseActPalette(ReadHead(path, 768));
-    case TPaletteFormat::Gimp:
-    case TPaletteFormat::Jasc:
-    case TPaletteFormat::Hex: {
-        const std::vector<std::uint8_t> bytes = ReadHead(path, MaxTextPaletteSize + 1);
-        if (bytes.size() > MaxTextPaletteSize)
-            throw EPaletteFileError(path, 0, "larger than a palette file can be");
-        return ParseTextPalette(TextOf(bytes), format, path);
+    const std::string start = TextOf(ReadHead(path, 16));
+    if (HasTextHeader(start) || format == TPaletteFormat::Gimp || format == TPaletteFormat::Hex)
+        return ReadTextPalette(path,
+                               format == TPaletteFormat::Image ? TPaletteFormat::Gimp : format);
+    if (format == TPaletteFormat::Jasc) {
+        // ".pal" also names RIFF palettes and plain 768-byte palette files.
+        if (StartsWith(start, "RIFF"))
+            return ParseRiffPalette(ReadHead(path, 16 + 8 + 4 + 4 * 256 + 4096), path);
+        return ParseActPalette(ReadHead(path, 768));
     }
-    case TPaletteFormat::Image:
-        break;
-    }
-    // Another name: a text palette by its header, a picture, or else 768 bytes.
-    const std::vector<std::uint8_t> head = ReadHead(path, 16);
-    const std::string start = TextOf(head);
-    for (std::string_view header : {GimpHeader, JascHeader})
-        if (StartsWith(start, header) || StartsWith(start, "\xEF\xBB\xBF" + std::string(header))) {
-            const std::vector<std::uint8_t> bytes = ReadHead(path, MaxTextPaletteSize + 1);
-            if (bytes.size() > MaxTextPaletteSize)
-                throw EPaletteFileError(path, 0, "larger than a palette file can be");
-            return ParseTextPalette(TextOf(bytes), TPaletteFormat::Gimp, path);
-        }
+    // Another name: a picture, or else a 768-byte palette file.
     if (IsPictureName(path))
         return PictureColors(path, importers);
     try {

@@ -5,6 +5,8 @@
 // - GIMP palettes (".gpl"): "GIMP Palette", optional "Name:" and "Columns:" lines, "#" comments,
 //   then up to 256 lines "red green blue [name]";
 // - JASC palettes (".pal"): "JASC-PAL", "0100", the count, then that many lines "red green blue";
+//   ".pal" also names RIFF palettes ("RIFF", "PAL ", a "data" chunk of version, count and
+//   red, green, blue, flags records), which are read too, and plain 768-byte files;
 // - hex lists (".hex"): one "rrggbb" a line;
 // - any picture the editor opens (BMP, PNG, plug-in formats): its colour table.
 // A palette read from a file always has 256 entries: those the file does not give are black.
@@ -54,6 +56,7 @@ TPaletteFileData ParseActPalette(std::span<const std::uint8_t> bytes);
 TPaletteFileData ParseGimpPalette(std::string_view text, const std::string& name);
 TPaletteFileData ParseJascPalette(std::string_view text, const std::string& name);
 TPaletteFileData ParseHexPalette(std::string_view text, const std::string& name);
+TPaletteFileData ParseRiffPalette(std::span<const std::uint8_t> bytes, const std::string& name);
 // The text formats by their header ("GIMP Palette", "JASC-PAL"), else format's own parser.
 TPaletteFileData ParseTextPalette(std::string_view text, TPaletteFormat format,
                                   const std::string& name);

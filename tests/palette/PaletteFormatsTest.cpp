@@ -188,6 +188,21 @@ TEST(PaletteFormatsTest, TheFormatComesFromTheHeaderBeforeTheName) {
     const TPaletteFileData raw = ReadPaletteFileAny(dir.File("raw.bin"));
     EXPECT_EQ(raw.Count, 2);
     EXPECT_EQ(raw.Entries[1], (PaletteEntry{40, 50, 60, 0}));
+    // ".pal" without the JASC header: a RIFF palette, or else 768 bytes.
+    std::vector<std::uint8_t> riff = Bytes(std::string("RIFF\x18\0\0\0PAL data\x0c\0\0\0", 20));
+    for (int v : {0x00, 0x03, 2, 0, 1, 2, 3, 0, 250, 251, 252, 4})
+        riff.push_back(static_cast<std::uint8_t>(v));
+    WriteFileBytes(dir.File("riff.pal"), riff);
+    const TPaletteFileData fromRiff = ReadPaletteFileAny(dir.File("riff.pal"));
+    EXPECT_EQ(fromRiff.Count, 2);
+    EXPECT_EQ(fromRiff.Entries[1], (PaletteEntry{250, 251, 252, 0}));
+    riff[22] = 3; // three colours announced, two there
+    WriteFileBytes(dir.File("short-riff.pal"), riff);
+    EXPECT_THROW(ReadPaletteFileAny(dir.File("short-riff.pal")), EPaletteFileError);
+    riff[16] = 0xFF; // the colour chunk claims more than the file holds
+    EXPECT_THROW(ParseRiffPalette(riff, "x"), EPaletteFileError);
+    WriteFileBytes(dir.File("raw.pal"), std::vector<std::uint8_t>(768, 7));
+    EXPECT_EQ(ReadPaletteFileAny(dir.File("raw.pal")).Entries[255], (PaletteEntry{7, 7, 7, 0}));
     // Too big to be a text palette.
     WriteFileBytes(dir.File("huge.hex"), std::vector<std::uint8_t>(MaxTextPaletteSize + 1, '\n'));
     EXPECT_THROW(ReadPaletteFileAny(dir.File("huge.hex")), EPaletteFileError);
