@@ -12,16 +12,7 @@ cd "$(dirname "$0")/.."
 out=${1:-docs/screenshots}
 build=${BUILD:-build}
 number=${DISPLAY_NUMBER:-23}
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-    kill "${pids[i]}" 2>/dev/null || true
-    wait "${pids[i]}" 2>/dev/null || true
-  done
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source scripts/x-session.sh
 
 /usr/bin/python3 scripts/make-samples.py "$work"
 # A palette to load: sixteen ramps of warm and cool colours, as artists exchange them.
@@ -36,18 +27,7 @@ for ramp in range(16):
 open(sys.argv[1], "w").write("\n".join(lines) + "\n")
 EOF
 
-if [[ -e /tmp/.X$number-lock ]]; then
-  echo "screenshot-palette: display :$number is taken; set DISPLAY_NUMBER" >&2
-  exit 1
-fi
-Xvfb ":$number" -screen 0 1280x1024x24 -dpi 96 -nolisten tcp >/dev/null 2>&1 &
-pids+=($!)
-export DISPLAY=":$number" XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime"
-for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
-mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
-openbox >/dev/null 2>&1 &
-pids+=($!)
-sleep 1
+start_x_session "$number" screenshot-palette
 
 "$build"/glyphforge "$work/heroes.bmp" 2>"$work/editor.log" &
 pids+=($!)

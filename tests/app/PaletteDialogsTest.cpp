@@ -589,8 +589,9 @@ TEST_F(PaletteCommandsTest, LoaderAppliesEachModeAndUndoRestoresPaletteAndPixels
                 expected.Row(y)[x] = static_cast<std::uint8_t>(before.Pixels[y][x]);
         RemapToPalette(expected, greys, before.Palette.Entries, mode, false, true);
         EXPECT_EQ(BitmapRows(doc->Doc.Image), BitmapRows(expected));
-        if (mode != TRemapMode::Keep)
+        if (mode != TRemapMode::Keep) {
             EXPECT_NE(BitmapRows(doc->Doc.Image), before.Pixels);
+        }
         Run(Command::EditUndo);
         EXPECT_EQ(Take(), before);
     }
