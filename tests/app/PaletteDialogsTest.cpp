@@ -515,6 +515,9 @@ TEST_F(PaletteCommandsTest, EditorOkRemapsToThePackedColoursAndUndoBringsAllBack
     const Snapshot before = Take();
     form->Session().SetDrawColor(0);
     form->Session().SetDrawColorActive(true);
+    // Pixels floating in the drawing area are stamped down before the picture moves.
+    form->Session().PlaceSelection({1, 1}, MakeBitmap({{5, 5}, {5, 200}}));
+    ASSERT_TRUE(form->Session().Cell().IsFloating());
     OnNextModal<TFormEditPalette>([](TFormEditPalette& d) {
         QTest::mouseClick(d.Button(6), Qt::LeftButton); // Un-use color deletion
         QTest::mouseClick(d.ButtonOk(), Qt::LeftButton);
@@ -529,6 +532,7 @@ TEST_F(PaletteCommandsTest, EditorOkRemapsToThePackedColoursAndUndoBringsAllBack
         for (int x = 0; x < 16; ++x)
             ASSERT_EQ(doc->Doc.Image.Row(y)[x], before.Pixels[y][x] == 5 ? 0 : 1) << x << "," << y;
     EXPECT_TRUE(doc->Doc.Modified);
+    EXPECT_FALSE(form->Session().Cell().IsFloating());
     // The sliders show the drawing colour's new entry without being told.
     EXPECT_EQ(form->ToolPanel()->SliderPositions(),
               SliderPositions(ColorOf(p[0]), form->DrawArea()->Model.ColorModel));
