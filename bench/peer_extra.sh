@@ -24,3 +24,7 @@ anim_cells=()
 for k in $(seq 0 63); do anim_cells+=("$((k % 16)),$((k / 16)):100"); done
 bench_cmd gif.write-anim "glyphforge-cli frames --gif (read+cut+write)" "$((64 * 256 * 256))" \
     "$GF_BUILD/glyphforge-cli" frames "$IN_SPRITE8_BMP" --cell 256x256 --gif "$OUT_DIR/gf_frames.gif" "${anim_cells[@]}"
+# The drawing area's transforms on the 4096 x 4096 sheet (stretch: pixels = the 8192 x 8192 output).
+bench_cmd_self rotate.90 "Glyphforge RotateRight90" "$PIXELS" "$ops" rotate.90 "$IN_SPRITE8_BMP" "$OUT_DIR"
+bench_cmd_self rotate.free30 "Glyphforge RotateFree" "$PIXELS" "$ops" rotate.free30 "$IN_SPRITE8_BMP" "$OUT_DIR"
+bench_cmd_self stretch.x2 "Glyphforge StretchBitmap" "$((4 * PIXELS))" "$ops" stretch.x2 "$IN_SPRITE8_BMP" "$OUT_DIR"
