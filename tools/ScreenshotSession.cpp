@@ -12,6 +12,7 @@
 #include "palette/ui/UPaletteArea.h"
 #include "toolpanel/ui/UIntegrator.h"
 #include "widgets/MdiArea.h"
+#include "widgets/MenuButton.h"
 #include "widgets/OpaquePaintBox.h"
 
 #include <QAction>
