@@ -82,11 +82,12 @@ int main(int argc, char** argv) {
         // moved and turned a quarter: it floats in its frame.
         form.Action(Command::PaletteTransparent)->setChecked(true);
         form.TransparentEffectChosen();
+        form.Session().SetDrawColor(15); // the lightest red
         QFont font(QStringLiteral("DejaVu Sans"));
-        font.setPixelSize(11);
+        font.setPixelSize(9);
         font.setBold(true);
         area.DrawText(RasterTextMask(font, {QStringLiteral("HERO")}));
-        area.Session().MoveSelection(1, 19);
+        area.Session().MoveSelection(2, 21);
         area.CommitSelection();
         QTest::mouseClick(form.ToolPanel()->ToolButton(1), Qt::LeftButton);
         auto corner = [&](int x, int y) {

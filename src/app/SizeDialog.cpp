@@ -55,6 +55,16 @@ void TSizeDialog::FixSize() {
 void TSizeDialog::showEvent(QShowEvent* event) {
     FixSize();
     QDialog::showEvent(event);
+    // The first field starts with the focus and its text selected, so typing replaces it (the
+    // buttons were made before the fields and would come first otherwise).
+    QWidget* panel = fields_->parentWidget();
+    for (QWidget* w : panel->findChildren<QWidget*>()) {
+        if (w->isVisibleTo(this) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) &&
+            !qobject_cast<QGroupBox*>(w)) {
+            w->setFocus(Qt::TabFocusReason);
+            break;
+        }
+    }
 }
 
 std::pair<TDialEdit*, TDialEdit*> TSizeDialog::AddWidthHeight(int row, int minValue, int maxValue) {

@@ -246,6 +246,19 @@ TEST_F(TransformTextTest, StretchDialogStartsWithTheSizeAndStretches) {
     EXPECT_EQ(Area().Image.Width(), 32); // the cell below keeps its size
 }
 
+// The first field has the focus with its text selected: typing a number and Enter is enough.
+TEST_F(TransformTextTest, TypingIntoAFreshDialogReplacesTheFirstField) {
+    OpenAndTake();
+    OnNextModal<TFormStretch>([](TFormStretch& d) {
+        EXPECT_EQ(d.focusWidget(), d.DialEdit1());
+        QTest::keyClicks(d.focusWidget(), QStringLiteral("48"));
+        QTest::keyClick(d.focusWidget(), Qt::Key_Return);
+    });
+    Click(12);
+    EXPECT_EQ(Area().Image.Width(), 48);
+    EXPECT_EQ(Area().Image.Height(), 32);
+}
+
 // ---------------------------------------------------------------- text
 
 QFont PixelFont(int pixels, bool italic = false) {
