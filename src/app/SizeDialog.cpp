@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <tuple>
+
 namespace gf {
 
 TSizeDialog::TSizeDialog(QWidget* owner, const QString& caption, QSize clientSize)
@@ -24,23 +26,11 @@ TSizeDialog::TSizeDialog(QWidget* owner, const QString& caption, QSize clientSiz
     panel->setFrameShape(QFrame::StyledPanel);
     fields_ = new QGridLayout(panel);
     layout->addWidget(panel, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    ok_ = new QPushButton(QStringLiteral("&Ok"), this);
-    ok_->setObjectName(QStringLiteral("ButtonOk"));
-    ok_->setMinimumSize(89, 25);
-    ok_->setDefault(true);
-    cancel_ = new QPushButton(QStringLiteral("Cancel"), this);
-    cancel_->setObjectName(QStringLiteral("ButtonCancel"));
-    cancel_->setMinimumSize(89, 25);
-    buttons->addWidget(ok_);
-    buttons->addWidget(cancel_);
-    layout->addLayout(buttons);
+    std::tie(ok_, cancel_) = AddOkCancelRow(*this, *layout);
     connect(ok_, &QPushButton::clicked, this, [this] {
         if (ButtonOkClick())
             accept();
     });
-    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
     UseFixedDialogFrame(*this);
     captionSize_ = QSize(minimumWidth(), 0);
     FixSize();

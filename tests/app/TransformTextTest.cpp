@@ -35,15 +35,6 @@ IndexedBitmap Numbered(int w, int h) {
     return b;
 }
 
-bool SamePixels(const IndexedBitmap& a, const IndexedBitmap& b) {
-    if (a.Width() != b.Width() || a.Height() != b.Height())
-        return false;
-    for (int y = 0; y < a.Height(); ++y)
-        if (!std::equal(a.Row(y), a.Row(y) + a.Width(), b.Row(y)))
-            return false;
-    return true;
-}
-
 // Types text into a dial edit as a user would: select all, type, leave.
 void TypeInto(TDialEdit* edit, const QString& text) {
     edit->setFocus();

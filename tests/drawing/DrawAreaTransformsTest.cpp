@@ -20,16 +20,6 @@ IndexedBitmap Numbered(int w, int h, int start = 1) {
     return b;
 }
 
-bool SamePixels(const IndexedBitmap& a, const IndexedBitmap& b) {
-    if (a.Width() != b.Width() || a.Height() != b.Height())
-        return false;
-    for (int y = 0; y < a.Height(); ++y)
-        for (int x = 0; x < a.Width(); ++x)
-            if (a.Row(y)[x] != b.Row(y)[x])
-                return false;
-    return true;
-}
-
 class DrawAreaTransforms : public DrawAreaTest {
 protected:
     void SetUp() override {

@@ -1,5 +1,6 @@
 #include "drawing/ui/InputText.h"
 
+#include "app/FormHelpers.h"
 #include "drawing/ui/TextRaster.h"
 #include "platform/Registry.h"
 #include "widgets/DialEdit.h"
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <tuple>
 
 namespace gf {
 
@@ -25,6 +27,16 @@ namespace {
 constexpr int MinTextSize = 8;
 constexpr int MaxTextSize = 64;
 constexpr int ScreenDpi = 96;
+
+// The four style values of the settings, in the order they are kept.
+struct TStyleValue {
+    const char* Name;
+    void (QFont::*Set)(bool);
+};
+const TStyleValue StyleValues[4] = {{"FontBold", &QFont::setBold},
+                                    {"FontItalic", &QFont::setItalic},
+                                    {"FontUnderLine", &QFont::setUnderline},
+                                    {"FontStrikeOut", &QFont::setStrikeOut}};
 
 // Rounds a x b / c to the nearest integer, halves away from zero.
 int MulDiv(int a, int b, int c) {
@@ -89,18 +101,7 @@ TFormInputText::TFormInputText(QWidget* owner) : QDialog(owner) {
     (new QVBoxLayout(textGroup))->addWidget(memo_);
     layout->addWidget(textGroup, 1);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    ok_ = new QPushButton(QStringLiteral("&Ok"), this);
-    ok_->setObjectName(QStringLiteral("ButtonOk"));
-    ok_->setMinimumSize(89, 25);
-    ok_->setDefault(true);
-    cancel_ = new QPushButton(QStringLiteral("Cancel"), this);
-    cancel_->setObjectName(QStringLiteral("ButtonCancel"));
-    cancel_->setMinimumSize(89, 25);
-    buttons->addWidget(ok_);
-    buttons->addWidget(cancel_);
-    layout->addLayout(buttons);
+    std::tie(ok_, cancel_) = AddOkCancelRow(*this, *layout);
 
     // FormCreate: the fonts, the saved font, and the controls showing it.
     QFont font(QStringLiteral("Arial"));
@@ -129,28 +130,13 @@ TFormInputText::TFormInputText(QWidget* owner) : QDialog(owner) {
         f.setPixelSize(std::clamp(value, MinTextSize, MaxTextSize));
         SetMemoFont(f);
     });
-    for (int i = 0; i < 4; ++i)
-        connect(styles_[static_cast<std::size_t>(i)], &QCheckBox::toggled, this,
-                [this, i](bool on) {
-                    QFont f = MemoFont();
-                    switch (i) {
-                    case 0:
-                        f.setBold(on);
-                        break;
-                    case 1:
-                        f.setItalic(on);
-                        break;
-                    case 2:
-                        f.setUnderline(on);
-                        break;
-                    default:
-                        f.setStrikeOut(on);
-                        break;
-                    }
-                    SetMemoFont(f);
-                });
+    for (std::size_t i = 0; i < styles_.size(); ++i)
+        connect(styles_[i], &QCheckBox::toggled, this, [this, i](bool on) {
+            QFont f = MemoFont();
+            (f.*StyleValues[i].Set)(on);
+            SetMemoFont(f);
+        });
     connect(ok_, &QPushButton::clicked, this, [this] { ButtonOkClick(); });
-    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 QFont TFormInputText::MemoFont() const {
@@ -212,23 +198,13 @@ void TFormInputText::LoadFontSettings() {
     f.setUnderline(false);
     f.setStrikeOut(false);
     SetMemoFont(f);
-    bool on = false;
-    if (!reader.Bool(QStringLiteral("FontBold"), on))
-        return;
-    f.setBold(on);
-    SetMemoFont(f);
-    if (!reader.Bool(QStringLiteral("FontItalic"), on))
-        return;
-    f.setItalic(on);
-    SetMemoFont(f);
-    if (!reader.Bool(QStringLiteral("FontUnderLine"), on))
-        return;
-    f.setUnderline(on);
-    SetMemoFont(f);
-    if (!reader.Bool(QStringLiteral("FontStrikeOut"), on))
-        return;
-    f.setStrikeOut(on);
-    SetMemoFont(f);
+    for (const auto& [name, set] : StyleValues) {
+        bool on = false;
+        if (!reader.Bool(QString::fromUtf8(name), on))
+            return;
+        (f.*set)(on);
+        SetMemoFont(f);
+    }
 }
 
 void TFormInputText::SaveFontSettings() const {
