@@ -11,6 +11,7 @@
 #include <numbers>
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
 namespace gf {
 
@@ -65,6 +66,9 @@ namespace {
 // tile is only 8 rows high: rows of a power-of-two stride all fall into the same cache set, and a
 // taller tile would evict its own rows.
 constexpr int QuarterTurnTile = 8;
+// Free rotation writes tiles of this many rows by columns.
+constexpr std::int64_t FreeTurnTileHeight = 64;
+constexpr std::int64_t FreeTurnTileWidth = 64;
 
 // The old picture moves aside (no copy) and the bitmap becomes height x width with the same
 // colour table.
@@ -154,6 +158,9 @@ void RotateFree(IndexedBitmap& bitmap, int angle, ColorIndex fill) {
     const auto uh = static_cast<std::uint32_t>(h);
     const std::uint8_t* const source = old.Row(0);
     const std::size_t stride = old.Stride();
+    // Each row starts from one floating-point evaluation at xmin; its steps are then exact
+    // integer additions, so a row may be taken up at any x with start + (x - xmin) x step.
+    std::vector<std::uint32_t> rowU(static_cast<std::size_t>(h)), rowV(rowU.size());
     for (std::int64_t y = 0; y < h; ++y) {
         std::uint8_t* dst = bitmap.Row(static_cast<int>(y));
         if (y < ymin || y >= ymax) {
@@ -162,14 +169,30 @@ void RotateFree(IndexedBitmap& bitmap, int angle, ColorIndex fill) {
         }
         std::memset(dst, fill, Bytes(static_cast<int>(xmin)));
         std::memset(dst + xmax, fill, Bytes(static_cast<int>(w - xmax)));
-        auto u = static_cast<std::uint32_t>(trunc(((xmin - cx) * c + (y - cy) * s + cx) * 65536));
-        auto v = static_cast<std::uint32_t>(trunc((-(xmin - cx) * s + (y - cy) * c + cy) * 65536));
-        for (std::int64_t x = xmin; x < xmax; ++x) {
-            const std::uint32_t column = u >> 16;
-            const std::uint32_t row = v >> 16;
-            dst[x] = column < uw && row < uh ? source[row * stride + column] : fill;
-            u += du;
-            v += dv;
+        rowU[static_cast<std::size_t>(y)] =
+            static_cast<std::uint32_t>(trunc(((xmin - cx) * c + (y - cy) * s + cx) * 65536));
+        rowV[static_cast<std::size_t>(y)] =
+            static_cast<std::uint32_t>(trunc((-(xmin - cx) * s + (y - cy) * c + cy) * 65536));
+    }
+    // Tile by tile: the source pixels a tile reads lie close together and stay in the cache
+    // (a whole row of a large picture crosses thousands of source rows).
+    for (std::int64_t ty = ymin; ty < ymax; ty += FreeTurnTileHeight) {
+        const std::int64_t tyEnd = std::min(ymax, ty + FreeTurnTileHeight);
+        for (std::int64_t tx = xmin; tx < xmax; tx += FreeTurnTileWidth) {
+            const std::int64_t txEnd = std::min(xmax, tx + FreeTurnTileWidth);
+            const auto skip = static_cast<std::uint32_t>(tx - xmin);
+            for (std::int64_t y = ty; y < tyEnd; ++y) {
+                std::uint8_t* dst = bitmap.Row(static_cast<int>(y));
+                std::uint32_t u = rowU[static_cast<std::size_t>(y)] + skip * du;
+                std::uint32_t v = rowV[static_cast<std::size_t>(y)] + skip * dv;
+                for (std::int64_t x = tx; x < txEnd; ++x) {
+                    const std::uint32_t column = u >> 16;
+                    const std::uint32_t row = v >> 16;
+                    dst[x] = column < uw && row < uh ? source[row * stride + column] : fill;
+                    u += du;
+                    v += dv;
+                }
+            }
         }
     }
 }
@@ -218,8 +241,10 @@ void StretchBitmap(IndexedBitmap& bitmap, int newWidth, int newHeight) {
     detail::RequireEightBit(bitmap, "StretchBitmap");
     if (newWidth < 0 || newHeight < 0)
         throw std::invalid_argument("StretchBitmap: negative size");
-    const IndexedBitmap old = bitmap;
-    bitmap.SetSize(newWidth, newHeight);
+    // The old picture moves aside; the new one is allocated cleared.
+    const IndexedBitmap old = std::move(bitmap);
+    bitmap = IndexedBitmap(newWidth, newHeight);
+    bitmap.ColorTable() = old.ColorTable();
     if (old.Empty()) {
         // Nothing to scale: the new pixels still get a defined value.
         FillBitmap(bitmap, 0);
