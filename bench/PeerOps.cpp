@@ -1,14 +1,17 @@
 // Times one operation in-process and prints "BENCH_MS=<ms>" per run, so the figures sit beside
 // the peers' in one report (shared/bench/peers.sh --extra bench/peer_extra.sh).
-//   PeerOps OP INPUT OUTDIR [RUNS]
+//   PeerOps OP INPUT OUTDIR [RUNS [PALETTE]]
 // OP: bmp8.read bmp8.write bmp8.save bmp24.read bmp24.write bmp8rle.read png8.read png8.write
 //     quant256.nodither quant256.high gif.write-anim gif.read pcx.read tga.read rotate.90
 //     rotate.free30 stretch.x2
+//     remap.fs remap.nodither (INPUT onto the palette file PALETTE: error diffusion, nearest)
 #include "animation/FrameExport.h"
 #include "bitmap/IndexedBitmap.h"
 #include "bitmap/Transforms.h"
 #include "formats/DvDIB.h"
 #include "formats/ZentilPng.h"
+#include "palette/PaletteFormats.h"
+#include "palette/Remap.h"
 #include "plugins/SPIDvDIB.h"
 #include "plugins/SPIs.h"
 
@@ -16,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <stdexcept>
 #include <string>
 
 using namespace gf;
@@ -49,7 +53,7 @@ void WriteFile(const TDvDIB& dib, const std::string& path) {
 
 int main(int argc, char** argv) {
     if (argc < 4) {
-        std::fprintf(stderr, "usage: PeerOps OP INPUT OUTDIR [RUNS]\n");
+        std::fprintf(stderr, "usage: PeerOps OP INPUT OUTDIR [RUNS [PALETTE]]\n");
         return 2;
     }
     const std::string op = argv[1], in = argv[2], outDir = argv[3];
@@ -146,6 +150,24 @@ int main(int argc, char** argv) {
                     else
                         StretchBitmap(work, 2 * sheet.Width(), 2 * sheet.Height());
                 });
+        } else if (op == "remap.fs" || op == "remap.nodither") {
+            // The picture as the editor holds it, and the palette as the loader reads it; a
+            // fresh copy of the pixels before each run, so the run itself only remaps.
+            if (argc < 6)
+                throw std::invalid_argument(op + " needs RUNS and PALETTE");
+            TDvDIB dib;
+            dib.LoadFromFile(in);
+            IndexedBitmap source;
+            dib.AssignTo(source);
+            PaletteEntries old{};
+            for (std::size_t i = 0; i < 256; ++i)
+                old[i] = ToPaletteEntry(source.ColorTable()[i]);
+            const PaletteEntries target = ReadPaletteFileAny(argv[5]).Entries;
+            const TRemapMode mode = op == "remap.fs" ? TRemapMode::Diffuse : TRemapMode::Nearest;
+            IndexedBitmap work;
+            Measure(
+                runs, [&] { work = source; },
+                [&] { RemapToPalette(work, target, old, mode, false, false); });
         } else {
             std::fprintf(stderr, "unknown operation %s\n", op.c_str());
             return 2;

@@ -24,6 +24,10 @@ anim_cells=()
 for k in $(seq 0 63); do anim_cells+=("$((k % 16)),$((k / 16)):100"); done
 bench_cmd gif.write-anim "glyphforge-cli frames --gif (read+cut+write)" "$((64 * 256 * 256))" \
     "$GF_BUILD/glyphforge-cli" frames "$IN_SPRITE8_BMP" --cell 256x256 --gif "$OUT_DIR/gf_frames.gif" "${anim_cells[@]}"
+# Installing the bench's target palette over the sprite: error diffusion (mode 2) beside Pillow's
+# Floyd-Steinberg quantize, and the nearest-colour remap (mode 1) beside its undithered one.
+bench_cmd_self remap.fs "Glyphforge DiffuseRemap" "$PIXELS" "$ops" remap.fs "$IN_SPRITE8_BMP" "$OUT_DIR" 5 "$IN_TARGET_PAL"
+bench_cmd_self remap.nodither "Glyphforge nearest remap" "$PIXELS" "$ops" remap.nodither "$IN_SPRITE8_BMP" "$OUT_DIR" 5 "$IN_TARGET_PAL"
 # The drawing area's transforms on the 4096 x 4096 sheet (stretch: pixels = the 8192 x 8192 output).
 bench_cmd_self rotate.90 "Glyphforge RotateRight90" "$PIXELS" "$ops" rotate.90 "$IN_SPRITE8_BMP" "$OUT_DIR"
 bench_cmd_self rotate.free30 "Glyphforge RotateFree" "$PIXELS" "$ops" rotate.free30 "$IN_SPRITE8_BMP" "$OUT_DIR"

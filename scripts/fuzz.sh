@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer harnesses with clang, ASan and UBSan, and runs one of them.
-#   bash scripts/fuzz.sh HARNESS [SECONDS]    HARNESS: bmp packed_dib rle png palette spi_blocks
+#   bash scripts/fuzz.sh HARNESS [SECONDS]    HARNESS: bmp packed_dib rle png palette palette_text spi_blocks
 #                                               spi_gif spi_pcx spi_tga spi_ilbm
 set -euo pipefail
 cd "$(dirname "$0")/.."
-name=${1:?harness: bmp, packed_dib, rle, png, palette, spi_blocks, spi_gif, spi_pcx, spi_tga or spi_ilbm}
+name=${1:?harness: bmp, packed_dib, rle, png, palette, palette_text, spi_blocks, spi_gif, spi_pcx, spi_tga or spi_ilbm}
 seconds=${2:-300}
 CC=clang CXX=clang++ cmake -S . -B fuzz-build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGF_FUZZ=ON \
   -DCMAKE_C_FLAGS="-fsanitize=address,undefined -fsanitize=fuzzer-no-link" \

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <cstring>
 #include <stdexcept>
 
 namespace gf {
@@ -46,7 +47,17 @@ void RemapPixels(IndexedBitmap& bitmap, const RemapTable& table) {
     const int w = bitmap.Width();
     for (int y = 0; y < bitmap.Height(); ++y) {
         std::uint8_t* row = bitmap.Row(y);
-        for (int x = 0; x < w; ++x)
+        int x = 0;
+        // Eight pixels a step: one load and one store instead of eight of each.
+        for (; x + 8 <= w; x += 8) {
+            std::uint64_t v;
+            std::memcpy(&v, row + x, sizeof v);
+            std::uint64_t out = 0;
+            for (int i = 0; i < 8; ++i)
+                out |= std::uint64_t{table[v >> (8 * i) & 0xFF]} << (8 * i);
+            std::memcpy(row + x, &out, sizeof out);
+        }
+        for (; x < w; ++x)
             row[x] = table[row[x]];
     }
 }

@@ -1,10 +1,11 @@
 // glyphforge-cli: batch conversion for asset pipelines, on the same reading and writing code as
 // the editor's file commands.
 #include "cli/Frames.h"
+#include "cli/Remap.h"
 #include "formats/Exceptions.h"
 #include "formats/ImageIO.h"
 #include "formats/Utf8.h"
-#include "palette/PaletteFile.h"
+#include "palette/PaletteFormats.h"
 #include "plugins/SPIDvDIB.h"
 #include "plugins/SPIs.h"
 
@@ -48,7 +49,19 @@ Commands:
                            any other name a BMP, 4-bit when --16 is given or IN is a 16-colour
                            image (colours above 15 are mapped to the nearest of the first 16),
                            otherwise 8-bit. True-colour input is reduced to 256 colours.
-  palette IN OUT.act       write the palette of IN as a 768-byte palette file
+  palette IN OUT           write the palette of IN as a palette file, chosen by OUT's
+                           extension: .gpl a GIMP palette, .pal a JASC palette, .hex a list
+                           of rrggbb lines, anything else (.act) a 768-byte palette file
+  remap [--mode keep|nearest|diffuse] [--exclude-system] [--keep-zero] PALETTE IN OUT
+                           read IN, give it every entry of the palette in PALETTE (a palette
+                           file of any of the formats above, or a picture: its palette; entries
+                           a file lacks are black) and write OUT as convert does. --mode keep
+                           leaves every pixel index as it is; nearest (the default) moves each
+                           pixel to the new entry nearest to its old colour; diffuse reproduces
+                           the old colours with error diffusion. --exclude-system keeps pixels
+                           off entries 0-9 and 246-255, --keep-zero leaves pixels of index 0
+                           alone and maps no other pixel to 0. A 16-colour IN gives a 4-bit BMP
+                           only while every pixel stays among the first 16 entries.
   plugins                  list the loaded plug-ins: file, version, name, patterns
 
 Plug-ins are searched in the folders of GLYPHFORGE_PLUGIN_PATH (colon-separated, absolute),
@@ -181,7 +194,7 @@ int Convert(const std::vector<std::string>& args) {
 
 int Palette(const std::vector<std::string>& args) {
     if (args.size() != 2)
-        return Usage("palette needs IN and OUT.act");
+        return Usage("palette needs IN and OUT");
     gf::LoadedImage image;
     try {
         image = gf::ReadImageFile(args[0], Importers());
@@ -193,7 +206,7 @@ int Palette(const std::vector<std::string>& args) {
     for (std::size_t i = 0; i < entries.size(); ++i)
         entries[i] = gf::ToPaletteEntry(image.Bitmap.ColorTable()[i]);
     try {
-        gf::SavePaletteFile(entries, args[1]);
+        gf::WritePaletteFile(entries, args[1], gf::PaletteFormatForName(args[1], true));
     } catch (const std::exception& e) {
         Fail(args[1], e);
         return 1;
@@ -243,6 +256,8 @@ int main(int argc, char** argv) {
         return Palette(rest);
     if (command == "plugins")
         return ListPlugins(rest);
+    if (command == "remap")
+        return gf::RemapCommand(rest, Importers());
     if (command == "frames")
         return gf::FramesCommand(rest, Importers());
     return Usage("unknown command '" + command + "'");

@@ -58,8 +58,13 @@ TDrawAreaModel::TDrawAreaModel(IDrawAreaHost& host, TEditorSession& session)
     ZoomMemory.fill({-1, -1});
     tonePattern_ = MakeTonePattern(tone_, toneShift_);
     subscription_ = session_.Subscribe([this](const TSessionEvent& event) {
-        if (const auto* change = std::get_if<TSelectionChanged>(&event))
+        if (const auto* change = std::get_if<TSelectionChanged>(&event)) {
             SelectionChanged(*change);
+        } else if (std::holds_alternative<TCellReplaced>(event)) {
+            LayoutPaintBox();
+            Invalidate();
+            host_.CanvasCursorSizeChanged(ExtentWidth(), ExtentHeight());
+        }
     });
 }
 
@@ -193,7 +198,7 @@ void TDrawAreaModel::SetCharaSize(int width, int height) {
 }
 
 void TDrawAreaModel::ComposeImage(IndexedBitmap& out) const {
-    Cell().Compose(out, TransparentIndex());
+    Cell().Compose(out, &host_.Mask(), TransparentIndex());
 }
 
 IndexedBitmap TDrawAreaModel::ComposeImage() const {
@@ -416,19 +421,19 @@ void TDrawAreaModel::InvalidateCells(Point centre, bool alsoActualSize) {
 }
 
 void TDrawAreaModel::ReplaceCellIndex(ColorIndex from, ColorIndex to) {
-    ReplaceIndex(HasSelection() ? session_.FloatingPixels() : Image, from, to);
+    ReplaceIndex(Cell().IsFloating() ? session_.FloatingPixels() : Image, from, to);
     Invalidate();
 }
 
 void TDrawAreaModel::SwapCellIndices(ColorIndex a, ColorIndex b) {
-    if (HasSelection())
+    if (Cell().IsFloating())
         SwapIndices(session_.FloatingPixels(), a, b);
     SwapIndices(Image, a, b);
     Invalidate();
 }
 
 void TDrawAreaModel::RemapCell(const std::array<std::uint8_t, 256>& table) {
-    RemapPixels(HasSelection() ? session_.FloatingPixels() : Image, table);
+    RemapPixels(Cell().IsFloating() ? session_.FloatingPixels() : Image, table);
     Invalidate();
 }
 

@@ -13,15 +13,6 @@ namespace {
 
 constexpr int MaxStretchSize = 8192;
 
-// Where a new picture of size w x h goes without a selection to take the place of: the view's
-// top-left, moved left and up so the picture fits in the image, but never below 0.
-int PlaceInImage(int viewPos, int size, int imageSize) {
-    std::int64_t p = viewPos;
-    if (p + size > imageSize)
-        p = std::int64_t{imageSize} - size;
-    return static_cast<int>(std::max<std::int64_t>(p, 0));
-}
-
 } // namespace
 
 void TDrawAreaModel::Transform(const std::function<void(IndexedBitmap&)>& op, TSizeRule rule) {
@@ -101,11 +92,9 @@ TExtent TDrawAreaModel::TransformExtent() const {
 void TDrawAreaModel::DrawText(const IndexedBitmap& mask) {
     if (!host_.DocumentActive())
         return;
-    const bool hadSelection = HasSelection();
-    const Point position = hadSelection ? Point{Selection().Left, Selection().Top} : GetScrollPos();
-    SetTool(ToolSelect);
+    // Lettering is placed as a paste is.
+    const TPasteStart start = BeginPaste();
     PushUndo();
-
     IndexedBitmap pixels(mask.Width(), mask.Height());
     const ColorIndex draw = DrawColor();
     const ColorIndex back = BackColor();
@@ -115,11 +104,7 @@ void TDrawAreaModel::DrawText(const IndexedBitmap& mask) {
         for (int x = 0; x < mask.Width(); ++x)
             p[x] = m[x] ? draw : back;
     }
-    Point at = position;
-    if (!hadSelection)
-        at = {PlaceInImage(position.X, pixels.Width(), Image.Width()),
-              PlaceInImage(position.Y, pixels.Height(), Image.Height())};
-    session_.PlaceSelection(at, std::move(pixels));
+    PlacePasted(start, std::move(pixels));
 }
 
 } // namespace gf

@@ -89,10 +89,7 @@ void TSessionPaletteHost::HideDrawAreaCursor() {
 }
 
 void TSessionPaletteHost::PushPaletteUndo() {
-    if (!session_.ActiveDocument())
-        return;
-    session_.Undo().ClearRedo();
-    session_.Undo().PushUndoRecord(session_.ActiveDocumentID(), nullptr, Rect{}, nullptr, Rect{});
+    PushPaletteUndoRecord(session_);
 }
 
 void TSessionPaletteHost::InvalidateGrid(const Rect& rect) {
@@ -155,6 +152,13 @@ void PushAreaUndoRecord(TEditorSession& session, const IndexedBitmap& areaImage,
     const Rect canvas{0, 0, d->Image.Width(), d->Image.Height()};
     session.Undo().PushUndoRecord(d->DocumentID, &areaImage, area, withCanvas ? &d->Image : nullptr,
                                   withCanvas ? canvas : Rect{});
+}
+
+void PushPaletteUndoRecord(TEditorSession& session) {
+    if (!session.ActiveDocument())
+        return;
+    session.Undo().ClearRedo();
+    session.Undo().PushUndoRecord(session.ActiveDocumentID(), nullptr, Rect{}, nullptr, Rect{});
 }
 
 } // namespace gf

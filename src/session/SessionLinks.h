@@ -79,5 +79,8 @@ private:
 // Clears redo and records an undo step for the active document holding a copy of areaImage
 // and, with withCanvas, of the whole canvas. Nothing without an active document.
 void PushAreaUndoRecord(TEditorSession& session, const IndexedBitmap& areaImage, bool withCanvas);
+// Clears redo and records an undo step for the active document holding only its palette.
+// Nothing without an active document.
+void PushPaletteUndoRecord(TEditorSession& session);
 
 } // namespace gf
