@@ -2,10 +2,12 @@
 // the peers' in one report (shared/bench/peers.sh --extra bench/peer_extra.sh).
 //   PeerOps OP INPUT OUTDIR [RUNS [PALETTE]]
 // OP: bmp8.read bmp8.write bmp8.save bmp24.read bmp24.write bmp8rle.read png8.read png8.write
-//     quant256.nodither quant256.high gif.write-anim gif.read pcx.read tga.read
+//     quant256.nodither quant256.high gif.write-anim gif.read pcx.read tga.read rotate.90
+//     rotate.free30 stretch.x2
 //     remap.fs remap.nodither (INPUT onto the palette file PALETTE: error diffusion, nearest)
 #include "animation/FrameExport.h"
 #include "bitmap/IndexedBitmap.h"
+#include "bitmap/Transforms.h"
 #include "formats/DvDIB.h"
 #include "formats/ZentilPng.h"
 #include "palette/PaletteFormats.h"
@@ -129,6 +131,25 @@ int main(int argc, char** argv) {
             Measure(runs, nothing, [&] {
                 ExportFramesAsGif(cells, frames, sheet.ColorTable(), outDir + "/gf_anim.gif");
             });
+        } else if (op == "rotate.90" || op == "rotate.free30" || op == "stretch.x2") {
+            // The drawing area's transforms on the whole sprite sheet, each run from a fresh
+            // copy (made untimed): a quarter turn clockwise, 30 degrees clockwise with fill 0,
+            // and nearest-neighbour stretching to twice each side.
+            TDvDIB dib;
+            dib.LoadFromFile(in);
+            IndexedBitmap sheet;
+            dib.AssignTo(sheet);
+            IndexedBitmap work;
+            Measure(
+                runs, [&] { work = sheet; },
+                [&] {
+                    if (op == "rotate.90")
+                        RotateRight90(work);
+                    else if (op == "rotate.free30")
+                        RotateFree(work, 30, 0);
+                    else
+                        StretchBitmap(work, 2 * sheet.Width(), 2 * sheet.Height());
+                });
         } else if (op == "remap.fs" || op == "remap.nodither") {
             // The picture as the editor holds it, and the palette as the loader reads it; a
             // fresh copy of the pixels before each run, so the run itself only remaps.

@@ -28,3 +28,7 @@ bench_cmd gif.write-anim "glyphforge-cli frames --gif (read+cut+write)" "$((64 *
 # Floyd-Steinberg quantize, and the nearest-colour remap (mode 1) beside its undithered one.
 bench_cmd_self remap.fs "Glyphforge DiffuseRemap" "$PIXELS" "$ops" remap.fs "$IN_SPRITE8_BMP" "$OUT_DIR" 5 "$IN_TARGET_PAL"
 bench_cmd_self remap.nodither "Glyphforge nearest remap" "$PIXELS" "$ops" remap.nodither "$IN_SPRITE8_BMP" "$OUT_DIR" 5 "$IN_TARGET_PAL"
+# The drawing area's transforms on the 4096 x 4096 sheet (stretch: pixels = the 8192 x 8192 output).
+bench_cmd_self rotate.90 "Glyphforge RotateRight90" "$PIXELS" "$ops" rotate.90 "$IN_SPRITE8_BMP" "$OUT_DIR"
+bench_cmd_self rotate.free30 "Glyphforge RotateFree" "$PIXELS" "$ops" rotate.free30 "$IN_SPRITE8_BMP" "$OUT_DIR"
+bench_cmd_self stretch.x2 "Glyphforge StretchBitmap" "$((4 * PIXELS))" "$ops" stretch.x2 "$IN_SPRITE8_BMP" "$OUT_DIR"

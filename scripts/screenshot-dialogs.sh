@@ -81,6 +81,7 @@ dialog open ctrl+o
 dialog save-as F12
 dialog about alt+h a
 dialog help-contents F1
+dialog letter-input ctrl+t
 # The whole canvas into the drawing area (Transfer All), then its cells as an animation.
 dialog animate-cartoon F3 F2
 dialog palette-loader shift+l

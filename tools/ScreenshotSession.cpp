@@ -1,14 +1,18 @@
 // Plays a short editing session on the real editor window and saves a picture of the screen:
-//   screenshot-session [--palette] OUT.png PICTURE...
+//   screenshot-session [--palette | --selection] OUT.png PICTURE...
 // Run it under Xvfb (scripts/screenshot-drawing.sh). The first picture's cell at (64, 0) is
 // taken into the drawing area, a few strokes are drawn there, and the canvas cursor is left on
-// the canvas. With --palette, colours are masked in mask mode and the sliders show HSV.
+// the canvas. With --palette, colours are masked in mask mode and the sliders show HSV. With
+// --selection, lettering is placed over the cell instead of the strokes, and a part of the cell is
+// lifted with the selection tool, moved and turned, and left floating in its frame.
 #include "app/MainUnit.h"
 #include "documents/ui/ChildWin.h"
+#include "drawing/ui/TextRaster.h"
 #include "drawing/ui/UDrawArea.h"
 #include "palette/ui/UPaletteArea.h"
 #include "toolpanel/ui/UIntegrator.h"
 #include "widgets/MdiArea.h"
+#include "widgets/MenuButton.h"
 #include "widgets/OpaquePaintBox.h"
 
 #include <QAction>
@@ -24,9 +28,10 @@ using namespace gf;
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    const bool paletteShot =
-        argc > 1 && QString::fromLocal8Bit(argv[1]) == QLatin1String("--palette");
-    if (paletteShot) {
+    const QString mode = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    const bool paletteShot = mode == QLatin1String("--palette");
+    const bool selectionShot = mode == QLatin1String("--selection");
+    if (paletteShot || selectionShot) {
         --argc;
         ++argv;
     }
@@ -72,16 +77,45 @@ int main(int argc, char** argv) {
         return QPoint((x - area.HorzPos()) * s + s / 2, (y - area.VertPos()) * s + s / 2);
     };
     form.Session().SetDrawColor(251); // yellow in the default-like palettes
-    area.SetTool(5);
-    QTest::mousePress(box, Qt::LeftButton, {}, at(4, 4));
-    for (int k = 5; k <= 14; ++k)
-        QTest::mouseMove(box, at(k, 4 + (k - 4) / 2));
-    QTest::mouseRelease(box, Qt::LeftButton, {}, at(14, 9));
-    area.SetTool(9);
-    QTest::mousePress(box, Qt::LeftButton, {}, at(18, 2));
-    QTest::mouseMove(box, at(28, 12));
-    QTest::mouseRelease(box, Qt::LeftButton, {}, at(28, 12));
-    form.ToolStateChanged();
+    if (selectionShot) {
+        // Lettering over the cell with the transparent colour effect, then the head lifted,
+        // moved and turned a quarter: it floats in its frame.
+        form.Action(Command::PaletteTransparent)->setChecked(true);
+        form.TransparentEffectChosen();
+        form.Session().SetDrawColor(15); // the lightest red
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(9);
+        font.setBold(true);
+        area.DrawText(RasterTextMask(font, {QStringLiteral("HERO")}));
+        area.Session().MoveSelection(2, 21);
+        area.CommitSelection();
+        QTest::mouseClick(form.ToolPanel()->ToolButton(1), Qt::LeftButton);
+        auto corner = [&](int x, int y) {
+            return QPoint((x - area.HorzPos()) * s, (y - area.VertPos()) * s);
+        };
+        QTest::mouseMove(box, corner(7, 8));
+        QTest::mousePress(box, Qt::LeftButton, {}, corner(7, 8));
+        QTest::mouseMove(box, corner(25, 20));
+        QTest::mouseRelease(box, Qt::LeftButton, {}, corner(25, 20));
+        QTest::mousePress(box, Qt::LeftButton, {}, at(12, 12));
+        QTest::mouseMove(box, at(16, 13));
+        QTest::mouseRelease(box, Qt::LeftButton, {}, at(16, 13));
+        form.UpdateActions();
+        QTest::mouseClick(form.ToolPanel()->TransformButton(9), Qt::LeftButton);
+        form.ToolStateChanged();
+    }
+    if (!selectionShot) {
+        area.SetTool(5);
+        QTest::mousePress(box, Qt::LeftButton, {}, at(4, 4));
+        for (int k = 5; k <= 14; ++k)
+            QTest::mouseMove(box, at(k, 4 + (k - 4) / 2));
+        QTest::mouseRelease(box, Qt::LeftButton, {}, at(14, 9));
+        area.SetTool(9);
+        QTest::mousePress(box, Qt::LeftButton, {}, at(18, 2));
+        QTest::mouseMove(box, at(28, 12));
+        QTest::mouseRelease(box, Qt::LeftButton, {}, at(28, 12));
+        form.ToolStateChanged();
+    }
 
     if (paletteShot) {
         // A few masked colours in mask mode, the sliders in HSV, a drawing colour chosen.

@@ -352,6 +352,7 @@ constexpr std::array<CommandInfo, CommandCount> Table = {{
      .Menu = MenuId::Edit,
      .MenuPlace = {8, true},
      .ToolbarPlace = {9, true},
+     .Handler = [](TGlyphforgeMainForm& f, int) { f.ToolDrawText(); },
      .Enabled = WhenOpen},
     {.Id = Command::CanvasClearAll,
      .Name = "Action_CanvasClearAll",

@@ -3,9 +3,12 @@
 #include "platform/Registry.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QPushButton>
 #include <QScreen>
 #include <QWidget>
 
@@ -131,6 +134,23 @@ bool WarnIfSettingsCannotBeSaved(QWidget* owner, const QString& settingsFile) {
                        .arg(QFileInfo(settingsFile).absolutePath()),
                    QMessageBox::Warning, QMessageBox::Ok);
     return true;
+}
+
+std::pair<QPushButton*, QPushButton*> AddOkCancelRow(QDialog& dialog, QBoxLayout& layout) {
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    auto* ok = new QPushButton(QStringLiteral("&Ok"), &dialog);
+    ok->setObjectName(QStringLiteral("ButtonOk"));
+    ok->setMinimumSize(89, 25);
+    ok->setDefault(true);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), &dialog);
+    cancel->setObjectName(QStringLiteral("ButtonCancel"));
+    cancel->setMinimumSize(89, 25);
+    row->addWidget(ok);
+    row->addWidget(cancel);
+    layout.addLayout(row);
+    QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
+    return {ok, cancel};
 }
 
 } // namespace gf

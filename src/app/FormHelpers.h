@@ -5,7 +5,11 @@
 #include <QString>
 
 #include <functional>
+#include <utility>
 
+class QBoxLayout;
+class QDialog;
+class QPushButton;
 class QWidget;
 
 namespace gf {
@@ -19,6 +23,10 @@ void SetApplicationIdentity();
 // A fixed-size dialog's frame: caption and close button only (no minimise or maximise), and at
 // least as wide as the caption needs, so the window manager shows it whole.
 void UseFixedDialogFrame(QWidget& dialog);
+
+// The bottom row of a dialog: "&Ok" (default, ButtonOk) and "Cancel" (ButtonCancel, rejects),
+// each at least 89 x 25, at the right of a row added to layout. OK's click is the caller's.
+std::pair<QPushButton*, QPushButton*> AddOkCancelRow(QDialog& dialog, QBoxLayout& layout);
 
 // Keeps a top-level window inside the available area of its screen: shrunk to the area when it
 // is larger, then moved onto it.

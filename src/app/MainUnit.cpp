@@ -142,6 +142,10 @@ TGlyphforgeMainForm::TGlyphforgeMainForm(QWidget* parent) : QMainWindow(parent) 
             drawArea_->Model.SetTool(tool);
         ToolStateChanged();
     });
+    connect(toolPanel_, &TIntegrator::TransformChosen, this, [this](int n) {
+        if (!MouseCapture::Active())
+            RunGuarded([this, n] { TransformCommand(n); });
+    });
     connect(toolPanel_, &TIntegrator::ToneChosen, this, [this](int tone) {
         drawArea_->Model.SetTone(tone);
         ToolStateChanged();

@@ -134,6 +134,15 @@ public:
     void WindowCascade();
     void TileDocuments(Qt::Orientation direction);
     void FitActiveWindow();
+    // The tool panel's transform buttons MenuButtonS1..S12 (TransformCommands.cpp), with the
+    // free rotation and stretch dialogs behind the last two.
+    void TransformCommand(int n);
+    void RotateDialog();
+    void StretchDialog();
+    // Text Input: the lettering dialog, its text placed as a floating selection.
+    void ToolDrawText();
+    // The lines of the last confirmed text dialog, offered again the next time.
+    QStringList LastText;
     // The keys without a menu item.
     void CancelKey();
     void GradationKey();

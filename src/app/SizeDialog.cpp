@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <tuple>
+
 namespace gf {
 
 TSizeDialog::TSizeDialog(QWidget* owner, const QString& caption, QSize clientSize)
@@ -24,23 +26,11 @@ TSizeDialog::TSizeDialog(QWidget* owner, const QString& caption, QSize clientSiz
     panel->setFrameShape(QFrame::StyledPanel);
     fields_ = new QGridLayout(panel);
     layout->addWidget(panel, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    ok_ = new QPushButton(QStringLiteral("&Ok"), this);
-    ok_->setObjectName(QStringLiteral("ButtonOk"));
-    ok_->setMinimumSize(89, 25);
-    ok_->setDefault(true);
-    cancel_ = new QPushButton(QStringLiteral("Cancel"), this);
-    cancel_->setObjectName(QStringLiteral("ButtonCancel"));
-    cancel_->setMinimumSize(89, 25);
-    buttons->addWidget(ok_);
-    buttons->addWidget(cancel_);
-    layout->addLayout(buttons);
+    std::tie(ok_, cancel_) = AddOkCancelRow(*this, *layout);
     connect(ok_, &QPushButton::clicked, this, [this] {
         if (ButtonOkClick())
             accept();
     });
-    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
     UseFixedDialogFrame(*this);
     captionSize_ = QSize(minimumWidth(), 0);
     FixSize();
@@ -55,6 +45,16 @@ void TSizeDialog::FixSize() {
 void TSizeDialog::showEvent(QShowEvent* event) {
     FixSize();
     QDialog::showEvent(event);
+    // The first field starts with the focus and its text selected, so typing replaces it (the
+    // buttons were made before the fields and would come first otherwise).
+    QWidget* panel = fields_->parentWidget();
+    for (QWidget* w : panel->findChildren<QWidget*>()) {
+        if (w->isVisibleTo(this) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) &&
+            !qobject_cast<QGroupBox*>(w)) {
+            w->setFocus(Qt::TabFocusReason);
+            break;
+        }
+    }
 }
 
 std::pair<TDialEdit*, TDialEdit*> TSizeDialog::AddWidthHeight(int row, int minValue, int maxValue) {

@@ -1,6 +1,8 @@
 #include "bitmap/IndexedBitmap.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <stdexcept>
 
 namespace gf {
@@ -16,7 +18,9 @@ IndexedBitmap::IndexedBitmap(const IndexedBitmap& other)
       stride_(other.stride_), colors_(other.colors_) {
     std::size_t bytes = stride_ * static_cast<std::size_t>(height_);
     if (bytes != 0) {
-        pixels_.reset(new std::uint8_t[bytes]);
+        pixels_.reset(static_cast<std::uint8_t*>(std::malloc(bytes)));
+        if (!pixels_)
+            throw std::bad_alloc();
         std::memcpy(pixels_.get(), other.pixels_.get(), bytes);
     }
 }
@@ -51,8 +55,15 @@ void IndexedBitmap::Allocate() {
         return;
     }
     stride_ = StrideFor(width_, bitCount_);
-    // Value-initialised: new pixels read as index 0.
-    pixels_.reset(new std::uint8_t[stride_ * static_cast<std::size_t>(height_)]());
+    // Cleared: new pixels read as index 0.
+    pixels_.reset(
+        static_cast<std::uint8_t*>(std::calloc(stride_, static_cast<std::size_t>(height_))));
+    if (!pixels_)
+        throw std::bad_alloc();
+}
+
+void IndexedBitmap::FreePixels::operator()(std::uint8_t* p) const noexcept {
+    std::free(p);
 }
 
 } // namespace gf

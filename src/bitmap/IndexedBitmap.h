@@ -57,7 +57,12 @@ private:
     int height_ = 0;
     int bitCount_ = 8;
     std::size_t stride_ = 0;
-    std::unique_ptr<std::uint8_t[]> pixels_;
+    // calloc'd: a large fresh block comes from the system already cleared, so new pictures
+    // are not cleared twice.
+    struct FreePixels {
+        void operator()(std::uint8_t* p) const noexcept;
+    };
+    std::unique_ptr<std::uint8_t[], FreePixels> pixels_;
     std::array<RGBQuad, 256> colors_{};
 };
 

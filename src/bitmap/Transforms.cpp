@@ -10,6 +10,8 @@
 #include <cstring>
 #include <numbers>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 namespace gf {
 
@@ -57,40 +59,63 @@ void MirrorTopToBottom(IndexedBitmap& bitmap) {
         std::memcpy(bitmap.Row(h - 1 - y), bitmap.Row(y), Bytes(w));
 }
 
-void RotateRight90(IndexedBitmap& bitmap) {
-    detail::RequireEightBit(bitmap, "RotateRight90");
-    const IndexedBitmap old = bitmap;
+namespace {
+
+// Quarter turns walk the source in small square tiles, so the rows read and the rows written stay
+// in the cache while a tile is done (a column walk of a large picture misses on every pixel). The
+// tile is only 8 rows high: rows of a power-of-two stride all fall into the same cache set, and a
+// taller tile would evict its own rows.
+constexpr int QuarterTurnTile = 8;
+// Free rotation writes tiles of this many rows by columns.
+constexpr std::int64_t FreeTurnTileHeight = 64;
+constexpr std::int64_t FreeTurnTileWidth = 64;
+
+// The old picture moves aside (no copy) and the bitmap becomes height x width with the same
+// colour table.
+IndexedBitmap TurnedAside(IndexedBitmap& bitmap) {
+    IndexedBitmap old = std::move(bitmap);
+    bitmap = IndexedBitmap(old.Height(), old.Width());
+    bitmap.ColorTable() = old.ColorTable();
+    return old;
+}
+
+// New pixel (nx, ny) := old pixel (sx, sy) with sx = ny (clockwise: sy = h - 1 - nx) or
+// sx = w - 1 - ny, sy = nx (counter-clockwise), tile by tile.
+void QuarterTurn(IndexedBitmap& bitmap, bool clockwise) {
+    const IndexedBitmap old = TurnedAside(bitmap);
     const int w = old.Width();
     const int h = old.Height();
-    bitmap.SetSize(h, w);
     if (old.Empty())
         return;
-    const auto stride = static_cast<std::ptrdiff_t>(old.Stride());
-    // New pixel (nx, ny) is old pixel (ny, h - 1 - nx): walk old column ny upwards.
-    for (int ny = 0; ny < w; ++ny) {
-        std::uint8_t* dst = bitmap.Row(ny);
-        const std::uint8_t* src = old.Row(h - 1) + ny;
-        for (int nx = 0; nx < h; ++nx, src -= stride)
-            dst[nx] = *src;
+    for (int ty = 0; ty < w; ty += QuarterTurnTile) {
+        const int nyEnd = std::min(w, ty + QuarterTurnTile);
+        for (int tx = 0; tx < h; tx += QuarterTurnTile) {
+            const int nxEnd = std::min(h, tx + QuarterTurnTile);
+            for (int nx = tx; nx < nxEnd; ++nx) {
+                // One old row feeds one new column.
+                const std::uint8_t* src = old.Row(clockwise ? h - 1 - nx : nx);
+                if (clockwise) {
+                    for (int ny = ty; ny < nyEnd; ++ny)
+                        bitmap.Row(ny)[nx] = src[ny];
+                } else {
+                    for (int ny = ty; ny < nyEnd; ++ny)
+                        bitmap.Row(ny)[nx] = src[w - 1 - ny];
+                }
+            }
+        }
     }
+}
+
+} // namespace
+
+void RotateRight90(IndexedBitmap& bitmap) {
+    detail::RequireEightBit(bitmap, "RotateRight90");
+    QuarterTurn(bitmap, true);
 }
 
 void RotateLeft90(IndexedBitmap& bitmap) {
     detail::RequireEightBit(bitmap, "RotateLeft90");
-    const IndexedBitmap old = bitmap;
-    const int w = old.Width();
-    const int h = old.Height();
-    bitmap.SetSize(h, w);
-    if (old.Empty())
-        return;
-    const auto stride = static_cast<std::ptrdiff_t>(old.Stride());
-    // New pixel (nx, ny) is old pixel (w - 1 - ny, nx): walk old column w - 1 - ny downwards.
-    for (int ny = 0; ny < w; ++ny) {
-        std::uint8_t* dst = bitmap.Row(ny);
-        const std::uint8_t* src = old.Row(0) + (w - 1 - ny);
-        for (int nx = 0; nx < h; ++nx, src += stride)
-            dst[nx] = *src;
-    }
+    QuarterTurn(bitmap, false);
 }
 
 void RotateFree(IndexedBitmap& bitmap, int angle, ColorIndex fill) {
@@ -98,8 +123,9 @@ void RotateFree(IndexedBitmap& bitmap, int angle, ColorIndex fill) {
     if (bitmap.Empty())
         return;
     using Real = long double; // extended precision where the platform has it
-    const IndexedBitmap old = bitmap;
-    FillBitmap(bitmap, fill);
+    IndexedBitmap old = std::move(bitmap);
+    bitmap = IndexedBitmap(old.Width(), old.Height());
+    bitmap.ColorTable() = old.ColorTable();
 
     const std::int64_t w = old.Width();
     const std::int64_t h = old.Height();
@@ -119,10 +145,10 @@ void RotateFree(IndexedBitmap& bitmap, int angle, ColorIndex fill) {
     const std::int64_t yB = trunc(h * c + y0);
     const std::int64_t xC = trunc(w * c + xB);
     const std::int64_t yC = trunc(w * s + yB);
-    const std::int64_t xmin = std::max(std::min({x0, xA, xB, xC}), std::int64_t{0});
-    const std::int64_t ymin = std::max(std::min({y0, yA, yB, yC}), std::int64_t{0});
-    const std::int64_t xmax = std::min(std::max({x0, xA, xB, xC}), w);
-    const std::int64_t ymax = std::min(std::max({y0, yA, yB, yC}), h);
+    const std::int64_t xmin = std::clamp(std::min({x0, xA, xB, xC}), std::int64_t{0}, w);
+    const std::int64_t ymin = std::clamp(std::min({y0, yA, yB, yC}), std::int64_t{0}, h);
+    const std::int64_t xmax = std::clamp(std::max({x0, xA, xB, xC}), xmin, w);
+    const std::int64_t ymax = std::clamp(std::max({y0, yA, yB, yC}), ymin, h);
 
     // 16.16 fixed point kept in unsigned 32-bit arithmetic: the wrap-around of negative
     // positions is well defined and puts them in the upper half, i.e. outside the picture.
@@ -130,17 +156,43 @@ void RotateFree(IndexedBitmap& bitmap, int angle, ColorIndex fill) {
     const auto dv = static_cast<std::uint32_t>(trunc(-s * 65536));
     const auto uw = static_cast<std::uint32_t>(w);
     const auto uh = static_cast<std::uint32_t>(h);
-    for (std::int64_t y = ymin; y < ymax; ++y) {
-        auto u = static_cast<std::uint32_t>(trunc(((xmin - cx) * c + (y - cy) * s + cx) * 65536));
-        auto v = static_cast<std::uint32_t>(trunc((-(xmin - cx) * s + (y - cy) * c + cy) * 65536));
+    const std::uint8_t* const source = old.Row(0);
+    const std::size_t stride = old.Stride();
+    // Each row starts from one floating-point evaluation at xmin; its steps are then exact
+    // integer additions, so a row may be taken up at any x with start + (x - xmin) x step.
+    std::vector<std::uint32_t> rowU(static_cast<std::size_t>(h)), rowV(rowU.size());
+    for (std::int64_t y = 0; y < h; ++y) {
         std::uint8_t* dst = bitmap.Row(static_cast<int>(y));
-        for (std::int64_t x = xmin; x < xmax; ++x) {
-            const std::uint32_t column = u >> 16;
-            const std::uint32_t row = v >> 16;
-            if (column < uw && row < uh)
-                dst[x] = old.Row(static_cast<int>(row))[column];
-            u += du;
-            v += dv;
+        if (y < ymin || y >= ymax) {
+            std::memset(dst, fill, Bytes(static_cast<int>(w)));
+            continue;
+        }
+        std::memset(dst, fill, Bytes(static_cast<int>(xmin)));
+        std::memset(dst + xmax, fill, Bytes(static_cast<int>(w - xmax)));
+        rowU[static_cast<std::size_t>(y)] =
+            static_cast<std::uint32_t>(trunc(((xmin - cx) * c + (y - cy) * s + cx) * 65536));
+        rowV[static_cast<std::size_t>(y)] =
+            static_cast<std::uint32_t>(trunc((-(xmin - cx) * s + (y - cy) * c + cy) * 65536));
+    }
+    // Tile by tile: the source pixels a tile reads lie close together and stay in the cache
+    // (a whole row of a large picture crosses thousands of source rows).
+    for (std::int64_t ty = ymin; ty < ymax; ty += FreeTurnTileHeight) {
+        const std::int64_t tyEnd = std::min(ymax, ty + FreeTurnTileHeight);
+        for (std::int64_t tx = xmin; tx < xmax; tx += FreeTurnTileWidth) {
+            const std::int64_t txEnd = std::min(xmax, tx + FreeTurnTileWidth);
+            const auto skip = static_cast<std::uint32_t>(tx - xmin);
+            for (std::int64_t y = ty; y < tyEnd; ++y) {
+                std::uint8_t* dst = bitmap.Row(static_cast<int>(y));
+                std::uint32_t u = rowU[static_cast<std::size_t>(y)] + skip * du;
+                std::uint32_t v = rowV[static_cast<std::size_t>(y)] + skip * dv;
+                for (std::int64_t x = tx; x < txEnd; ++x) {
+                    const std::uint32_t column = u >> 16;
+                    const std::uint32_t row = v >> 16;
+                    dst[x] = column < uw && row < uh ? source[row * stride + column] : fill;
+                    u += du;
+                    v += dv;
+                }
+            }
         }
     }
 }
@@ -189,8 +241,10 @@ void StretchBitmap(IndexedBitmap& bitmap, int newWidth, int newHeight) {
     detail::RequireEightBit(bitmap, "StretchBitmap");
     if (newWidth < 0 || newHeight < 0)
         throw std::invalid_argument("StretchBitmap: negative size");
-    const IndexedBitmap old = bitmap;
-    bitmap.SetSize(newWidth, newHeight);
+    // The old picture moves aside; the new one is allocated cleared.
+    const IndexedBitmap old = std::move(bitmap);
+    bitmap = IndexedBitmap(newWidth, newHeight);
+    bitmap.ColorTable() = old.ColorTable();
     if (old.Empty()) {
         // Nothing to scale: the new pixels still get a defined value.
         FillBitmap(bitmap, 0);

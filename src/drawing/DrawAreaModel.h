@@ -12,12 +12,14 @@
 // ((x - HorzPos) * PixelSize, (y - VertPos) * PixelSize) of PixelSize x PixelSize.
 #include "bitmap/ColorChoice.h"
 #include "bitmap/IndexedBitmap.h"
+#include "bitmap/Transforms.h"
 #include "bitmap/Types.h"
 #include "drawing/Tone.h"
 #include "drawing/Tools.h"
 #include "session/EditorSession.h"
 
 #include <array>
+#include <functional>
 #include <string>
 
 namespace gf {
@@ -356,6 +358,31 @@ public:
     // that is not BackColor becomes DrawColor. The mask is not consulted.
     void MakeShadow();
 
+    // ---- Transforms (DrawAreaTransforms.cpp). Each pushes one undo record and then works on
+    // the floating selection, or on the whole image when nothing floats; without a document
+    // they do nothing. A turned or stretched selection keeps its centre (quarter turns) or its
+    // top-left (stretch); a turned or stretched image brings the view to its top-left corner,
+    // lays the paint box out and gives the canvas cursor its new size.
+    void ShiftPixels(ShiftDirection direction); // by one pixel, wrapping round
+    void FlipUpDown();
+    void FlipLeftRight();
+    void SymmetrizeUpDown();    // the top half, flipped, onto the bottom half
+    void SymmetrizeLeftRight(); // the left half, mirrored, onto the right half
+    void RotateRight();         // a quarter turn clockwise
+    void RotateLeft();
+    // Turns by angle degrees (clockwise) about the centre, filling with BackColor.
+    void RotateByAngle(int angle);
+    // Resizes to width x height (each kept within 1..8192) by nearest neighbour.
+    void StretchTo(int width, int height);
+    // The size a stretch starts from: the floating selection's, or else the image's.
+    TExtent TransformExtent() const;
+
+    // ---- Text: mask (1 marks a letter pixel, 0 the ground) becomes a new floating selection in
+    // DrawColor on BackColor, after committing any selection and pushing one undo record. It
+    // goes to the former selection's top-left, or else to the view's top-left moved back inside
+    // the image as far as its size allows.
+    void DrawText(const IndexedBitmap& mask);
+
 private:
     TInk Ink();
     void TrackCursor(int x, int y);
@@ -377,6 +404,8 @@ private:
     void RasterShapeToMask();
 
     void SelectionChanged(const TSelectionChanged& change);
+    enum class TSizeRule { Keep, Rotate, Stretch };
+    void Transform(const std::function<void(IndexedBitmap&)>& op, TSizeRule rule);
 
     IDrawAreaHost& host_;
     TEditorSession& session_;

@@ -34,10 +34,14 @@ void TEditCell::Lift(ColorIndex back) {
 }
 
 void TEditCell::Place(Point topLeft, IndexedBitmap pixels) {
+    Reshape(topLeft, std::move(pixels));
+    LiftPending = false;
+}
+
+void TEditCell::Reshape(Point topLeft, IndexedBitmap pixels) {
     selection_ = {topLeft.X, topLeft.Y, ClampToInt(std::int64_t{topLeft.X} + pixels.Width()),
                   ClampToInt(std::int64_t{topLeft.Y} + pixels.Height())};
     floating_ = std::move(pixels);
-    LiftPending = false;
 }
 
 void TEditCell::MoveBy(int dx, int dy) {

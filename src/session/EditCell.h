@@ -43,6 +43,9 @@ public:
     void Lift(ColorIndex back);
     // pixels float with their top-left at topLeft, replacing any selection (paste).
     void Place(Point topLeft, IndexedBitmap pixels);
+    // The floating pixels are replaced by pixels (of any size) with their top-left at topLeft:
+    // the selection turned, flipped or stretched in place. LiftPending stays as it was.
+    void Reshape(Point topLeft, IndexedBitmap pixels);
     // Moves the selection; nothing is clamped to the cell.
     void MoveBy(int dx, int dy);
     // Draws the floating pixels into the cell (transparent index skipped, masked colours kept)

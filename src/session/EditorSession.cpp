@@ -289,6 +289,10 @@ void TEditorSession::PlaceSelection(Point topLeft, IndexedBitmap pixels) {
     ChangeSelection([&](TEditCell& cell) { cell.Place(topLeft, std::move(pixels)); }, true);
 }
 
+void TEditorSession::ReshapeSelection(Point topLeft, IndexedBitmap pixels) {
+    ChangeSelection([&](TEditCell& cell) { cell.Reshape(topLeft, std::move(pixels)); }, true);
+}
+
 void TEditorSession::MoveSelection(int dx, int dy) {
     ChangeSelection([&](TEditCell& cell) { cell.MoveBy(dx, dy); }, false);
 }

@@ -156,6 +156,8 @@ public:
     void SetSelectionFrame(const Rect& rect);
     void LiftSelection(ColorIndex back);
     void PlaceSelection(Point topLeft, IndexedBitmap pixels);
+    // The floating pixels turned, flipped or resized in place (LiftPending stays).
+    void ReshapeSelection(Point topLeft, IndexedBitmap pixels);
     void MoveSelection(int dx, int dy);
     void CommitSelection(const TColorMask* mask, int transparentIndex);
     void DropSelection();

@@ -20,6 +20,9 @@
 #include "app/CanvasSize.h"
 #include "app/CharaSize.h"
 #include "app/FileNew.h"
+#include "app/Rotate.h"
+#include "app/Stretch.h"
+#include "drawing/ui/InputText.h"
 #include "palette/ui/EditPal.h"
 #include "palette/ui/LoadPal.h"
 #include "plugins/ui/PicDialog.h"
@@ -110,6 +113,15 @@ const std::vector<DialogCase>& Dialogs() {
         {"Reading of the palette", Built([](TGlyphforgeMainForm& main) {
              return std::make_unique<TFormLoadPalette>(&main, PaletteDocument());
          })},
+        {"Freedom rotation",
+         Built([](TGlyphforgeMainForm& main) { return std::make_unique<TFormRotate>(&main); })},
+        {"Stretch", Built([](TGlyphforgeMainForm& main) {
+             auto d = std::make_unique<TFormStretch>(&main);
+             d->StretchWidth = 8192;
+             d->StretchHeight = 8192;
+             return d;
+         })},
+        {"Letter Input", ByCommand([](TGlyphforgeMainForm& main) { main.ToolDrawText(); })},
     };
     return table;
 }
@@ -184,7 +196,9 @@ TEST_F(DialogLayoutTest, SizeDialogsKeepTheirClientSizeAsMinimum) {
     };
     Case cases[] = {{std::make_unique<TFormFileNew>(form.get(), false), QSize(249, 201)},
                     {std::make_unique<TFormCharaSize>(form.get()), QSize(233, 289)},
-                    {std::make_unique<TFormCanvasSize>(form.get()), QSize(249, 153)}};
+                    {std::make_unique<TFormCanvasSize>(form.get()), QSize(249, 153)},
+                    {std::make_unique<TFormRotate>(form.get()), QSize(201, 121)},
+                    {std::make_unique<TFormStretch>(form.get()), QSize(265, 121)}};
     for (Case& c : cases) {
         SCOPED_TRACE(c.Dialog->windowTitle().toStdString());
         c.Dialog->show();

@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <cmath>
 #include <functional>
+#include <numbers>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -237,6 +240,82 @@ TEST(Transforms, FourBitBitmapsAreRefused) {
         IndexedBitmap nibbles(3, 3, 4);
         EXPECT_THROW(op(nibbles), std::invalid_argument);
     }
+}
+
+// Pictures larger than the tiles and the fixed-point steps of the fast paths, against the plain
+// definitions: new pixel (H-1-y, x) := old (x, y) clockwise, (y, W-1-x) := old (x, y)
+// counter-clockwise; for free rotation every pixel of the bounding box read back through the
+// 16.16 steps, fill elsewhere.
+TEST(Transforms, LargePicturesMatchThePlainDefinitions) {
+    auto numbered = [](int w, int h) {
+        IndexedBitmap b(w, h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                b.Row(y)[x] = static_cast<std::uint8_t>((x * 7 + y * 13) % 251);
+        return b;
+    };
+    for (auto [w, h] : {std::pair{131, 70}, std::pair{70, 131}, std::pair{64, 64},
+                        std::pair{1, 200}, std::pair{129, 1}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        const IndexedBitmap old = numbered(w, h);
+        IndexedBitmap right = old, left = old;
+        RotateRight90(right);
+        RotateLeft90(left);
+        ASSERT_EQ(right.Width(), h);
+        ASSERT_EQ(left.Height(), w);
+        bool same = true;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                same = same && right.Row(x)[h - 1 - y] == old.Row(y)[x] &&
+                       left.Row(w - 1 - x)[y] == old.Row(y)[x];
+        EXPECT_TRUE(same);
+    }
+    // Free rotation against the plain loop of its definition: every pixel filled first, the
+    // bounding box of the turned corners, and each of its rows read back through 16.16 steps
+    // from its left end.
+    auto plainFree = [](const IndexedBitmap& old, int angle, std::uint8_t fill) {
+        using Real = long double;
+        IndexedBitmap out(old.Width(), old.Height());
+        for (int y = 0; y < out.Height(); ++y)
+            std::fill(out.Row(y), out.Row(y) + out.Width(), fill);
+        const std::int64_t w = old.Width(), h = old.Height(), cx = w / 2, cy = h / 2;
+        const Real r = static_cast<Real>(angle) * std::numbers::pi_v<Real> / 180;
+        const Real s = std::sin(r), c = std::cos(r);
+        auto t = [](Real v) { return static_cast<std::int64_t>(std::trunc(v)); };
+        const std::int64_t x0 = t(cx - (cx * c - cy * s)), y0 = t(cy - (cx * s + cy * c));
+        const std::int64_t xA = t(w * c + x0), yA = t(w * s + y0);
+        const std::int64_t xB = t(x0 - h * s), yB = t(h * c + y0);
+        const std::int64_t xC = t(w * c + xB), yC = t(w * s + yB);
+        const std::int64_t xmin = std::max<std::int64_t>(std::min({x0, xA, xB, xC}), 0);
+        const std::int64_t ymin = std::max<std::int64_t>(std::min({y0, yA, yB, yC}), 0);
+        const std::int64_t xmax = std::min(std::max({x0, xA, xB, xC}), w);
+        const std::int64_t ymax = std::min(std::max({y0, yA, yB, yC}), h);
+        for (std::int64_t y = ymin; y < ymax; ++y) {
+            auto u = static_cast<std::uint32_t>(t(((xmin - cx) * c + (y - cy) * s + cx) * 65536));
+            auto v = static_cast<std::uint32_t>(t((-(xmin - cx) * s + (y - cy) * c + cy) * 65536));
+            for (std::int64_t x = xmin; x < xmax; ++x) {
+                const std::uint32_t col = u >> 16, row = v >> 16;
+                if (col < w && row < h)
+                    out.Row(static_cast<int>(y))[x] = old.Row(static_cast<int>(row))[col];
+                u += static_cast<std::uint32_t>(t(c * 65536));
+                v += static_cast<std::uint32_t>(t(-s * 65536));
+            }
+        }
+        return out;
+    };
+    for (int angle : {0, 1, 30, 45, 90, 135, 180, 200, 270, 300, 359, -30}) {
+        SCOPED_TRACE(angle);
+        IndexedBitmap b = numbered(131, 71);
+        const IndexedBitmap expected = plainFree(b, angle, 255);
+        RotateFree(b, angle, 255);
+        EXPECT_EQ(BitmapRows(b), BitmapRows(expected));
+    }
+    // A 45 degree turn: the corners are fill, the middle row is all picture.
+    IndexedBitmap b = numbered(131, 71);
+    RotateFree(b, 45, 255);
+    EXPECT_EQ(b.Row(0)[0], 255);
+    EXPECT_EQ(b.Row(70)[130], 255);
+    EXPECT_EQ(std::count(b.Row(35) + 40, b.Row(35) + 90, 255), 0);
 }
 
 } // namespace

@@ -44,6 +44,31 @@ const char* const ToolHints[12] = {
     "It is painted over, and an oval | oval is painted over, and it draws.",
 };
 
+const char* const TransformHints[12] = {
+    "An image inside the upper shift | drawing area or the choice range is moved upward.",
+    "An image inside the right shift | drawing area or the choice range is moved in the right "
+    "direction.",
+    "An image inside the bottom shift | drawing area or the choice range is moved downward.",
+    "An image inside the left shift | drawing area or the choice range is moved in the left "
+    "direction.",
+    "An image inside the up-down reversal | drawing area or the choice range is reversed in top "
+    "and bottom.",
+    "An image inside the left-right reversal | drawing area or the choice range is reversed right "
+    "and left.",
+    "It is copied [half is reversed on the image inside the up-down symmetry-ization | drawing "
+    "area or the choice range in the bottom]",
+    "It is copied [the left half of the image inside the | drawing area which becomes "
+    "symmetrical, or the choice range is reversed in the right]",
+    "An image inside the right rotation | drawing area or the choice range is turned clockwise "
+    "ninety times.",
+    "An image inside the left rotation | drawing area or the choice range is turned "
+    "counterclockwise ninety times.",
+    "An image inside the freedom rotation | drawing area or the choice range is turned in the "
+    "designated angle.",
+    "An image inside the expansion reduction | drawing area or the choice range is expanded, or "
+    "it cuts it down.",
+};
+
 QFrame* Panel(QWidget* parent, const char* name) {
     auto* p = new QFrame(parent);
     p->setObjectName(QString::fromUtf8(name));
@@ -168,6 +193,23 @@ TIntegrator::TIntegrator(QWidget* parent) : QWidget(parent) {
     auto* panel6 = Panel(this, "Panel6");
     panel6->setFixedWidth(33);
     top->addWidget(panel6);
+    TImageList transformGlyphs, transformDisabled;
+    transformGlyphs.Load(TransformButtonGlyphStrip());
+    transformDisabled.Load(DisabledGlyphStrip(TransformButtonGlyphStrip(), 16));
+    auto* transformColumn = new QVBoxLayout(panel6);
+    transformColumn->setContentsMargins(0, 2, 0, 2);
+    transformColumn->setSpacing(0);
+    for (int i = 0; i < 12; ++i) {
+        auto* b = new TMenuButton(panel6);
+        b->setObjectName(QStringLiteral("MenuButtonS%1").arg(i + 1));
+        b->setFixedSize(23, 22);
+        b->SetGlyph(transformGlyphs, &transformDisabled, i);
+        SetHint(b, QString::fromUtf8(TransformHints[i]));
+        connect(b, &QToolButton::clicked, this, [this, i] { emit TransformChosen(i + 1); });
+        transformColumn->addWidget(b, 0, Qt::AlignHCenter);
+        transformButtons_[static_cast<std::size_t>(i)] = b;
+    }
+    transformColumn->addStretch(1);
 
     // Bottom: colour controls and the palette area.
     auto* panel8 = Panel(this, "Panel8");
@@ -333,6 +375,8 @@ void TIntegrator::SetButtonsEnabled(bool enabled) {
     for (TMenuButton* b : toolButtons_)
         b->setEnabled(enabled);
     for (TMenuButton* b : toneButtons_)
+        b->setEnabled(enabled);
+    for (TMenuButton* b : transformButtons_)
         b->setEnabled(enabled);
     for (QToolButton* b : {gradation_, mask_, colorModel_})
         b->setEnabled(enabled);

@@ -40,6 +40,8 @@ public:
 
     TMenuButton* ToolButton(int tool) const { return toolButtons_.at(tool - 1); }
     TMenuButton* ToneButton(int tone) const { return toneButtons_.at(tone - 1); }
+    // MenuButtonS1..S12: shift, flip, mirror, rotate, stretch the selection or the cell.
+    TMenuButton* TransformButton(int n) const { return transformButtons_.at(n - 1); }
 
     // The colour boxes (drawing colour, background colour): painted by the palette area.
     TOpaquePaintBox* ColorBox(bool drawColor) const { return drawColor ? drawBox_ : backBox_; }
@@ -78,6 +80,8 @@ signals:
     void ToolChosen(int tool);
     void ToneChosen(int tone);
     void ToneShiftToggled();
+    // MenuButtonS<n> was clicked (n = 1..12).
+    void TransformChosen(int n);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -90,6 +94,7 @@ private:
     QFrame* panelPaletteArea_;
     std::array<TMenuButton*, 12> toolButtons_{};
     std::array<TMenuButton*, 9> toneButtons_{};
+    std::array<TMenuButton*, 12> transformButtons_{};
     std::array<TMenuButton*, 7> paletteButtons_{};
     std::array<QScrollBar*, 3> sliders_{};
     std::array<QLabel*, 3> labels_{};

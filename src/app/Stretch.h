@@ -1,0 +1,30 @@
+#pragma once
+// The stretch dialog: the new width and height (1..8192) of the selection or the cell.
+#include "app/SizeDialog.h"
+
+namespace gf {
+
+class TDialEdit;
+
+class TFormStretch : public TSizeDialog {
+    Q_OBJECT
+public:
+    explicit TFormStretch(QWidget* owner);
+
+    // Shown when the dialog opens (the caller presets the current size); read back on OK.
+    int StretchWidth = 1;
+    int StretchHeight = 1;
+
+    TDialEdit* DialEdit1() const { return width_; }
+    TDialEdit* DialEdit2() const { return height_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool ButtonOkClick() override;
+
+private:
+    TDialEdit* width_;
+    TDialEdit* height_;
+};
+
+} // namespace gf
