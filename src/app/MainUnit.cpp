@@ -8,6 +8,7 @@
 #include "app/HelpCommands.h"
 #include "app/PluginProgress.h"
 #include "app/RecentFiles.h"
+#include "app/RemapProgress.h"
 #include "app/SingleInstance.h"
 #include "app/WindowCommands.h"
 #include "drawing/ui/UOrgArea.h"
@@ -111,6 +112,8 @@ TGlyphforgeMainForm::TGlyphforgeMainForm(QWidget* parent) : QMainWindow(parent) 
     CreateToolBar();
     statusBar()->setObjectName(QStringLiteral("StatusBar"));
     statusBar()->setSizeGripEnabled(true);
+    remapProgress_ =
+        new TRemapProgress(statusBar(), [this](const QString& text) { ShowStatusText(text); });
     CreatePlugins();
 
     fileHistory_ =

@@ -30,6 +30,7 @@ class TMdiArea;
 class TSingleInstance;
 class TOpenFileHistory;
 class TPluginProgress;
+class TRemapProgress;
 class TSPIImporter;
 class TSPIs;
 
@@ -66,6 +67,8 @@ public:
     TDrawArea* DrawArea() const { return drawArea_; }
     TOrgArea* OrgArea() const { return orgArea_; }
     TPaletteArea* PaletteArea() const { return paletteArea_; }
+    // Where an error diffusion reports its rows: the status bar (and a bar for big pictures).
+    TRemapProgress& RemapProgress() const { return *remapProgress_; }
     // The sliders and colour boxes follow the active colour of the active document.
     void UpdateColorControls();
     TUndoManager& UndoManager() { return session_.Undo(); }
@@ -210,6 +213,7 @@ private:
     TSPIs* spis_ = nullptr;
     std::unique_ptr<TSPIImporter> importer_;
     TPluginProgress* pluginProgress_ = nullptr;
+    TRemapProgress* remapProgress_ = nullptr;
     QStringList startupFiles_;
     bool shown_ = false;
     bool layoutSaved_ = false;

@@ -434,6 +434,8 @@ void DiffuseRemap(IndexedBitmap& bitmap, const PaletteEntries& newPalette,
     detail::RequireEightBit(bitmap, "DiffuseRemap");
     TProgressScope scope(progress);
     const int w = bitmap.Width(), h = bitmap.Height();
+    if (progress)
+        progress->Started(w, h);
     const TRemapRange range = RemapRange(excludeSystem, keepZero);
     TCandidateSearch search(newPalette, range.First, range.Last());
     TBand band(search, newPalette, keepZero);
