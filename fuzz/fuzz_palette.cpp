@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, data, size, 0) != static_cast<ssize_t>(size))
         return 0;
-    std::array<gf::PackedColor, 256> entries{};
+    std::array<gf::RGBColor, 256> entries{};
     gf::ReadPaletteFile(entries, "/proc/self/fd/" + std::to_string(fd));
     return 0;
 }

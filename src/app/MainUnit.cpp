@@ -29,7 +29,6 @@
 #include "widgets/OpaquePaintBox.h"
 #include "widgets/QtBridge.h"
 
-#include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
@@ -232,15 +231,42 @@ TGlyphforgeMainForm::TGlyphforgeMainForm(QWidget* parent) : QMainWindow(parent) 
     readClipboard();
     connect(QApplication::clipboard(), &QClipboard::dataChanged, this, readClipboard);
 
-    // Command enabling follows the program's state whenever the event loop has nothing to do.
-    connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
-            [this] { UpdateActions(); });
+    // Command enabling follows the events that change what it depends on: documents, the
+    // active one and its file name, the selection, the undo lists, the clipboard and the end of
+    // a drag. Several changes in one go are answered by one update.
+    actionUpdate_ = new QTimer(this);
+    actionUpdate_->setSingleShot(true);
+    actionUpdate_->setInterval(0);
+    connect(actionUpdate_, &QTimer::timeout, this, [this] { UpdateActions(); });
+    session_.Subscribe([this](const TSessionEvent& event) {
+        if (std::holds_alternative<TDocumentOpened>(event) ||
+            std::holds_alternative<TDocumentClosed>(event) ||
+            std::holds_alternative<TActiveDocumentChanged>(event) ||
+            std::holds_alternative<TDocumentRenamed>(event) ||
+            std::holds_alternative<TSelectionChanged>(event) ||
+            std::holds_alternative<TCellReplaced>(event) ||
+            std::holds_alternative<TUndoListsChanged>(event))
+            RequestActionUpdate();
+    });
+    connect(QApplication::clipboard(), &QClipboard::dataChanged, this,
+            [this] { RequestActionUpdate(); });
+    MouseCapture::SetReleaseHandler([this] { RequestActionUpdate(); });
+    // A command or a mouse event that fails leaves the documents as they were.
+    SetGuardHooks({[this] { session_.BeginChange(); }, [this] { session_.EndChange(); },
+                   [this] { session_.RollbackChange(); }});
+}
+
+void TGlyphforgeMainForm::RequestActionUpdate() {
+    if (!actionUpdate_->isActive())
+        actionUpdate_->start();
 }
 
 TGlyphforgeMainForm::~TGlyphforgeMainForm() {
     SaveLayout();
     qApp->removeEventFilter(this);
     SetErrorReporter({});
+    SetGuardHooks({});
+    MouseCapture::SetReleaseHandler({});
     session_.Undo().SetEnvironment(nullptr);
     // The document windows and the views go before the session they subscribe to.
     delete centralWidget();

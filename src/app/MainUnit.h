@@ -21,6 +21,7 @@ class QActionGroup;
 class QLabel;
 class QMenu;
 class QSplitter;
+class QTimer;
 class QToolBar;
 
 namespace gf {
@@ -88,8 +89,10 @@ public:
     // Lets later starts on this display bring the window forward and open their files here.
     void AcceptHandOver(TSingleInstance& instance);
 
-    // Command enabling, run whenever the event loop goes idle.
+    // Command enabling from the command table's predicates; runs after the events that change
+    // what the predicates read (RequestActionUpdate gathers them into one run).
     void UpdateActions();
+    void RequestActionUpdate();
 
     // File commands.
     TChildForm* LoadImageFile(TChildForm* target, const QString& path);
@@ -220,6 +223,7 @@ private:
     QString lastOpenFile_;
     QString lastPaletteFile_;
     bool clipboardHasPicture_ = false;
+    QTimer* actionUpdate_ = nullptr;
     TIntegrator* toolPanel_ = nullptr;
     TDrawArea* drawArea_ = nullptr;
     TOrgArea* orgArea_ = nullptr;

@@ -34,8 +34,8 @@ void Expand4BitTo8Bit(IndexedBitmap& bitmap) {
     bitmap = std::move(wide);
 }
 
-void ReadPaletteFile(std::array<PackedColor, 256>& colors, const std::string& path) noexcept {
-    colors.fill(0);
+void ReadPaletteFile(std::array<RGBColor, 256>& colors, const std::string& path) noexcept {
+    colors.fill(RGBColor{});
     // Only a plain file is read: a FIFO or a device would block or never end.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
@@ -62,7 +62,7 @@ void ReadPaletteFile(std::array<PackedColor, 256>& colors, const std::string& pa
     }
     std::fclose(file);
     for (std::size_t i = 0; i < got / 3; ++i)
-        colors[i] = MakePackedColor(data[3 * i], data[3 * i + 1], data[3 * i + 2]);
+        colors[i] = {data[3 * i], data[3 * i + 1], data[3 * i + 2]};
 }
 
 } // namespace gf

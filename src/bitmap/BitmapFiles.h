@@ -17,6 +17,6 @@ void Expand4BitTo8Bit(IndexedBitmap& bitmap);
 // Reads up to 256 red/green/blue records from path into colors. Every entry is zeroed first;
 // reading stops silently at the first failure (missing file, short file), keeping the entries
 // read so far. Never throws.
-void ReadPaletteFile(std::array<PackedColor, 256>& colors, const std::string& path) noexcept;
+void ReadPaletteFile(std::array<RGBColor, 256>& colors, const std::string& path) noexcept;
 
 } // namespace gf

@@ -20,8 +20,8 @@ double RoundHalfEven(double x) {
 
 } // namespace
 
-PackedHSV RGBToHSV(PackedColor rgb) {
-    const int r = RedOf(rgb), g = GreenOf(rgb), b = BlueOf(rgb);
+HSVColor RGBToHSV(RGBColor rgb) {
+    const int r = rgb.Red, g = rgb.Green, b = rgb.Blue;
     const int v = std::max({r, g, b});
     const int m = std::min({r, g, b});
     const int delta = v - m;
@@ -38,13 +38,23 @@ PackedHSV RGBToHSV(PackedColor rgb) {
         const int turns = static_cast<int>(RoundHalfEven(x / 6 * 256));
         h = ((turns % 256) + 256) % 256; // -1 wraps to 255
     }
-    return MakePackedHSV(h, s, v);
+    return {static_cast<std::uint8_t>(h), static_cast<std::uint8_t>(s),
+            static_cast<std::uint8_t>(v)};
 }
 
-PackedColor HSVToRGB(PackedHSV hsv) {
-    const int h = RedOf(hsv), s = GreenOf(hsv), v = BlueOf(hsv);
+namespace {
+
+constexpr RGBColor Rgb(int r, int g, int b) {
+    return {static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(g),
+            static_cast<std::uint8_t>(b)};
+}
+
+} // namespace
+
+RGBColor HSVToRGB(HSVColor hsv) {
+    const int h = hsv.Hue, s = hsv.Saturation, v = hsv.Value;
     if (s == 0)
-        return MakePackedColor(v, v, v);
+        return Rgb(v, v, v);
     const int c = v * s / 255;
     const int m = v - c;
     const double t = h * 6 / 256.0; // exact: h * 6 is an integer, 256 a power of two
@@ -52,28 +62,18 @@ PackedColor HSVToRGB(PackedHSV hsv) {
     const int x = static_cast<int>(RoundHalfEven((t - sector) * c));
     switch (sector) {
     case 0:
-        return MakePackedColor(v, m + x, m);
+        return Rgb(v, m + x, m);
     case 1:
-        return MakePackedColor(v - x, v, m);
+        return Rgb(v - x, v, m);
     case 2:
-        return MakePackedColor(m, v, m + x);
+        return Rgb(m, v, m + x);
     case 3:
-        return MakePackedColor(m, v - x, v);
+        return Rgb(m, v - x, v);
     case 4:
-        return MakePackedColor(m + x, m, v);
+        return Rgb(m + x, m, v);
     default:
-        return MakePackedColor(v, m, v - x);
+        return Rgb(v, m, v - x);
     }
-}
-
-HSVColor ToHSV(RGBColor rgb) {
-    const PackedHSV hsv = RGBToHSV(Pack(rgb));
-    return {static_cast<std::uint8_t>(RedOf(hsv)), static_cast<std::uint8_t>(GreenOf(hsv)),
-            static_cast<std::uint8_t>(BlueOf(hsv))};
-}
-
-RGBColor ToRGB(HSVColor hsv) {
-    return UnpackColor(HSVToRGB(MakePackedHSV(hsv.Hue, hsv.Saturation, hsv.Value)));
 }
 
 } // namespace gf

@@ -11,10 +11,10 @@ namespace gf {
 
 namespace {
 
-constexpr PackedColor PureBlack = MakePackedColor(0, 0, 0);
-constexpr PackedColor PureWhite = MakePackedColor(255, 255, 255);
+constexpr RGBColor PureBlack{0, 0, 0};
+constexpr RGBColor PureWhite{255, 255, 255};
 
-ColorIndex NearestOf(const std::array<PaletteEntry, 256>& palette, PackedColor color) {
+ColorIndex NearestOf(const std::array<PaletteEntry, 256>& palette, RGBColor color) {
     return static_cast<ColorIndex>(NearestColorIndex(palette, 0, 256, color, NoPreferredIndex));
 }
 

@@ -10,9 +10,9 @@
 
 namespace gf {
 
-int NearestColorIndex(std::span<const PaletteEntry> palette, int first, int count,
-                      PackedColor color, int preferred) {
-    const int r = RedOf(color), g = GreenOf(color), b = BlueOf(color);
+int NearestColorIndex(std::span<const PaletteEntry> palette, int first, int count, RGBColor color,
+                      int preferred) {
+    const int r = color.Red, g = color.Green, b = color.Blue;
     const auto begin = std::max<std::int64_t>(first, 0);
     const auto end = std::min<std::int64_t>(std::int64_t{first} + count,
                                             static_cast<std::int64_t>(palette.size()));
@@ -37,8 +37,8 @@ void BuildRemapTable(RemapTable& table, std::span<const PaletteEntry> palette, i
         throw std::invalid_argument("BuildRemapTable: first index out of range");
     for (int i = 0; i < 256; ++i) {
         const PaletteEntry& c = colors[static_cast<std::size_t>(i)];
-        table[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(
-            NearestColorIndex(palette, first, count, MakePackedColor(c.Red, c.Green, c.Blue), i));
+        table[static_cast<std::size_t>(i)] =
+            static_cast<std::uint8_t>(NearestColorIndex(palette, first, count, ColorOf(c), i));
     }
 }
 
@@ -75,8 +75,8 @@ void ReduceColors(IndexedBitmap& bitmap, int n) {
         const PaletteEntry& e = entries[static_cast<std::size_t>(i)];
         const int preferred = i < n ? i : 0;
         // With n = 0 the range is empty and everything goes to index 0.
-        table[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(
-            NearestColorIndex(entries, 0, n, MakePackedColor(e.Red, e.Green, e.Blue), preferred));
+        table[static_cast<std::size_t>(i)] =
+            static_cast<std::uint8_t>(NearestColorIndex(entries, 0, n, ColorOf(e), preferred));
     }
     RemapPixels(bitmap, table);
     for (std::size_t i = static_cast<std::size_t>(n); i < 256; ++i)

@@ -17,8 +17,8 @@ using RemapTable = std::array<std::uint8_t, 256>;
 // The index in [first, first + count) whose colour has the smallest squared red/green/blue
 // distance to color; ties go to the lowest index unless preferred is among them. The range is
 // cut to the entries that exist; an empty range returns first.
-int NearestColorIndex(std::span<const PaletteEntry> palette, int first, int count,
-                      PackedColor color, int preferred);
+int NearestColorIndex(std::span<const PaletteEntry> palette, int first, int count, RGBColor color,
+                      int preferred);
 
 // table[i] := NearestColorIndex(palette, first, count, colour of colors[i], preferred i).
 // first must be a valid index (0..255), else std::invalid_argument.

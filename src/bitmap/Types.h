@@ -6,24 +6,6 @@ namespace gf {
 
 using ColorIndex = std::uint8_t;
 
-// Red in bits 0-7, green 8-15, blue 16-23.
-using PackedColor = std::uint32_t;
-// Hue in bits 0-7 (0..255 is one turn), saturation 8-15, value 16-23.
-using PackedHSV = std::uint32_t;
-
-constexpr PackedColor MakePackedColor(int r, int g, int b) {
-    return static_cast<PackedColor>((r & 0xFF) | ((g & 0xFF) << 8) | ((b & 0xFF) << 16));
-}
-constexpr int RedOf(PackedColor c) {
-    return static_cast<int>(c & 0xFF);
-}
-constexpr int GreenOf(PackedColor c) {
-    return static_cast<int>((c >> 8) & 0xFF);
-}
-constexpr int BlueOf(PackedColor c) {
-    return static_cast<int>((c >> 16) & 0xFF);
-}
-
 // Colour-table entry of a bitmap or DIB: blue, green, red, reserved.
 struct RGBQuad {
     std::uint8_t Blue = 0;
@@ -66,12 +48,10 @@ constexpr RGBColor ColorOf(const PaletteEntry& e) {
 constexpr PaletteEntry EntryOf(RGBColor c, std::uint8_t flags = 0) {
     return {c.Red, c.Green, c.Blue, flags};
 }
-constexpr PackedColor Pack(RGBColor c) {
-    return MakePackedColor(c.Red, c.Green, c.Blue);
-}
-constexpr RGBColor UnpackColor(PackedColor c) {
-    return {static_cast<std::uint8_t>(RedOf(c)), static_cast<std::uint8_t>(GreenOf(c)),
-            static_cast<std::uint8_t>(BlueOf(c))};
+// Colour tables written as hexadecimal literals keep red in the low byte: 0xBBGGRR.
+constexpr RGBColor ColorFromHex(std::uint32_t bgr) {
+    return {static_cast<std::uint8_t>(bgr & 0xFF), static_cast<std::uint8_t>((bgr >> 8) & 0xFF),
+            static_cast<std::uint8_t>((bgr >> 16) & 0xFF)};
 }
 
 inline PaletteEntry ToPaletteEntry(const RGBQuad& q) {

@@ -11,17 +11,30 @@ namespace gf {
 int TCanvasDocument::DocumentCount = 0;
 int TCanvasDocument::NewImageCount = 0;
 
-const std::array<PackedColor, 16>& DefaultPalette16() {
-    static const std::array<PackedColor, 16> palette = {
-        0x000000, 0x000080, 0x008000, 0x008080, 0x800000, 0x800080, 0x808000, 0x808080,
-        0xC0C0C0, 0x0000FF, 0x00FF00, 0x00FFFF, 0xFF0000, 0xFF00FF, 0xFFFF00, 0xFFFFFF,
-    };
+namespace {
+
+// The tables are written 0xBBGGRR, red in the low byte.
+template <std::size_t N>
+constexpr std::array<RGBColor, N> FromHex(const std::array<std::uint32_t, N>& hex) {
+    std::array<RGBColor, N> colors{};
+    for (std::size_t i = 0; i < N; ++i)
+        colors[i] = ColorFromHex(hex[i]);
+    return colors;
+}
+
+} // namespace
+
+const std::array<RGBColor, 16>& DefaultPalette16() {
+    static constexpr std::array<RGBColor, 16> palette = FromHex<16>({
+        0x000000, 0x000080, 0x008000, 0x008080, 0x800000, 0x800080, 0x808000, 0x808080, 0xC0C0C0,
+        0x0000FF, 0x00FF00, 0x00FFFF, 0xFF0000, 0xFF00FF, 0xFFFF00, 0xFFFFFF, //
+    });
     return palette;
 }
 
 // Entries 0 to 9 and 246 to 255 are the twenty static colours of a system palette.
-const std::array<PackedColor, 256>& DefaultPalette256() {
-    static const std::array<PackedColor, 256> palette = {
+const std::array<RGBColor, 256>& DefaultPalette256() {
+    static constexpr std::array<RGBColor, 256> palette = FromHex<256>({
         0x000000, 0x000080, 0x008000, 0x008080, 0x800000, 0x800080, 0x808000, 0xC0C0C0, // 0
         0xC0DCC0, 0xF0CAA6, 0xACACAC, 0xBCBCBC, 0xCCCCCC, 0xDCDCDC, 0xECECEC, 0xFCFCFC, // 8
         0x000040, 0x040466, 0x303366, 0x08088C, 0x373B85, 0x0C0CB2, 0x3E43A4, 0x1010D8, // 16
@@ -54,7 +67,7 @@ const std::array<PackedColor, 256>& DefaultPalette256() {
         0x5746C3, 0x4B2DE1, 0x4014FF, 0x5C36FF, 0x7958FF, 0x967BFF, 0xB39DFF, 0xD0C0FF, // 232
         0x040404, 0x202020, 0x3C3C3C, 0x585858, 0x747474, 0x909090, 0xF0FBFF, 0xA4A0A0, // 240
         0x808080, 0x0000FF, 0x00FF00, 0x00FFFF, 0xFF0000, 0xFF00FF, 0xFFFF00, 0xFFFFFF, // 248
-    };
+    });
     return palette;
 }
 
@@ -74,10 +87,8 @@ void TCanvasDocument::NewImage(int width, int height, bool sixteen, const TCanva
         std::copy_n(source->LogPalette.Entries.begin(), count, LogPalette.Entries.begin());
     } else {
         for (int i = 0; i < count; ++i) {
-            PackedColor c = sixteen ? DefaultPalette16()[i] : DefaultPalette256()[i];
-            LogPalette.Entries[i] = {static_cast<std::uint8_t>(RedOf(c)),
-                                     static_cast<std::uint8_t>(GreenOf(c)),
-                                     static_cast<std::uint8_t>(BlueOf(c)), 0};
+            LogPalette.Entries[i] =
+                EntryOf(sixteen ? DefaultPalette16()[i] : DefaultPalette256()[i]);
         }
     }
     SetLogPalette(LogPalette);
@@ -127,17 +138,8 @@ std::string TCanvasDocument::Caption() const {
            std::to_string(Image.Height()) + ")";
 }
 
-std::uint32_t TCanvasDocument::GetPaletteEntry(int index) const {
-    const PaletteEntry& e = LogPalette.Entries.at(static_cast<std::size_t>(index));
-    return static_cast<std::uint32_t>(e.Red) | static_cast<std::uint32_t>(e.Green) << 8 |
-           static_cast<std::uint32_t>(e.Blue) << 16 | static_cast<std::uint32_t>(e.Flags) << 24;
-}
-
-void TCanvasDocument::SetPaletteEntry(int index, std::uint32_t value) {
-    SetPaletteEntry(index, PaletteEntry{static_cast<std::uint8_t>(value),
-                                        static_cast<std::uint8_t>(value >> 8),
-                                        static_cast<std::uint8_t>(value >> 16),
-                                        static_cast<std::uint8_t>(value >> 24)});
+PaletteEntry TCanvasDocument::GetPaletteEntry(int index) const {
+    return LogPalette.Entries.at(static_cast<std::size_t>(index));
 }
 
 void TCanvasDocument::SetPaletteEntry(int index, PaletteEntry entry) {

@@ -21,8 +21,8 @@ struct LogPaletteBlock {
 static_assert(sizeof(LogPaletteBlock) == 1028);
 
 // The colours a new image starts with: 16 for a 16-colour image, 256 otherwise (red, green, blue).
-const std::array<PackedColor, 16>& DefaultPalette16();
-const std::array<PackedColor, 256>& DefaultPalette256();
+const std::array<RGBColor, 16>& DefaultPalette16();
+const std::array<RGBColor, 256>& DefaultPalette256();
 
 class TCanvasDocument {
 public:
@@ -55,9 +55,7 @@ public:
     // "Name (WxH)", or the name alone while the image has no width.
     std::string Caption() const;
 
-    // Red in bits 0-7, green 8-15, blue 16-23, flags 24-31.
-    std::uint32_t GetPaletteEntry(int index) const;
-    void SetPaletteEntry(int index, std::uint32_t value);
+    PaletteEntry GetPaletteEntry(int index) const;
     void SetPaletteEntry(int index, PaletteEntry entry);
     void SetLogPalette(const LogPaletteBlock& palette);
     // The image's colour table becomes the palette (after the image was replaced by a file's).

@@ -58,8 +58,13 @@ TDrawAreaModel::TDrawAreaModel(IDrawAreaHost& host, TEditorSession& session)
     ZoomMemory.fill({-1, -1});
     tonePattern_ = MakeTonePattern(tone_, toneShift_);
     subscription_ = session_.Subscribe([this](const TSessionEvent& event) {
-        if (const auto* change = std::get_if<TSelectionChanged>(&event))
+        if (const auto* change = std::get_if<TSelectionChanged>(&event)) {
             SelectionChanged(*change);
+        } else if (std::holds_alternative<TCellReplaced>(event)) {
+            LayoutPaintBox();
+            Invalidate();
+            host_.CanvasCursorSizeChanged(ExtentWidth(), ExtentHeight());
+        }
     });
 }
 

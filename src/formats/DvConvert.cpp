@@ -58,12 +58,12 @@ inline void PutColor(std::uint8_t* out, const RGBQuad& c) {
 }
 
 // Which colour-table entries have exactly the monochrome colour.
-std::array<bool, 256> WhiteEntries(const TDvDIBInfos& source, PackedColor monochrome) {
+std::array<bool, 256> WhiteEntries(const TDvDIBInfos& source, RGBColor monochrome) {
     std::array<bool, 256> white{};
     for (std::size_t i = 0; i < 256; ++i) {
         const RGBQuad& c = source.Colors[i];
-        white[i] = c.Red == RedOf(monochrome) && c.Green == GreenOf(monochrome) &&
-                   c.Blue == BlueOf(monochrome);
+        white[i] =
+            c.Red == monochrome.Red && c.Green == monochrome.Green && c.Blue == monochrome.Blue;
     }
     return white;
 }
@@ -132,10 +132,10 @@ void Convert8BitRGBToTrueColor(const TDvDIBInfos& source, TDvDIBInfos& target) {
 }
 
 void ConvertTrueColorTo1BitRGB(const TDvDIBInfos& source, TDvDIBInfos& target,
-                               PackedColor monochrome) {
-    const std::uint8_t red = static_cast<std::uint8_t>(RedOf(monochrome));
-    const std::uint8_t green = static_cast<std::uint8_t>(GreenOf(monochrome));
-    const std::uint8_t blue = static_cast<std::uint8_t>(BlueOf(monochrome));
+                               RGBColor monochrome) {
+    const std::uint8_t red = monochrome.Red;
+    const std::uint8_t green = monochrome.Green;
+    const std::uint8_t blue = monochrome.Blue;
     ConvertRows(source, target, 24, 1, "ConvertTrueColorTo1BitRGB",
                 "ConvertTrueColorTo1BitRGB: Invalid Bitcount",
                 [&](const std::uint8_t* in, std::uint8_t* out, std::size_t width) {
@@ -146,7 +146,7 @@ void ConvertTrueColorTo1BitRGB(const TDvDIBInfos& source, TDvDIBInfos& target,
     SetBlackWhiteTable(target);
 }
 
-void Convert8BitTo1BitRGB(const TDvDIBInfos& source, TDvDIBInfos& target, PackedColor monochrome) {
+void Convert8BitTo1BitRGB(const TDvDIBInfos& source, TDvDIBInfos& target, RGBColor monochrome) {
     const auto white = WhiteEntries(source, monochrome);
     ConvertRows(source, target, 8, 1, "Convert8BitTo1BitRGB",
                 "Convert8BitTo1BitRGB: Invalid Bitcount or Compression",
@@ -158,8 +158,7 @@ void Convert8BitTo1BitRGB(const TDvDIBInfos& source, TDvDIBInfos& target, Packed
     SetBlackWhiteTable(target);
 }
 
-void Convert4BitRGBTo1BitRGB(const TDvDIBInfos& source, TDvDIBInfos& target,
-                             PackedColor monochrome) {
+void Convert4BitRGBTo1BitRGB(const TDvDIBInfos& source, TDvDIBInfos& target, RGBColor monochrome) {
     const auto white = WhiteEntries(source, monochrome);
     ConvertRows(source, target, 4, 1, "Convert4BitRGBTo1BitRGB",
                 "Convert4BitRGBTo1BitRGB: Invalid Bitcount",

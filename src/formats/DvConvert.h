@@ -21,12 +21,10 @@ void Convert4BitRGBTo8BitRGB(const TDvDIBInfos& source, TDvDIBInfos& target);
 void Convert1BitRGBToTrueColor(const TDvDIBInfos& source, TDvDIBInfos& target);
 void Convert4BitRGBToTrueColor(const TDvDIBInfos& source, TDvDIBInfos& target);
 void Convert8BitRGBToTrueColor(const TDvDIBInfos& source, TDvDIBInfos& target);
-// monochrome: the colour (PackedColor, red in the low byte) whose pixels become 1 (white).
-void ConvertTrueColorTo1BitRGB(const TDvDIBInfos& source, TDvDIBInfos& target,
-                               PackedColor monochrome);
-void Convert8BitTo1BitRGB(const TDvDIBInfos& source, TDvDIBInfos& target, PackedColor monochrome);
-void Convert4BitRGBTo1BitRGB(const TDvDIBInfos& source, TDvDIBInfos& target,
-                             PackedColor monochrome);
+// monochrome: the colour  whose pixels become 1 (white).
+void ConvertTrueColorTo1BitRGB(const TDvDIBInfos& source, TDvDIBInfos& target, RGBColor monochrome);
+void Convert8BitTo1BitRGB(const TDvDIBInfos& source, TDvDIBInfos& target, RGBColor monochrome);
+void Convert4BitRGBTo1BitRGB(const TDvDIBInfos& source, TDvDIBInfos& target, RGBColor monochrome);
 void Convert8BitRGBTo4BitRGB(const TDvDIBInfos& source, TDvDIBInfos& target,
                              const StepFunction& step);
 void ConvertTrueColorTo8BitRGBLow(const TDvDIBInfos& source, TDvDIBInfos& target,

@@ -77,7 +77,7 @@ public:
     void UpdatePalette();
     TDvPixelFormat GetPixelFormat() const;
     void SetPixelFormat(TDvPixelFormat target, int quality, const StepFunction& step,
-                        PackedColor monochrome);
+                        RGBColor monochrome);
     void CreateTrueColorPalette(int quality, const StepFunction& step);
     // Takes new infos as the held image: sizes from its header, cached palette dropped.
     void Install(TDvDIBInfos&& infos);
@@ -97,9 +97,9 @@ public:
     TDvDIB& operator=(const TDvDIB& other); // shares the storage
     ~TDvDIB();
 
-    std::uint8_t ReductionQuality = 0;      // 0 Low, 1 High
-    PackedColor MonochromeColor = 0xFFFFFF; // becomes white in 1-bit conversions
-    std::uint8_t DrawMode = 0;              // 0 normal, 1 halftone, 2 halftone black and white
+    std::uint8_t ReductionQuality = 0;       // 0 Low, 1 High
+    RGBColor MonochromeColor{255, 255, 255}; // becomes white in 1-bit conversions
+    std::uint8_t DrawMode = 0;               // 0 normal, 1 halftone, 2 halftone black and white
     ProgressHandler OnProgress;
     std::function<void()> OnChange;
 

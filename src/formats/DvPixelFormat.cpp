@@ -40,13 +40,13 @@ int PlainBits(TDvPixelFormat format) {
 
 // The conversion between two plain bit counts (none when they are equal).
 void AddPlainStep(std::vector<ChainStep>& chain, int from, int to, int quality,
-                  const StepFunction& step, PackedColor monochrome) {
+                  const StepFunction& step, RGBColor monochrome) {
     if (from == to)
         return;
     auto withStep = [&step](void (*f)(const TDvDIBInfos&, TDvDIBInfos&, const StepFunction&)) {
         return ChainStep([f, &step](const TDvDIBInfos& s, TDvDIBInfos& t) { f(s, t, step); });
     };
-    auto withMono = [monochrome](void (*f)(const TDvDIBInfos&, TDvDIBInfos&, PackedColor)) {
+    auto withMono = [monochrome](void (*f)(const TDvDIBInfos&, TDvDIBInfos&, RGBColor)) {
         return ChainStep(
             [f, monochrome](const TDvDIBInfos& s, TDvDIBInfos& t) { f(s, t, monochrome); });
     };
@@ -98,7 +98,7 @@ void AddPlainStep(std::vector<ChainStep>& chain, int from, int to, int quality,
 }
 
 std::vector<ChainStep> MakeChain(TDvPixelFormat from, TDvPixelFormat to, int quality,
-                                 const StepFunction& step, PackedColor monochrome) {
+                                 const StepFunction& step, RGBColor monochrome) {
     std::vector<ChainStep> chain;
     const int fromBits = PlainBits(from);
     const bool halftone =
@@ -129,7 +129,7 @@ std::vector<ChainStep> MakeChain(TDvPixelFormat from, TDvPixelFormat to, int qua
 } // namespace
 
 void TDvInternalDIB::SetPixelFormat(TDvPixelFormat target, int quality, const StepFunction& step,
-                                    PackedColor monochrome) {
+                                    RGBColor monochrome) {
     const TDvPixelFormat current = GetPixelFormat();
     if (current == target)
         return;

@@ -125,7 +125,7 @@ int SliderLabelValue(int position) {
 
 std::array<int, 3> SliderPositions(RGBColor color, int colorModel) {
     if (colorModel != 0) {
-        const HSVColor c = ToHSV(color);
+        const HSVColor c = RGBToHSV(color);
         return {SliderPosition(c.Hue), SliderPosition(c.Saturation), SliderPosition(c.Value)};
     }
     return {SliderPosition(color.Red), SliderPosition(color.Green), SliderPosition(color.Blue)};
@@ -136,7 +136,7 @@ RGBColor SliderEntry(const std::array<int, 3>& positions, int colorModel) {
         return static_cast<std::uint8_t>(SliderValue(RaiseSliderPosition(positions[i])));
     };
     if (colorModel != 0)
-        return ToRGB({value(0), value(1), value(2)});
+        return HSVToRGB({value(0), value(1), value(2)});
     return {value(0), value(1), value(2)};
 }
 
@@ -147,9 +147,8 @@ bool IsSystemLayout(const std::array<PaletteEntry, 256>& palette) {
     return e.Red == 128 && e.Green == 0 && e.Blue == 0;
 }
 
-PackedHSV StepHSV(PackedHSV hsv, bool darker) {
-    const int h = RedOf(hsv);
-    int s = GreenOf(hsv), v = BlueOf(hsv);
+HSVColor StepHSV(HSVColor hsv, bool darker) {
+    int s = hsv.Saturation, v = hsv.Value;
     if (darker) {
         if (v >= 16) {
             v -= 16;
@@ -165,7 +164,7 @@ PackedHSV StepHSV(PackedHSV hsv, bool darker) {
             v = 255;
         }
     }
-    return MakePackedHSV(h, s, v);
+    return {hsv.Hue, static_cast<std::uint8_t>(s), static_cast<std::uint8_t>(v)};
 }
 
 ColorIndex StepColorBrightness(const std::array<PaletteEntry, 256>& palette, bool systemLayout,
@@ -173,7 +172,7 @@ ColorIndex StepColorBrightness(const std::array<PaletteEntry, 256>& palette, boo
     // Entry 0 is never chosen; under the system layout neither are the twenty fixed colours.
     const int first = systemLayout ? 10 : 1;
     const int count = systemLayout ? 236 : 255;
-    PackedHSV hsv = RGBToHSV(Pack(ColorOf(palette[index])));
+    HSVColor hsv = RGBToHSV(ColorOf(palette[index]));
     int r = index;
     for (int round = 0; round < 5; ++round) {
         hsv = StepHSV(hsv, darker);

@@ -107,7 +107,7 @@ bool IsSystemLayout(const std::array<PaletteEntry, 256>& palette);
 // One brightness step in the editor's HSV model. Darker: value - 16, or below 16 the value
 // goes to 0 and saturation rises by what was missing (at most 255). Lighter: value + 16, or
 // above 239 the value goes to 255 and saturation falls by the excess (at least 0).
-PackedHSV StepHSV(PackedHSV hsv, bool darker);
+HSVColor StepHSV(HSVColor hsv, bool darker);
 // The entry up to five brightness steps away from index's colour: the first nearest entry
 // (index preferred on ties) that differs from index, searched in 10..245 under the system
 // layout, else 1..255. Returns index when none differs within five steps.

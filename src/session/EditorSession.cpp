@@ -33,7 +33,9 @@ private:
     TCanvasDocument& doc_;
 };
 
-TEditorSession::TEditorSession() = default;
+TEditorSession::TEditorSession() {
+    undo_.OnListsChanged = [this] { Publish(TUndoListsChanged{}); };
+}
 TEditorSession::~TEditorSession() = default;
 
 int TEditorSession::Subscribe(THandler handler) {
@@ -112,6 +114,59 @@ void TEditorSession::SetActiveDocument(int documentID) {
     const int previous = active_;
     active_ = documentID;
     Publish(TActiveDocumentChanged{previous, documentID});
+}
+
+void TEditorSession::SetFileName(int documentID, const std::string& path) {
+    TCanvasDocument* doc = Document(documentID);
+    if (!doc)
+        return;
+    doc->SetFileName(path);
+    Publish(TDocumentRenamed{documentID});
+}
+
+// ---------------------------------------------------------------- changes taken back whole
+
+void TEditorSession::BeginChange() {
+    if (changeDepth_++ > 0)
+        return;
+    TCheckpoint c{colors_, mask_, cursorSize_, cell_, active_, {}, false};
+    if (const TCanvasDocument* doc = ActiveDocument()) {
+        c.Palette = doc->LogPalette;
+        c.Modified = doc->Modified;
+    }
+    checkpoint_ = std::move(c);
+    undo_.BeginJournal();
+}
+
+void TEditorSession::EndChange() {
+    if (changeDepth_ == 0 || --changeDepth_ > 0)
+        return;
+    undo_.EndJournal();
+    checkpoint_.reset();
+}
+
+void TEditorSession::RollbackChange() {
+    if (changeDepth_ == 0)
+        return;
+    changeDepth_ = 0;
+    TCheckpoint c = std::move(*checkpoint_);
+    checkpoint_.reset();
+    // The pixels and the palette the change recorded before touching them come back first.
+    undo_.RollbackJournal();
+    if (TCanvasDocument* doc = Document(c.DocumentID)) {
+        if (!(doc->LogPalette == c.Palette))
+            SetPalette(c.DocumentID, c.Palette);
+        doc->Modified = c.Modified;
+    }
+    SetActiveDocument(c.DocumentID);
+    SetColors(c.Colors);
+    SetMask(c.Mask);
+    SetCursorSize(c.CursorSize);
+    const Rect previous = cell_.Selection();
+    const bool wasFloating = cell_.IsFloating();
+    cell_ = std::move(c.Cell);
+    Publish(TCellReplaced{});
+    Publish(TSelectionChanged{previous, cell_.Selection(), wasFloating, cell_.IsFloating()});
 }
 
 IUndoDocument* TEditorSession::UndoDocument(int documentID) {

@@ -15,6 +15,8 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
+#include <string>
 #include <variant>
 #include <vector>
 
@@ -68,9 +70,20 @@ struct TSelectionChanged {
     bool Floating = false;
 };
 
-using TSessionEvent = std::variant<TPaletteChanged, TPixelsChanged, TColorsChanged,
-                                   TActiveDocumentChanged, TDocumentOpened, TDocumentClosed,
-                                   TMaskChanged, TCursorSizeChanged, TSelectionChanged>;
+// The cell being edited was replaced as a whole (its size may differ): a failed edit was taken
+// back.
+struct TCellReplaced {};
+// The undo or the redo list changed.
+struct TUndoListsChanged {};
+// A document got another file name (saved under a new name).
+struct TDocumentRenamed {
+    int DocumentID = 0;
+};
+
+using TSessionEvent =
+    std::variant<TPaletteChanged, TPixelsChanged, TColorsChanged, TActiveDocumentChanged,
+                 TDocumentOpened, TDocumentClosed, TMaskChanged, TCursorSizeChanged,
+                 TSelectionChanged, TCellReplaced, TUndoListsChanged, TDocumentRenamed>;
 
 // ---------------------------------------------------------------- the session
 
@@ -100,6 +113,8 @@ public:
     TCanvasDocument* ActiveDocument() { return Document(active_); }
     const TCanvasDocument* ActiveDocument() const { return Document(active_); }
     void SetActiveDocument(int documentID);
+    // The document's file name (bytes as the file system has them); publishes TDocumentRenamed.
+    void SetFileName(int documentID, const std::string& path);
 
     // ---- Palette changes of a document (each publishes TPaletteChanged)
     void SetPaletteEntry(int documentID, int index, PaletteEntry entry);
@@ -148,6 +163,15 @@ public:
     // ---- Undo: one manager for every document
     TUndoManager& Undo() { return undo_; }
 
+    // ---- A change that either finishes or leaves the data as it was. BeginChange notes the
+    // colours, the mask, the cursor size, the cell with its floating selection and the active
+    // document's palette and modified flag, and opens the undo journal; RollbackChange puts all
+    // of it back (the pixels through the oldest undo record the change pushed) and publishes
+    // what it restored. Calls nest: only the outermost pair counts.
+    void BeginChange();
+    void EndChange();
+    void RollbackChange();
+
     // The undo manager's view of a document: palette and canvas writes go through the session.
     IUndoDocument* UndoDocument(int documentID);
 
@@ -167,6 +191,17 @@ private:
     TUndoManager undo_;
     TEditCell cell_;
     std::vector<std::pair<int, THandler>> handlers_;
+    struct TCheckpoint {
+        TColorChoice Colors;
+        TColorMask Mask;
+        TCanvasCursorSize CursorSize;
+        TEditCell Cell;
+        int DocumentID = 0;
+        LogPaletteBlock Palette;
+        bool Modified = false;
+    };
+    std::optional<TCheckpoint> checkpoint_;
+    int changeDepth_ = 0;
     int nextHandler_ = 1;
 };
 

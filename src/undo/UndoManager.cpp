@@ -71,11 +71,80 @@ std::optional<TUndoItem> TUndoManager::BuildRecord(int documentID, const Indexed
     return Capture(*document, areaImage, areaRect, canvasImage, canvasRect);
 }
 
+void TUndoManager::ListsChanged() {
+    if (OnListsChanged)
+        OnListsChanged();
+}
+
 void TUndoManager::Append(List& list, TUndoItem item, bool limited) {
     list.push_back(std::move(item));
+    if (journalOpen_)
+        journal_.push_back({TJournalEntry::Kind::PushBack, &list, std::nullopt, {}});
     if (limited)
-        while (list.size() > UndoLimit)
+        while (list.size() > UndoLimit) {
+            if (journalOpen_)
+                journal_.push_back(
+                    {TJournalEntry::Kind::PopFront, &list, std::move(list.front()), {}});
             list.pop_front();
+        }
+    ListsChanged();
+}
+
+void TUndoManager::Clear(List& list) {
+    if (list.empty())
+        return;
+    if (journalOpen_)
+        journal_.push_back({TJournalEntry::Kind::Clear, &list, std::nullopt, std::move(list)});
+    list.clear();
+    ListsChanged();
+}
+
+TUndoItem TUndoManager::PopBack(List& list) {
+    TUndoItem item = std::move(list.back());
+    list.pop_back();
+    if (journalOpen_)
+        journal_.push_back({TJournalEntry::Kind::PopBack, &list, item, {}});
+    return item;
+}
+
+void TUndoManager::BeginJournal() {
+    journal_.clear();
+    journalOpen_ = true;
+}
+
+void TUndoManager::EndJournal() {
+    journal_.clear();
+    journalOpen_ = false;
+}
+
+void TUndoManager::RollbackJournal() {
+    journalOpen_ = false;
+    if (journal_.empty())
+        return;
+    std::optional<TUndoItem> oldestPushed;
+    for (auto entry = journal_.rbegin(); entry != journal_.rend(); ++entry) {
+        List& list = *entry->Target;
+        switch (entry->Change) {
+        case TJournalEntry::Kind::PushBack:
+            oldestPushed = std::move(list.back());
+            list.pop_back();
+            break;
+        case TJournalEntry::Kind::PopBack:
+            list.push_back(std::move(*entry->Item));
+            break;
+        case TJournalEntry::Kind::PopFront:
+            list.push_front(std::move(*entry->Item));
+            break;
+        case TJournalEntry::Kind::Clear:
+            list = std::move(entry->Cleared);
+            break;
+        }
+    }
+    journal_.clear();
+    ListsChanged();
+    if (oldestPushed && env_ != nullptr)
+        if (IUndoDocument* document = env_->FindDocument(oldestPushed->DocumentID))
+            Apply(*document, std::move(*oldestPushed));
 }
 
 bool TUndoManager::PushUndoRecord(int documentID, const IndexedBitmap* areaImage, Rect areaRect,
@@ -97,8 +166,13 @@ bool TUndoManager::PushRedoRecord(int documentID, const IndexedBitmap* areaImage
 }
 
 void TUndoManager::DropClosed(List& list) {
-    while (!list.empty() && env_->FindDocument(list.back().DocumentID) == nullptr)
-        list.pop_back();
+    bool dropped = false;
+    while (!list.empty() && env_->FindDocument(list.back().DocumentID) == nullptr) {
+        PopBack(list);
+        dropped = true;
+    }
+    if (dropped)
+        ListsChanged();
 }
 
 void TUndoManager::PurgeClosed() {
@@ -134,10 +208,13 @@ bool TUndoManager::StepBack(List& from, List& to, bool limitTarget) {
     }
 
     // Both records exist before anything is changed; from here on the step cannot be lost.
-    TUndoItem record = std::move(from.back());
-    from.pop_back();
+    TUndoItem record = PopBack(from);
     Append(to, std::move(inverse), limitTarget);
+    Apply(document, std::move(record));
+    return true;
+}
 
+void TUndoManager::Apply(IUndoDocument& document, TUndoItem record) {
     // Settings first, so that each later step lays out against the restored view.
     env_->SetCharaSizeNumbers(record.CharaWidth, record.CharaHeight);
     if (record.CharaZoom != env_->CharaZoom())
@@ -151,7 +228,6 @@ bool TUndoManager::StepBack(List& from, List& to, bool limitTarget) {
         document.WriteCanvas(*record.CanvasImage, record.CanvasRect.Left, record.CanvasRect.Top);
     if (record.AreaImage)
         env_->RestoreAreaImage(std::move(*record.AreaImage), record.ScrollPos);
-    return true;
 }
 
 } // namespace gf

@@ -14,7 +14,9 @@
 
 #include <cstddef>
 #include <deque>
+#include <functional>
 #include <optional>
+#include <vector>
 
 namespace gf {
 
@@ -98,8 +100,8 @@ public:
     void SetEnvironment(IUndoEnvironment* environment) { env_ = environment; }
     IUndoEnvironment* Environment() const { return env_; }
 
-    void ClearUndo() { undoList_.clear(); }
-    void ClearRedo() { redoList_.clear(); }
+    void ClearUndo() { Clear(undoList_); }
+    void ClearRedo() { Clear(redoList_); }
     void ClearAll() {
         ClearUndo();
         ClearRedo();
@@ -134,6 +136,18 @@ public:
     const std::deque<TUndoItem>& UndoList() const { return undoList_; }
     const std::deque<TUndoItem>& RedoList() const { return redoList_; }
 
+    // Called after either list changed (a push, a step, a clear, a purge).
+    std::function<void()> OnListsChanged;
+
+    // ---- A journal of list changes, so that a failed edit can be taken back whole.
+    // While a journal is open every change of the lists is remembered. RollbackJournal undoes
+    // them in reverse order and then restores the oldest record pushed meanwhile: being taken
+    // before anything changed, it holds the state the failed edit started from. Only one
+    // journal is open at a time; BeginJournal while one is open restarts it.
+    void BeginJournal();
+    void EndJournal();
+    void RollbackJournal();
+
 private:
     using List = std::deque<TUndoItem>;
 
@@ -143,6 +157,20 @@ private:
     TUndoItem Capture(IUndoDocument& document, const IndexedBitmap* areaImage, Rect areaRect,
                       const IndexedBitmap* canvasImage, Rect canvasRect) const;
     void Append(List& list, TUndoItem item, bool limited);
+    void Clear(List& list);
+    TUndoItem PopBack(List& list);
+    // Restores record into its document (settings, canvas size, palette, canvas, area image).
+    void Apply(IUndoDocument& document, TUndoItem record);
+    void ListsChanged();
+
+    struct TJournalEntry {
+        enum class Kind { PushBack, PopBack, PopFront, Clear } Change;
+        List* Target;
+        std::optional<TUndoItem> Item; // what PopBack and PopFront took
+        List Cleared;                  // what Clear took
+    };
+    bool journalOpen_ = false;
+    std::vector<TJournalEntry> journal_;
     void DropClosed(List& list);
     bool StepBack(List& from, List& to, bool limitTarget);
 

@@ -321,6 +321,10 @@ TEST_F(AnimationWindowTest, SaveTurnWritesTheCellsBesideTheDocument) {
     // One frame: the other message form.
     ClickCell(*form, {0, 0}, Qt::RightButton);
     ClickCell(*form, {0, 0}, Qt::RightButton);
+    // The frame left is not selected: nothing to save until the user selects it.
+    EXPECT_FALSE(form->ButtonSave()->isEnabled());
+    form->ListBox1()->item(0)->setSelected(true);
+    EXPECT_TRUE(form->ButtonSave()->isEnabled());
     QTest::mouseClick(form->ButtonSave(), Qt::LeftButton);
     ASSERT_EQ(messages.size(), 2u);
     EXPECT_EQ(messages[1].Text, "'" + base + "_001.bmp' を出力しました。");

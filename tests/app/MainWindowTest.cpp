@@ -304,8 +304,8 @@ TEST_F(MainWindowTest, NewImageUsesDefaultOrCopiedPalettes) {
     EXPECT_EQ(first->Doc.Image.Width(), 40);
     EXPECT_EQ(first->Doc.Image.Height(), 30);
     EXPECT_FALSE(first->Doc.Is16Colors);
-    EXPECT_EQ(first->Doc.GetPaletteEntry(249), 0x0000FFu);
-    first->Doc.SetPaletteEntry(3, 0x00123456);
+    EXPECT_EQ(first->Doc.GetPaletteEntry(249), (PaletteEntry{255, 0, 0, 0}));
+    first->Doc.SetPaletteEntry(3, {0x56, 0x34, 0x12, 0});
     f.MdiArea()->setActiveSubWindow(first->SubWindow());
 
     OnNextModal<TFormFileNew>([](TFormFileNew& d) {
@@ -319,8 +319,8 @@ TEST_F(MainWindowTest, NewImageUsesDefaultOrCopiedPalettes) {
     ASSERT_EQ(f.Documents().size(), 2);
     TChildForm* second = f.Documents()[1];
     EXPECT_TRUE(second->Doc.Is16Colors);
-    EXPECT_EQ(second->Doc.GetPaletteEntry(3), 0x00123456u);
-    EXPECT_EQ(second->Doc.GetPaletteEntry(16), 0u);
+    EXPECT_EQ(second->Doc.GetPaletteEntry(3), (PaletteEntry{0x56, 0x34, 0x12, 0}));
+    EXPECT_EQ(second->Doc.GetPaletteEntry(16), PaletteEntry{});
 
     TKeyReader reader(QStringLiteral("New Image"));
     int width = 0;
@@ -361,7 +361,7 @@ TEST_F(MainWindowTest, SaveAsSaveAndRevertRoundTrips) {
         }
     }
     // The 16-colour save reduced the picture; the palette shows it.
-    EXPECT_EQ(doc->Doc.GetPaletteEntry(100), 0u);
+    EXPECT_EQ(doc->Doc.GetPaletteEntry(100), PaletteEntry{});
     // A later Save keeps 4 bits, and Save As proposes the 16-colour filter.
     doc->Doc.Modified = true;
     f.FileSave();
@@ -716,7 +716,7 @@ TEST_F(MainWindowTest, SavePaletteWritesSevenHundredSixtyEightBytesOrReportsTheF
     OnNextModal<TFormFileNew>([](TFormFileNew& d) { d.ButtonOk()->click(); });
     f.FileNew();
     TChildForm* doc = f.Documents().first();
-    doc->Doc.SetPaletteEntry(7, 0xFF010203); // flags are not written
+    doc->Doc.SetPaletteEntry(7, {3, 2, 1, 0xFF}); // flags are not written
     dialogs->PaletteAnswer = QString::fromStdString(dir.File("p.act"));
     f.UpdateActions();
     f.Action(Command::PaletteSave)->trigger();

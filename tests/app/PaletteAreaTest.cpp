@@ -67,7 +67,7 @@ TEST_F(PaletteAreaTest, LeftClickChoosesTheDrawingColourRightClickTheBackground)
 
 TEST_F(PaletteAreaTest, ShiftDropSwapsTwoEntriesAndTheCanvasLooksTheSame) {
     const auto before = CanvasRgb();
-    const std::uint32_t e5 = doc->Doc.GetPaletteEntry(5), e9 = doc->Doc.GetPaletteEntry(9);
+    const PaletteEntry e5 = doc->Doc.GetPaletteEntry(5), e9 = doc->Doc.GetPaletteEntry(9);
     QTest::mousePress(Grid(), Qt::LeftButton, {}, CellCentre(5));
     QTest::qWait(250); // past the drag delay
     QTest::mouseEvent(QTest::MouseMove, Grid(), Qt::NoButton, Qt::ShiftModifier, CellCentre(9));
@@ -131,12 +131,12 @@ TEST_F(PaletteAreaTest, SliderToTheTopGivesTwoFiftyFiveInOneUndoStep) {
     red->setValue(100);
     red->setValue(0); // the top end
     EXPECT_EQ(red->value(), 1);
-    EXPECT_EQ(doc->Doc.GetPaletteEntry(10) & 0xFF, 255u);
+    EXPECT_EQ(doc->Doc.GetPaletteEntry(10).Red, 255);
     EXPECT_EQ(form->ToolPanel()->SliderLabel(0)->text(), QStringLiteral("255"));
     EXPECT_EQ(form->UndoManager().UndoList().size(), 1u);
     EXPECT_TRUE(doc->Doc.Modified);
     red->setValue(256); // the bottom end
-    EXPECT_EQ(doc->Doc.GetPaletteEntry(10) & 0xFF, 0u);
+    EXPECT_EQ(doc->Doc.GetPaletteEntry(10).Red, 0);
     EXPECT_EQ(form->UndoManager().UndoList().size(), 1u); // still the same drag on one entry
 }
 
@@ -169,21 +169,23 @@ TEST_F(PaletteAreaTest, ColourModelSwitchChangesCaptionsNotThePalette) {
 }
 
 TEST_F(PaletteAreaTest, GradationFillsBetweenTheTwoColours) {
-    doc->Doc.SetPaletteEntry(3, 0x000000);
-    doc->Doc.SetPaletteEntry(7, 0xFFFFFF);
+    doc->Doc.SetPaletteEntry(3, {0, 0, 0, 0});
+    doc->Doc.SetPaletteEntry(7, {255, 255, 255, 0});
     QTest::mouseClick(Grid(), Qt::LeftButton, {}, CellCentre(3));
     QTest::mouseClick(Grid(), Qt::RightButton, {}, CellCentre(7));
     form->UpdateActions();
     QTest::keyClick(form.get(), Qt::Key_D, Qt::ControlModifier);
-    EXPECT_EQ(doc->Doc.GetPaletteEntry(4), 0x3F3F3Fu);
-    EXPECT_EQ(doc->Doc.GetPaletteEntry(5), 0x7F7F7Fu);
-    EXPECT_EQ(doc->Doc.GetPaletteEntry(6), 0xBFBFBFu);
+    EXPECT_EQ(doc->Doc.GetPaletteEntry(4), (PaletteEntry{0x3F, 0x3F, 0x3F, 0}));
+    EXPECT_EQ(doc->Doc.GetPaletteEntry(5), (PaletteEntry{0x7F, 0x7F, 0x7F, 0}));
+    EXPECT_EQ(doc->Doc.GetPaletteEntry(6), (PaletteEntry{0xBF, 0xBF, 0xBF, 0}));
 }
 
 TEST_F(PaletteAreaTest, BrightnessKeysMoveTheDrawingColourOrThePixels) {
     // A grey ramp: each key step finds a neighbouring entry.
     for (int i = 1; i < 256; ++i)
-        doc->Doc.SetPaletteEntry(i, static_cast<std::uint32_t>(i) * 0x010101u);
+        doc->Doc.SetPaletteEntry(
+            i, EntryOf({static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i),
+                        static_cast<std::uint8_t>(i)}));
     QTest::mouseClick(Grid(), Qt::LeftButton, {}, CellCentre(100));
     form->UpdateActions();
     QTest::keyClick(form.get(), Qt::Key_2); // darker

@@ -38,13 +38,13 @@ TEST(BitmapFiles, ReadPaletteFileReadsWhateverIsThere) {
         const std::string path = dir.File("pal.act");
         const auto bytes = Ramp(c.size);
         WriteFileBytes(path, bytes);
-        std::array<PackedColor, 256> colors;
-        colors.fill(0xDEADBEEF);
+        std::array<RGBColor, 256> colors;
+        colors.fill({0xDE, 0xAD, 0xBE});
         ReadPaletteFile(colors, path);
         for (std::size_t i = 0; i < 256; ++i) {
-            const PackedColor expected =
-                i < c.entries ? MakePackedColor(bytes[3 * i], bytes[3 * i + 1], bytes[3 * i + 2])
-                              : 0;
+            const RGBColor expected =
+                i < c.entries ? RGBColor{bytes[3 * i], bytes[3 * i + 1], bytes[3 * i + 2]}
+                              : RGBColor{};
             ASSERT_EQ(colors[i], expected) << c.name << ", entry " << i;
         }
     }
@@ -56,11 +56,11 @@ TEST(BitmapFiles, ReadPaletteFileFailsSilently) {
     ASSERT_EQ(::mkfifo(dir.File("pipe.act").c_str(), 0666), 0);
     for (const std::string& path : {dir.File("missing.act"), dir.Path().string(), std::string(),
                                     std::string("/"), dir.File("pipe.act")}) {
-        std::array<PackedColor, 256> colors;
-        colors.fill(0x123456);
+        std::array<RGBColor, 256> colors;
+        colors.fill({0x56, 0x34, 0x12});
         ReadPaletteFile(colors, path);
-        for (PackedColor c : colors)
-            ASSERT_EQ(c, 0u) << path;
+        for (RGBColor c : colors)
+            ASSERT_EQ(c, RGBColor{}) << path;
     }
 }
 

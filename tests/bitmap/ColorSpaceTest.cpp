@@ -11,6 +11,15 @@ struct Triple {
     int a, b, c;
 };
 
+RGBColor Rgb(Triple t) {
+    return {static_cast<std::uint8_t>(t.a), static_cast<std::uint8_t>(t.b),
+            static_cast<std::uint8_t>(t.c)};
+}
+HSVColor Hsv(Triple t) {
+    return {static_cast<std::uint8_t>(t.a), static_cast<std::uint8_t>(t.b),
+            static_cast<std::uint8_t>(t.c)};
+}
+
 TEST(ColorSpace, RGBToHSV) {
     struct Case {
         Triple rgb;
@@ -27,11 +36,10 @@ TEST(ColorSpace, RGBToHSV) {
         {{10, 20, 30}, {149, 170, 30}},
     };
     for (const auto& c : cases) {
-        const PackedHSV hsv = RGBToHSV(MakePackedColor(c.rgb.a, c.rgb.b, c.rgb.c));
-        EXPECT_EQ(hsv, MakePackedHSV(c.hsv.a, c.hsv.b, c.hsv.c))
-            << c.rgb.a << "," << c.rgb.b << "," << c.rgb.c << " -> " << (hsv & 0xFF) << ","
-            << ((hsv >> 8) & 0xFF) << "," << (hsv >> 16);
-        EXPECT_EQ(hsv >> 24, 0u);
+        const HSVColor hsv = RGBToHSV(Rgb(c.rgb));
+        EXPECT_EQ(hsv, Hsv(c.hsv))
+            << c.rgb.a << "," << c.rgb.b << "," << c.rgb.c << " -> " << int{hsv.Hue} << ","
+            << int{hsv.Saturation} << "," << int{hsv.Value};
     }
 }
 
@@ -52,16 +60,15 @@ TEST(ColorSpace, HSVToRGB) {
         {{128, 128, 100}, {50, 100, 100}}, // sector 3, C = 50, X = 0
     };
     for (const auto& c : cases) {
-        const PackedColor rgb = HSVToRGB(MakePackedHSV(c.hsv.a, c.hsv.b, c.hsv.c));
-        EXPECT_EQ(rgb, MakePackedColor(c.rgb.a, c.rgb.b, c.rgb.c))
-            << c.hsv.a << "," << c.hsv.b << "," << c.hsv.c << " -> " << RedOf(rgb) << ","
-            << GreenOf(rgb) << "," << BlueOf(rgb);
+        const RGBColor rgb = HSVToRGB(Hsv(c.hsv));
+        EXPECT_EQ(rgb, Rgb(c.rgb)) << c.hsv.a << "," << c.hsv.b << "," << c.hsv.c << " -> "
+                                   << int{rgb.Red} << "," << int{rgb.Green} << "," << int{rgb.Blue};
     }
 }
 
 TEST(ColorSpace, PureColoursSurviveTheRoundTrip) {
-    for (PackedColor c : {MakePackedColor(255, 0, 0), MakePackedColor(0, 0, 0),
-                          MakePackedColor(255, 255, 255), MakePackedColor(90, 90, 90)})
+    for (RGBColor c :
+         {RGBColor{255, 0, 0}, RGBColor{0, 0, 0}, RGBColor{255, 255, 255}, RGBColor{90, 90, 90}})
         EXPECT_EQ(HSVToRGB(RGBToHSV(c)), c);
 }
 

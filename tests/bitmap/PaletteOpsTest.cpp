@@ -24,12 +24,12 @@ TEST(PaletteOps, NearestColorIndex) {
     palette[3] = {10, 20, 30, 0};
     palette[9] = {10, 20, 30, 7}; // flags do not count
     palette[12] = {12, 20, 30, 0};
-    const PackedColor exact = MakePackedColor(10, 20, 30);
-    const PackedColor between = MakePackedColor(11, 20, 30); // distance 1 to 3, 9 and 12
+    const RGBColor exact{10, 20, 30};
+    const RGBColor between{11, 20, 30}; // distance 1 to 3, 9 and 12
     struct Case {
         const char* name;
         int first, count;
-        PackedColor color;
+        RGBColor color;
         int preferred;
         int expected;
     };
@@ -56,8 +56,8 @@ TEST(PaletteOps, NearestColorIndex) {
     // A short span is searched only as far as it goes.
     const std::vector<PaletteEntry> four = {
         {0, 0, 0, 0}, {9, 9, 9, 0}, {200, 0, 0, 0}, {10, 10, 10, 0}};
-    EXPECT_EQ(NearestColorIndex(four, 0, 256, MakePackedColor(10, 10, 10), -1), 3);
-    EXPECT_EQ(NearestColorIndex(four, 0, 3, MakePackedColor(10, 10, 10), -1), 1);
+    EXPECT_EQ(NearestColorIndex(four, 0, 256, RGBColor{10, 10, 10}, -1), 3);
+    EXPECT_EQ(NearestColorIndex(four, 0, 3, RGBColor{10, 10, 10}, -1), 1);
 }
 
 TEST(PaletteOps, BuildRemapTableKeepsIndicesWhereTheColourStays) {

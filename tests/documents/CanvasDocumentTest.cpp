@@ -9,9 +9,8 @@ using namespace gf::test;
 
 namespace {
 
-PaletteEntry Entry(PackedColor c) {
-    return {static_cast<std::uint8_t>(RedOf(c)), static_cast<std::uint8_t>(GreenOf(c)),
-            static_cast<std::uint8_t>(BlueOf(c)), 0};
+PaletteEntry Entry(RGBColor c) {
+    return EntryOf(c);
 }
 
 void ExpectInStep(const TCanvasDocument& d) {
@@ -27,15 +26,16 @@ void ExpectInStep(const TCanvasDocument& d) {
 TEST(CanvasDocument, DefaultPalettesHoldTheTabledColours) {
     struct Case {
         int index;
-        PackedColor colour;
+        std::uint32_t colour; // 0xBBGGRR
     };
     for (Case c : {Case{0, 0x000000}, Case{1, 0x000080}, Case{8, 0xC0DCC0}, Case{16, 0x000040},
                    Case{127, 0xF8FFC0}, Case{246, 0xF0FBFF}, Case{247, 0xA4A0A0},
                    Case{249, 0x0000FF}, Case{255, 0xFFFFFF}})
-        EXPECT_EQ(DefaultPalette256()[c.index], c.colour) << c.index;
-    EXPECT_EQ(DefaultPalette16()[7], 0x808080u);
-    EXPECT_EQ(DefaultPalette16()[8], 0xC0C0C0u);
-    EXPECT_EQ(DefaultPalette16()[12], 0xFF0000u); // blue
+        EXPECT_EQ(DefaultPalette256()[c.index], ColorFromHex(c.colour)) << c.index;
+    EXPECT_EQ(DefaultPalette16()[7], (RGBColor{128, 128, 128}));
+    EXPECT_EQ(DefaultPalette16()[8], (RGBColor{192, 192, 192}));
+    EXPECT_EQ(DefaultPalette16()[12], (RGBColor{0, 0, 255}));
+    EXPECT_EQ(DefaultPalette256()[1], (RGBColor{128, 0, 0})); // dark red
 }
 
 TEST(CanvasDocument, NewImagesAreNamedCountedAndFilled) {
@@ -60,14 +60,15 @@ TEST(CanvasDocument, NewImagesAreNamedCountedAndFilled) {
 TEST(CanvasDocument, CopiedPaletteTakesSixteenOrAllEntriesWithFlags) {
     TCanvasDocument source;
     source.NewImage(4, 4, false, nullptr, false, 0);
-    source.SetPaletteEntry(3, 0x01020304);
-    source.SetPaletteEntry(20, 0x00AABBCC);
+    const PaletteEntry flagged{4, 3, 2, 1}, plain{0xCC, 0xBB, 0xAA, 0};
+    source.SetPaletteEntry(3, flagged);
+    source.SetPaletteEntry(20, plain);
     TCanvasDocument sixteen, full;
     sixteen.NewImage(4, 4, true, &source, true, 0);
     full.NewImage(4, 4, false, &source, true, 0);
-    EXPECT_EQ(sixteen.GetPaletteEntry(3), 0x01020304u);
-    EXPECT_EQ(sixteen.GetPaletteEntry(20), 0u);
-    EXPECT_EQ(full.GetPaletteEntry(20), 0x00AABBCCu);
+    EXPECT_EQ(sixteen.GetPaletteEntry(3), flagged);
+    EXPECT_EQ(sixteen.GetPaletteEntry(20), PaletteEntry{});
+    EXPECT_EQ(full.GetPaletteEntry(20), plain);
     ExpectInStep(full);
 }
 
@@ -99,8 +100,8 @@ TEST(CanvasDocument, ResizeKeepsTopLeftOrStretches) {
 TEST(CanvasDocument, PaletteWritesReachBothTables) {
     TCanvasDocument d;
     d.NewImage(2, 2, false, nullptr, false, 0);
-    d.SetPaletteEntry(10, 0x7F112233);
-    EXPECT_EQ(d.GetPaletteEntry(10), 0x7F112233u);
+    d.SetPaletteEntry(10, {0x33, 0x22, 0x11, 0x7F});
+    EXPECT_EQ(d.GetPaletteEntry(10), (PaletteEntry{0x33, 0x22, 0x11, 0x7F}));
     EXPECT_EQ(d.ColorTable()[10], (RGBQuad{0x11, 0x22, 0x33, 0}));
     ExpectInStep(d);
     LogPaletteBlock p = d.LogPalette;

@@ -134,7 +134,7 @@ TEST(ConvertPlain, UnpackAndWidenKeepColoursRowsAndTable) {
 }
 
 TEST(ConvertPlain, ToOneBitKeepsOnlyTheExactMonochromeColour) {
-    const PackedColor white = 0xFFFFFF;
+    const RGBColor white{255, 255, 255};
     // 24 bits: near-white stays black.
     const TDvDIBInfos trueColor = MakeTrueColor(
         {{{255, 255, 255}, {255, 255, 254}, {254, 255, 255}, {0, 0, 0}, {255, 255, 255}}});
@@ -146,8 +146,8 @@ TEST(ConvertPlain, ToOneBitKeepsOnlyTheExactMonochromeColour) {
     EXPECT_EQ(ColorOf(target.Colors[0]), (Rgb{0, 0, 0}));
     EXPECT_EQ(ColorOf(target.Colors[1]), (Rgb{255, 255, 255}));
 
-    // Another monochrome colour, red in the low byte.
-    ConvertTrueColorTo1BitRGB(trueColor, target, MakePackedColor(254, 255, 255));
+    // Another monochrome colour.
+    ConvertTrueColorTo1BitRGB(trueColor, target, RGBColor{254, 255, 255});
     EXPECT_EQ(target.Bits()[0], 0x20);
 
     // Indexed sources go through the colour table; two entries of the same colour both count.
@@ -157,7 +157,7 @@ TEST(ConvertPlain, ToOneBitKeepsOnlyTheExactMonochromeColour) {
     indexed8.Colors[4] = Quad({10, 20, 31});
     for (int x = 0; x < 10; ++x)
         SetIndex(indexed8, x, 1, x % 3 == 0 ? 3 : x % 3 == 1 ? 200 : 4);
-    Convert8BitTo1BitRGB(indexed8, target, MakePackedColor(10, 20, 30));
+    Convert8BitTo1BitRGB(indexed8, target, RGBColor{10, 20, 30});
     ExpectPlainTarget(indexed8, target, 1);
     std::vector<int> bits;
     for (int x = 0; x < 10; ++x)
@@ -175,7 +175,7 @@ TEST(ConvertPlain, ToOneBitKeepsOnlyTheExactMonochromeColour) {
 
 TEST(Convert, RejectsWrongInputWithItsMessage) {
     using Plain = void (*)(const TDvDIBInfos&, TDvDIBInfos&);
-    using Mono = void (*)(const TDvDIBInfos&, TDvDIBInfos&, PackedColor);
+    using Mono = void (*)(const TDvDIBInfos&, TDvDIBInfos&, RGBColor);
     struct Case {
         std::function<void(const TDvDIBInfos&, TDvDIBInfos&)> Convert;
         int BitCount;
@@ -185,7 +185,7 @@ TEST(Convert, RejectsWrongInputWithItsMessage) {
     };
     auto plain = [](Plain f) { return [f](const TDvDIBInfos& s, TDvDIBInfos& t) { f(s, t); }; };
     auto mono = [](Mono f) {
-        return [f](const TDvDIBInfos& s, TDvDIBInfos& t) { f(s, t, 0xFFFFFF); };
+        return [f](const TDvDIBInfos& s, TDvDIBInfos& t) { f(s, t, RGBColor{255, 255, 255}); };
     };
     auto stepped = [](StepConversion f) {
         return [f](const TDvDIBInfos& s, TDvDIBInfos& t) { f(s, t, {}); };
@@ -570,7 +570,7 @@ TEST(SetPixelFormat, EveryChainGivesTheAskedFormatAndKeepsThePicture) {
                 ASSERT_EQ(dib.GetPixelFormat(), from);
                 int steps = 0;
                 dib.SetPixelFormat(
-                    to, quality, [&steps] { ++steps; }, 0xFFFFFF);
+                    to, quality, [&steps] { ++steps; }, RGBColor{255, 255, 255});
                 const F expected = to == F::dvpfHalftone     ? F::dvpf8Bit
                                    : to == F::dvpfHalftoneBW ? F::dvpf1Bit
                                                              : to;
@@ -601,13 +601,18 @@ TEST(SetPixelFormat, RejectsUnknownQualityAndTargets) {
     TDvInternalDIB dib;
     dib.Install(BlockPicture(TDvPixelFormat::dvpf24Bit));
     for (TDvPixelFormat to : {TDvPixelFormat::dvpf8Bit, TDvPixelFormat::dvpf4BitRLE})
-        ExpectError<EDvDIBAssert>([&] { dib.SetPixelFormat(to, 2, {}, 0xFFFFFF); },
-                                  "TDvIntenalDIB.SetPixelsFormat: PixelFormat Error");
+        ExpectError<EDvDIBAssert>(
+            [&] {
+                dib.SetPixelFormat(to, 2, {}, RGBColor{255, 255, 255});
+            },
+            "TDvIntenalDIB.SetPixelsFormat: PixelFormat Error");
     ExpectError<EDvDIBAssert>(
-        [&] { dib.SetPixelFormat(static_cast<TDvPixelFormat>(9), 0, {}, 0xFFFFFF); },
+        [&] {
+            dib.SetPixelFormat(static_cast<TDvPixelFormat>(9), 0, {}, RGBColor{255, 255, 255});
+        },
         "TDvIntenalDIB.SetPixelsFormat: PixelFormat Error");
     // Quality does not matter where no colours are reduced.
-    dib.SetPixelFormat(TDvPixelFormat::dvpf1Bit, 2, {}, 0xFFFFFF);
+    dib.SetPixelFormat(TDvPixelFormat::dvpf1Bit, 2, {}, RGBColor{255, 255, 255});
     EXPECT_EQ(dib.GetPixelFormat(), TDvPixelFormat::dvpf1Bit);
 }
 
@@ -618,7 +623,9 @@ TEST(SetPixelFormat, FailureLeavesTheImageAsItWas) {
     dib.Install(RandomTrueColor(rng, 16, 16));
     const std::vector<std::uint8_t> before = test::SectionOf(dib.Infos);
     ExpectError<EDvDIBCompressionFailed>(
-        [&] { dib.SetPixelFormat(TDvPixelFormat::dvpf8BitRLE, 0, {}, 0xFFFFFF); },
+        [&] {
+            dib.SetPixelFormat(TDvPixelFormat::dvpf8BitRLE, 0, {}, RGBColor{255, 255, 255});
+        },
         "Convert8BitRGBTo8BitRLE: Compression Failed");
     EXPECT_EQ(dib.GetPixelFormat(), TDvPixelFormat::dvpf24Bit);
     EXPECT_EQ(test::SectionOf(dib.Infos), before);

@@ -19,8 +19,8 @@ PaletteEntry Grey(int v) {
 // ---------------------------------------------------------------- gradation
 
 TEST_F(PaletteTest, GradationBlackToWhite) {
-    world.Doc.SetPaletteEntry(3, MakePackedColor(0, 0, 0));
-    world.Doc.SetPaletteEntry(7, MakePackedColor(255, 255, 255) | 0x01000000u);
+    world.Doc.SetPaletteEntry(3, {0, 0, 0, 0});
+    world.Doc.SetPaletteEntry(7, {255, 255, 255, 1});
     const LogPaletteBlock before = world.Doc.LogPalette;
     // Either colour may be the lower index.
     for (bool drawIsLow : {true, false}) {
@@ -97,7 +97,8 @@ TEST(PaletteSliders, PositionsAndValues) {
 TEST(PaletteSliders, ColourModels) {
     // RGB positions give every colour back exactly.
     for (int v = 0; v < 256; v += 5) {
-        const RGBColor c = UnpackColor(MakePackedColor(v, 255 - v, (v * 7) & 0xFF));
+        const RGBColor c{static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(255 - v),
+                         static_cast<std::uint8_t>((v * 7) & 0xFF)};
         ASSERT_EQ(SliderEntry(SliderPositions(c, 0), 0), c);
     }
     // HSV positions stand for hue, saturation and value.
@@ -169,10 +170,11 @@ TEST(PaletteBrightness, StepRules) {
         {100, 245, false, 94, 255}, {3, 250, false, 0, 255}, {100, 0, false, 100, 16},
     };
     for (const Case& c : cases) {
-        const PackedHSV out = StepHSV(MakePackedHSV(77, c.s, c.v), c.darker);
-        EXPECT_EQ(RedOf(out), 77);
-        EXPECT_EQ(GreenOf(out), c.s2) << c.s << "," << c.v;
-        EXPECT_EQ(BlueOf(out), c.v2) << c.s << "," << c.v;
+        const HSVColor out =
+            StepHSV({77, static_cast<std::uint8_t>(c.s), static_cast<std::uint8_t>(c.v)}, c.darker);
+        EXPECT_EQ(out.Hue, 77);
+        EXPECT_EQ(out.Saturation, c.s2) << c.s << "," << c.v;
+        EXPECT_EQ(out.Value, c.v2) << c.s << "," << c.v;
     }
 }
 
@@ -206,12 +208,8 @@ TEST(PaletteBrightness, NothingDifferentWithinFiveStepsKeepsTheColour) {
 
 TEST(PaletteBrightness, SystemPaletteNeverPicksTheSystemColours) {
     std::array<PaletteEntry, 256> p;
-    for (int i = 0; i < 256; ++i) {
-        const PackedColor c = DefaultPalette256()[static_cast<std::size_t>(i)];
-        p[static_cast<std::size_t>(i)] = {static_cast<std::uint8_t>(RedOf(c)),
-                                          static_cast<std::uint8_t>(GreenOf(c)),
-                                          static_cast<std::uint8_t>(BlueOf(c)), 0};
-    }
+    for (std::size_t i = 0; i < 256; ++i)
+        p[i] = EntryOf(DefaultPalette256()[i]);
     ASSERT_TRUE(IsSystemLayout(p));
     for (bool darker : {false, true}) {
         const RemapTable table = BrightnessRemapTable(p, true, darker);

@@ -564,5 +564,92 @@ TEST_F(UndoManagerTest, PurgeClosedStopsAtTheNewestOpenRecordOfEachList) {
     EXPECT_FALSE(undo.CanRedo());
 }
 
+// ---- the journal: a failed edit taken back whole --------------------------------------------
+
+// Each record's area value (the first pixel of its area image, -1 without one), oldest first.
+std::vector<int> Values(const std::deque<TUndoItem>& list) {
+    std::vector<int> v;
+    for (const TUndoItem& item : list)
+        v.push_back(item.AreaImage ? item.AreaImage->Row(0)[0] : -1);
+    return v;
+}
+
+TEST_F(UndoManagerTest, RollbackOfAJournalRestoresBothListsAndTheStateBeforeTheEdit) {
+    struct Case {
+        const char* name;
+        std::function<void()> failedEdit; // what ran before the failure
+    };
+    const std::vector<Case> cases = {
+        {"one stroke", [this] { Stroke(50); }},
+        {"three strokes",
+         [this] {
+             for (int v : {50, 51, 52})
+                 Stroke(v);
+         }},
+        {"strokes past the limit push the oldest out",
+         [this] {
+             for (int v = 60; v < 75; ++v)
+                 Stroke(v);
+         }},
+        {"undo then redo",
+         [this] {
+             ASSERT_TRUE(undo.Undo());
+             ASSERT_TRUE(undo.Redo());
+             ASSERT_TRUE(undo.Undo());
+         }},
+        {"undo, then a stroke clears the redo list",
+         [this] {
+             ASSERT_TRUE(undo.Undo());
+             Stroke(80);
+         }},
+        {"clear all", [this] { undo.ClearAll(); }},
+        {"no record at all: the area changed alone", [] { /* nothing recorded */ }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        env.Open(1, Pattern(8, 8, 1));
+        undo.ClearAll();
+        for (int v = 1; v <= 4; ++v)
+            Stroke(v);
+        ASSERT_TRUE(undo.Undo()); // one record waits on the redo list: area shows 3
+        const auto undoBefore = Values(undo.UndoList());
+        const auto redoBefore = Values(undo.RedoList());
+        const int areaBefore = AreaValue();
+
+        undo.BeginJournal();
+        c.failedEdit();
+        undo.RollbackJournal();
+
+        EXPECT_EQ(Values(undo.UndoList()), undoBefore);
+        EXPECT_EQ(Values(undo.RedoList()), redoBefore);
+        if (std::string(c.name).starts_with("no record"))
+            continue; // nothing recorded, nothing to restore from
+        EXPECT_EQ(AreaValue(), areaBefore);
+        // The lists still work as before: undo goes back to 2, redo to 3 and 4.
+        ASSERT_TRUE(undo.Undo());
+        EXPECT_EQ(AreaValue(), 2);
+        ASSERT_TRUE(undo.Redo());
+        ASSERT_TRUE(undo.Redo());
+        EXPECT_EQ(AreaValue(), 4);
+    }
+}
+
+TEST_F(UndoManagerTest, AnEndedJournalKeepsTheEditAndTellsOfEveryListChange) {
+    int changes = 0;
+    undo.OnListsChanged = [&] { ++changes; };
+    env.Open(1, Pattern(8, 8, 1));
+    undo.BeginJournal();
+    Stroke(7);
+    undo.EndJournal();
+    undo.RollbackJournal(); // nothing open: nothing to take back
+    EXPECT_EQ(AreaValue(), 7);
+    EXPECT_EQ(undo.UndoList().size(), 1u);
+    EXPECT_EQ(changes, 1);
+    ASSERT_TRUE(undo.Undo());
+    undo.ClearRedo();
+    undo.ClearRedo(); // already empty: no change to tell
+    EXPECT_EQ(changes, 3);
+}
+
 } // namespace
 } // namespace gf

@@ -10,7 +10,6 @@
 #include "widgets/ScreenPaint.h"
 #include "widgets/ScrollFrame.h"
 
-#include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QDateTime>
 #include <QDir>
@@ -113,9 +112,7 @@ TFormAnimation::TFormAnimation(QWidget* owner, TAnimationSource source)
                                             QStringLiteral("Animated GIF (*.gif)"));
     };
     BuildWindow();
-    // Command enabling follows the list whenever the event loop has nothing to do.
-    connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
-            [this] { UpdateCommands(); });
+    UpdateCommands();
 }
 
 void TFormAnimation::BuildWindow() {
@@ -319,6 +316,7 @@ void TFormAnimation::ShowFrames() {
     }
     listBox1_->viewport()->update();
     showingFrames_ = false;
+    UpdateCommands();
 }
 
 void TFormAnimation::ListSelectionChanged() {
@@ -326,6 +324,7 @@ void TFormAnimation::ListSelectionChanged() {
         return;
     for (int i = 0; i < frames_.Count() && i < listBox1_->count(); ++i)
         frames_.SetSelected(i, listBox1_->item(i)->isSelected());
+    UpdateCommands();
     // The wait box shows the first selected frame's wait.
     const int first = frames_.FirstSelected();
     if (first < 0)

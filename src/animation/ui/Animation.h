@@ -62,7 +62,8 @@ public:
     QAction* MenuDelete() const { return menuDelete_; }
     QTimer* Timer2() const { return timer2_; }
 
-    // Enabling of the delete and save commands, run whenever the event loop goes idle.
+    // Enabling of the delete and save commands; runs whenever the frame list or its selection
+    // changed.
     void UpdateCommands();
     // "Save Turn" and "Save GIF".
     void ButtonSaveClick();

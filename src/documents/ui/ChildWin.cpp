@@ -155,7 +155,7 @@ void TChildForm::ClearCanvas() {
 }
 
 void TChildForm::SetFileName(const QString& path) {
-    Doc.SetFileName(FileNameBytes(path));
+    host_.Session().SetFileName(Doc.DocumentID, FileNameBytes(path));
     UpdateCaption();
 }
 
