@@ -2,7 +2,10 @@
 
 #include "bitmap/BitmapChecks.h"
 
-#if defined(__SSE2__)
+// SSE2 is part of every x86-64; elsewhere (or built with GF_REMAP_PORTABLE, as one test does)
+// the same diffusion runs in plain C++.
+#if defined(GF_REMAP_SSE2) && !defined(GF_REMAP_PORTABLE)
+#define GF_REMAP_SSE2 1
 #include <emmintrin.h>
 #endif
 
@@ -137,7 +140,7 @@ public:
         return best;
     }
 
-#if defined(__SSE2__)
+#if defined(GF_REMAP_SSE2)
     // The same, with the colour also given as red, green, blue, 0 in the low 16-bit lanes of t:
     // four candidates are measured at once.
     int Find(int r, int g, int b, __m128i t) {
@@ -205,7 +208,7 @@ private:
         return list;
     }
 
-#if defined(__SSE2__)
+#if defined(GF_REMAP_SSE2)
     // The first of four records nearest to tt (red, green, blue, 0 twice in 16-bit lanes), and
     // its squared distance (exact as a float: it is below 2^18).
     static int NearestOfFour(const std::uint32_t* k, __m128i tt, float& distance) {
@@ -341,7 +344,7 @@ public:
     }
 
 private:
-#if defined(__SSE2__)
+#if defined(GF_REMAP_SSE2)
     // Red, green, blue, 0 as 16-bit lanes.
     using Carry = __m128i;
     static __m128i Lanes(int r, int g, int b) {
