@@ -451,17 +451,22 @@ void DiffuseRemap(IndexedBitmap& bitmap, const PaletteEntries& newPalette,
     std::uint8_t* work[Band + 1];
     for (int j = 0; j <= Band; ++j)
         work[j] = storage.data() + static_cast<std::size_t>(j) * rowBytes;
+    // Each old colour as the four bytes of a working pixel.
+    std::array<std::uint32_t, 256> oldPixels;
+    for (std::size_t i = 0; i < 256; ++i) {
+        const std::uint8_t bytes[WorkBytes] = {oldPalette[i].Red, oldPalette[i].Green,
+                                               oldPalette[i].Blue, 0};
+        std::memcpy(&oldPixels[i], bytes, WorkBytes);
+    }
     auto load = [&](std::uint8_t* row, int y) {
-        std::fill_n(row, rowBytes, 0);
-        if (y >= h)
+        if (y >= h) {
+            std::fill_n(row, rowBytes, 0);
             return;
-        const std::uint8_t* src = bitmap.Row(y);
-        for (int x = 0; x < w; ++x) {
-            const PaletteEntry& c = oldPalette[src[x]];
-            row[WorkBytes * x] = c.Red;
-            row[WorkBytes * x + 1] = c.Green;
-            row[WorkBytes * x + 2] = c.Blue;
         }
+        const std::uint8_t* src = bitmap.Row(y);
+        for (int x = 0; x < w; ++x)
+            std::memcpy(row + WorkBytes * x, &oldPixels[src[x]], WorkBytes);
+        std::fill_n(row + WorkBytes * w, WorkBytes, 0);
     };
     load(work[0], 0);
     for (int top = 0; top < h; top += Band) {
