@@ -19,12 +19,14 @@ std::span<const std::uint8_t> BlockSpan(GfSpiBlock* b) {
 }
 
 int RunPlugin(const std::uint8_t* data, std::size_t size, const char* name) {
-    // The host hands at least 2048 bytes to IsSupported and the true length to the others.
-    std::vector<std::uint8_t> copy(data, data + size);
-    if (copy.size() < 2048)
-        copy.resize(2048, 0);
+    // The host hands at least 2048 bytes to IsSupported and the true length to the others; they
+    // get a copy of exactly that length, so that reading past it meets the address sanitizer.
+    std::vector<std::uint8_t> head(data, data + size);
+    if (head.size() < 2048)
+        head.resize(2048, 0);
+    (void)IsSupported(name, head.data());
+    const std::vector<std::uint8_t> copy(data, data + size);
     const long len = static_cast<long>(size);
-    (void)IsSupported(name, copy.data());
     GfSpiPictureInfo info{};
     if (GetPictureInfo(copy.data(), len, GF_SPI_INPUT_MEMORY, &info) == GF_SPI_OK)
         std::free(info.info_text);

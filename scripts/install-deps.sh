@@ -13,6 +13,8 @@ packages=(
   fonts-liberation2
   python3 python3-pil
   xvfb xauth
+  # The X clipboard test: the xcb platform plug-in, and xclip as the other program.
+  qt6-qpa-plugins xclip
   # The screenshot tours: a window manager, keyboard driving, screen capture.
   openbox xdotool imagemagick
   desktop-file-utils appstream dpkg-dev file

@@ -1,10 +1,12 @@
 // GIF import plug-in: the first image of a GIF file, through giflib, as an 8-bit picture of the
 // logical screen's size with the image's colour table.
 #include "../common/PluginKit.h"
+#include "Lzw.h"
 
 #include <gif_lib.h>
 
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -51,6 +53,52 @@ struct Gif {
 bool ScreenOk(const GifFileType* gif) {
     return gif->SWidth >= 1 && gif->SHeight >= 1 && gif->SWidth <= 32768 && gif->SHeight <= 32768;
 }
+
+// Where the image's rows go, in the order its data holds them. An image inside the screen is
+// decoded straight into the screen's rows; one that reaches outside it goes through a line that
+// is then cut to the screen.
+class ImageRows {
+public:
+    ImageRows(spikit::Picture& pic, const GifImageDesc& d, GfSpiProgress proc, intptr_t data)
+        : pic_(pic), d_(d),
+          inside_(d.Left + d.Width <= pic.Width && d.Top + d.Height <= pic.Height),
+          progress_(proc, data, d.Height), order_(static_cast<std::size_t>(d.Height)) {
+        if (d.Interlace) {
+            static const int start[] = {0, 4, 2, 1}, step[] = {8, 8, 4, 2};
+            std::size_t k = 0;
+            for (int pass = 0; pass < 4; ++pass)
+                for (int y = start[pass]; y < d.Height; y += step[pass])
+                    order_[k++] = y;
+        } else {
+            for (int y = 0; y < d.Height; ++y)
+                order_[static_cast<std::size_t>(y)] = y;
+        }
+        if (!inside_)
+            line_.resize(static_cast<std::size_t>(d.Width));
+    }
+    int Width() const { return d_.Width; }
+    int Height() const { return d_.Height; }
+    bool Stable() const { return inside_; }
+    std::uint8_t* Begin(int k) {
+        return inside_ ? pic_.Row(d_.Top + order_[static_cast<std::size_t>(k)]) + d_.Left
+                       : line_.data();
+    }
+    bool End(int k) {
+        const int row = d_.Top + order_[static_cast<std::size_t>(k)];
+        if (!inside_ && row < pic_.Height && d_.Left < pic_.Width)
+            std::memcpy(pic_.Row(row) + d_.Left, line_.data(),
+                        static_cast<std::size_t>(std::min(d_.Width, pic_.Width - d_.Left)));
+        return !progress_.Stop(k + 1);
+    }
+
+private:
+    spikit::Picture& pic_;
+    const GifImageDesc& d_;
+    const bool inside_;
+    spikit::Progress progress_;
+    std::vector<int> order_;
+    std::vector<std::uint8_t> line_;
+};
 
 int Decode(const void* buf, long len, spikit::Picture& pic, GfSpiProgress proc, intptr_t data) {
     if (!buf || len < 13 || !HasSignature(buf))
@@ -113,50 +161,28 @@ int Decode(const void* buf, long len, spikit::Picture& pic, GfSpiProgress proc, 
                 std::memset(pic.Row(y), fill & 0xFF, static_cast<std::size_t>(pic.Width));
         if (d.Width < 1 || d.Height < 1 || d.Width > 65535 || d.Height > 65535)
             return GF_SPI_BROKEN_DATA;
-        std::vector<GifPixelType> line(static_cast<std::size_t>(d.Width));
-        const bool whole = d.Left == 0 && d.Width == pic.Width;
-        // Lines that cover a whole row of the screen are decoded straight into it.
-        auto target = [&](int y) {
-            const int row = d.Top + y;
-            return whole && row >= 0 && row < pic.Height ? pic.Row(row) : line.data();
-        };
-        auto store = [&](int y, const GifPixelType* decoded) {
-            const int row = d.Top + y;
-            if (decoded != line.data() || row < 0 || row >= pic.Height)
-                return;
-            for (int x = 0; x < d.Width; ++x) {
-                const int col = d.Left + x;
-                if (col >= 0 && col < pic.Width)
-                    pic.Row(row)[col] = line[x];
-            }
-        };
-        auto readLine = [&](int y) {
-            GifPixelType* to = target(y);
-            if (DGifGetLine(g, to, d.Width) == GIF_ERROR)
-                return false;
-            store(y, to);
-            return true;
-        };
-        int done = 0;
-        spikit::Progress progress(proc, data, d.Height);
-        if (d.Interlace) {
-            static const int start[] = {0, 4, 2, 1}, step[] = {8, 8, 4, 2};
-            for (int pass = 0; pass < 4; ++pass)
-                for (int y = start[pass]; y < d.Height; y += step[pass]) {
-                    if (!readLine(y))
-                        return GF_SPI_BROKEN_DATA;
-                    if (progress.Stop(++done))
-                        return GF_SPI_ABORTED;
-                }
-        } else {
-            for (int y = 0; y < d.Height; ++y) {
-                if (!readLine(y))
-                    return GF_SPI_BROKEN_DATA;
-                if (progress.Stop(++done))
-                    return GF_SPI_ABORTED;
-            }
+        // giflib has read the image descriptor, its colour table and the minimum code size; the
+        // data sub-blocks follow, and are decoded here.
+        const long at = gif.source.position;
+        const int minCodeSize =
+            at >= 1 && at <= len ? static_cast<const std::uint8_t*>(buf)[at - 1] : 9;
+        if (minCodeSize > 8)
+            return GF_SPI_BROKEN_DATA;
+        std::vector<std::uint8_t> joined;
+        if (!gifspi::JoinSubBlocks(static_cast<const std::uint8_t*>(buf) + at,
+                                   static_cast<std::size_t>(len - at), joined))
+            return GF_SPI_BROKEN_DATA;
+        ImageRows rows(pic, d, proc, data);
+        auto lzw =
+            std::make_unique<gifspi::LzwDecoder>(joined.data(), joined.size() - 8, minCodeSize);
+        switch (lzw->Decode(rows)) {
+        case gifspi::LzwResult::Ok:
+            return GF_SPI_OK;
+        case gifspi::LzwResult::Aborted:
+            return GF_SPI_ABORTED;
+        default:
+            return GF_SPI_BROKEN_DATA;
         }
-        return GF_SPI_OK;
     }
 }
 

@@ -18,6 +18,7 @@
 #include "platform/InstallPaths.h"
 #include "platform/KeyState.h"
 #include "platform/MouseCapture.h"
+#include "platform/PictureClipboard.h"
 #include "platform/Registry.h"
 #include "plugins/SPIDvDIB.h"
 #include "plugins/SPIs.h"
@@ -224,9 +225,7 @@ TGlyphforgeMainForm::TGlyphforgeMainForm(QWidget* parent) : QMainWindow(parent) 
     // Asking the clipboard can mean a round trip to another program: do it only when it changes,
     // never on every idle moment.
     auto readClipboard = [this] {
-        const QMimeData* clip = QApplication::clipboard()->mimeData();
-        clipboardHasPicture_ =
-            clip && (clip->hasImage() || clip->hasFormat(QStringLiteral("image/bmp")));
+        clipboardHasPicture_ = OffersPicture(QApplication::clipboard()->mimeData());
     };
     readClipboard();
     connect(QApplication::clipboard(), &QClipboard::dataChanged, this, readClipboard);

@@ -113,6 +113,12 @@ public:
     void FileCloseActive();
     void EditUndo();
     void EditRedo();
+    void EditCut();
+    void EditCopy();
+    void EditPaste();
+    void EditClear();
+    void EditSelectAll();
+    void EditShadow();
     void ViewZoom(int level);
     void GridsChosen();
     void CanvasClearAll();

@@ -198,7 +198,7 @@ void TDrawAreaModel::SetCharaSize(int width, int height) {
 }
 
 void TDrawAreaModel::ComposeImage(IndexedBitmap& out) const {
-    Cell().Compose(out, TransparentIndex());
+    Cell().Compose(out, &host_.Mask(), TransparentIndex());
 }
 
 IndexedBitmap TDrawAreaModel::ComposeImage() const {
@@ -421,19 +421,19 @@ void TDrawAreaModel::InvalidateCells(Point centre, bool alsoActualSize) {
 }
 
 void TDrawAreaModel::ReplaceCellIndex(ColorIndex from, ColorIndex to) {
-    ReplaceIndex(HasSelection() ? session_.FloatingPixels() : Image, from, to);
+    ReplaceIndex(Cell().IsFloating() ? session_.FloatingPixels() : Image, from, to);
     Invalidate();
 }
 
 void TDrawAreaModel::SwapCellIndices(ColorIndex a, ColorIndex b) {
-    if (HasSelection())
+    if (Cell().IsFloating())
         SwapIndices(session_.FloatingPixels(), a, b);
     SwapIndices(Image, a, b);
     Invalidate();
 }
 
 void TDrawAreaModel::RemapCell(const std::array<std::uint8_t, 256>& table) {
-    RemapPixels(HasSelection() ? session_.FloatingPixels() : Image, table);
+    RemapPixels(Cell().IsFloating() ? session_.FloatingPixels() : Image, table);
     Invalidate();
 }
 

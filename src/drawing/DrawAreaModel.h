@@ -229,7 +229,8 @@ public:
     void SetCharaSize(int width, int height);
     // The numbers only (undo restores the image separately).
     void SetCharaSizeNumbers(int width, int height);
-    // The image with the floating selection drawn in as committing would.
+    // The image with the floating selection drawn in as committing would (transparent index
+    // skipped, masked colours kept): what the area shows, what undo records and stamps take.
     IndexedBitmap ComposeImage() const;
     void ComposeImage(IndexedBitmap& out) const;
     // Undo records of the composed image (PushUndoWithCanvas: with the whole canvas too); both
@@ -324,13 +325,36 @@ public:
     // Fills the four-connected area of the colour at c (tone and mask applied).
     void FloodFill(Point c);
     // Palette-driven pixel changes of the cell, each repainting the area: index from becomes to
-    // in the floating selection (or the cell without one); a and b trade places in the
-    // selection and the cell; every pixel of the selection (or the cell) goes through table.
+    // in the floating pixels (or the cell while none float); a and b trade places in the
+    // floating pixels and the cell; every floating pixel (or every pixel of the cell) goes
+    // through table. A frame being dragged open has no pixels: the cell is changed then.
     void ReplaceCellIndex(ColorIndex from, ColorIndex to);
     void SwapCellIndices(ColorIndex a, ColorIndex b);
     void RemapCell(const std::array<std::uint8_t, 256>& table);
     // DrawColor := the colour under the cursor (the floating selection's pixel where it lies).
     void PickColor();
+
+    // ---- The Edit menu's operations on the selection (DrawAreaEdit.cpp). The clipboard itself
+    // is the caller's: it takes SelectionImage() before Cut (then DeleteSelection) and Copy
+    // (then CommitSelection).
+    // Clear: the floating selection is dropped (no undo record of its own).
+    void DeleteSelection();
+    // The selection tool with the whole extent lifted (without LiftPending).
+    void SelectAll();
+    // Paste, first part: remembers where the picture goes (the selection's top-left, else the
+    // scroll position) and takes the selection tool (committing the selection). The caller then
+    // records undo once it knows the clipboard holds a picture.
+    struct TPasteStart {
+        bool HadSelection = false;
+        Point Position;
+    };
+    TPasteStart BeginPaste();
+    // Paste, second part: the picture floats at the remembered place (without a selection,
+    // moved in so it does not stick out on the right or bottom, never above or left of 0).
+    void PlacePasted(const TPasteStart& start, IndexedBitmap picture);
+    // Prepare Shadow: one undo step; every pixel of the floating selection (else of the image)
+    // that is not BackColor becomes DrawColor. The mask is not consulted.
+    void MakeShadow();
 
 private:
     TInk Ink();

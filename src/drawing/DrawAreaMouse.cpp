@@ -383,10 +383,13 @@ void TDrawAreaModel::SelectionPress(int x, int y) {
         Anchor = {ClampToInt(int64_t{ClientToCell(x)} + horzPos_),
                   ClampToInt(int64_t{ClientToCell(y)} + vertPos_)};
         if (LiftPending()) {
-            // The first move after a lift is one undo step with the selection in its old place.
-            PushUndo();
+            // The first move after a lift is one undo step back to the cell as it was before the
+            // lift (the pixels put back unmasked: a masked background colour must not keep the
+            // hole); cancelling this move restores the same picture.
+            Cell().Unlifted(BackupImage);
+            host_.PushUndoRecord(BackupImage, false);
+            ImageModified = true;
             session_.SetLiftPending(false);
-            ComposeImage(BackupImage);
         }
         return;
     }

@@ -59,17 +59,21 @@ void TEditCell::Drop() {
     floating_.SetSize(0, 0);
 }
 
-void TEditCell::Compose(IndexedBitmap& out, int transparentIndex) const {
+void TEditCell::Compose(IndexedBitmap& out, const TColorMask* mask, int transparentIndex) const {
     out = Image;
     if (HasSelection())
-        CopyIndexRect(out, selection_.Left, selection_.Top, nullptr, transparentIndex,
+        CopyIndexRect(out, selection_.Left, selection_.Top, mask, transparentIndex,
                       WholeOf(floating_), floating_);
 }
 
-IndexedBitmap TEditCell::Composed(int transparentIndex) const {
+IndexedBitmap TEditCell::Composed(const TColorMask* mask, int transparentIndex) const {
     IndexedBitmap out;
-    Compose(out, transparentIndex);
+    Compose(out, mask, transparentIndex);
     return out;
+}
+
+void TEditCell::Unlifted(IndexedBitmap& out) const {
+    Compose(out, nullptr, NoTransparentIndex);
 }
 
 } // namespace gf

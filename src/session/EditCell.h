@@ -5,10 +5,11 @@
 // in) or dropped. While a selection frame is being dragged open the rectangle exists without
 // pixels.
 //
-// Drawing into the floating pixels follows one rule everywhere: pixels equal to the transparent
-// index (NoTransparentIndex: none) are skipped and, when a mask is given, cell pixels of masked
-// colours are left alone. Compose draws without the mask, as the undo records and the canvas
-// stamp always have.
+// Drawing the floating pixels into the cell follows one rule everywhere: pixels equal to the
+// transparent index (NoTransparentIndex: none) are skipped and, when a mask is given, cell pixels
+// of masked colours are left alone. The drawing area shows the selection by that rule, Commit
+// draws it in by it, and Compose (undo records, the canvas stamp) builds the same picture, so
+// what is stamped is what was shown.
 #include "bitmap/ColorChoice.h"
 #include "bitmap/IndexedBitmap.h"
 #include "bitmap/Types.h"
@@ -49,9 +50,12 @@ public:
     void Commit(const TColorMask* mask, int transparentIndex);
     // Forgets the selection and its pixels; the cell keeps what is below.
     void Drop();
-    // The cell with the floating pixels drawn in (transparent index skipped, no mask).
-    void Compose(IndexedBitmap& out, int transparentIndex) const;
-    IndexedBitmap Composed(int transparentIndex) const;
+    // The cell with the floating pixels drawn in as Commit would draw them.
+    void Compose(IndexedBitmap& out, const TColorMask* mask, int transparentIndex) const;
+    IndexedBitmap Composed(const TColorMask* mask, int transparentIndex) const;
+    // The cell with the floating pixels put back as they are (no transparency, no mask): while
+    // LiftPending, exactly the cell before the lift.
+    void Unlifted(IndexedBitmap& out) const;
 
 private:
     Rect selection_;

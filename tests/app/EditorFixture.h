@@ -10,10 +10,12 @@
 #include "platform/MouseCapture.h"
 #include "support/TestSupport.h"
 #include "widgets/MdiArea.h"
+#include "widgets/OpaquePaintBox.h"
 
 #include <QApplication>
 #include <QMdiSubWindow>
 #include <QTimer>
+#include <QtTest/QTest>
 
 #include <gtest/gtest.h>
 
@@ -65,6 +67,15 @@ protected:
         return doc;
     }
     TDrawAreaModel& Area() { return form->DrawArea()->Model; }
+    // Takes the canvas cell under p into the drawing area with a right click; the tool buttons
+    // come on with the document.
+    void TakeCell(TChildForm* doc, QPoint p = QPoint(5, 5)) {
+        QTest::mouseMove(doc->PaintBox(), p);
+        QApplication::processEvents();
+        QTest::mouseClick(doc->PaintBox(), Qt::RightButton, {}, p);
+        QApplication::processEvents();
+        form->UpdateActions();
+    }
 
     std::unique_ptr<TGlyphforgeMainForm> form;
     TempDir dir;

@@ -54,8 +54,12 @@ TEST(EditCell, LiftLeavesTheBackgroundAndComposingShowsTheCellAsBefore) {
                 const bool inside = x >= r.Left && x < r.Right && y >= r.Top && y < r.Bottom;
                 ASSERT_EQ(cell.Image.Row(y)[x], inside ? Back : before.Row(y)[x]) << x << "," << y;
             }
-        // Lifted but unmoved, the cell looks exactly as it did.
-        EXPECT_TRUE(SamePixels(cell.Composed(transparent), before));
+        // Lifted but unmoved, the cell looks exactly as it did, and putting the pixels back
+        // gives the cell before the lift.
+        EXPECT_TRUE(SamePixels(cell.Composed(nullptr, transparent), before));
+        IndexedBitmap unlifted;
+        cell.Unlifted(unlifted);
+        EXPECT_TRUE(SamePixels(unlifted, before));
 
         // Dropped, the floating pixels are gone and the hole stays.
         IndexedBitmap lifted = cell.Image;
@@ -63,7 +67,7 @@ TEST(EditCell, LiftLeavesTheBackgroundAndComposingShowsTheCellAsBefore) {
         EXPECT_FALSE(cell.HasSelection());
         EXPECT_EQ(cell.Floating().Width(), 0);
         EXPECT_TRUE(SamePixels(cell.Image, lifted));
-        EXPECT_TRUE(SamePixels(cell.Composed(transparent), lifted));
+        EXPECT_TRUE(SamePixels(cell.Composed(nullptr, transparent), lifted));
     }
 }
 
@@ -89,7 +93,7 @@ TEST(EditCell, CommitDrawsWhatComposeShowsAndKeepsMaskedColours) {
         EXPECT_EQ(cell.Selection(), (Rect{c.dx, c.dy, c.dx + 4, c.dy + 3}));
 
         // Without a mask, committing draws exactly what composing shows.
-        const IndexedBitmap composed = cell.Composed(Back);
+        const IndexedBitmap composed = cell.Composed(nullptr, Back);
         TEditCell unmasked = cell;
         unmasked.Commit(nullptr, Back);
         EXPECT_FALSE(unmasked.HasSelection());
@@ -105,6 +109,8 @@ TEST(EditCell, CommitDrawsWhatComposeShowsAndKeepsMaskedColours) {
         mask.Flags[masked] = 1;
         TEditCell protectedCell = cell;
         protectedCell.Commit(&mask, Back);
+        // Composing under the same mask (an undo record, a stamp) gives what committing draws.
+        EXPECT_TRUE(SamePixels(cell.Composed(&mask, Back), protectedCell.Image));
         for (int y = 0; y < composed.Height(); ++y)
             for (int x = 0; x < composed.Width(); ++x) {
                 const ColorIndex below = cell.Image.Row(y)[x];
