@@ -4,9 +4,11 @@
 
 // SSE2 is part of every x86-64; elsewhere (or built with GF_REMAP_PORTABLE, as one test does)
 // the same diffusion runs in plain C++.
-#if defined(GF_REMAP_SSE2) && !defined(GF_REMAP_PORTABLE)
+#if defined(__SSE2__) && !defined(GF_REMAP_PORTABLE)
 #define GF_REMAP_SSE2 1
 #include <emmintrin.h>
+#elif defined(__x86_64__) && !defined(GF_REMAP_PORTABLE)
+#error "every x86-64 has SSE2: the diffusion's SSE2 path must be built here"
 #endif
 
 #include <algorithm>
