@@ -107,12 +107,13 @@ private:
 // The entry the diffusion chooses for a colour: the first of its cell's list at the smallest
 // distance (an exact match ends the search, which finds the same one).
 //
-// To keep the search short, each cell is cut into sub-cells of 4 levels a channel, and a
+// To keep the search short, each cell is cut into sub-cells of 8 levels a channel, and a
 // sub-cell's list keeps, in the cell's order, only the candidates that may be nearest to some
 // colour inside it: one whose nearest point of the sub-cell is farther than another candidate's
 // farthest point never wins there, nor ties; nor does a later copy of a colour already listed.
-// Leaving them out changes no answer. Most sub-cells keep a single candidate, which is then the
-// answer for every colour in them. A sub-cell is listed when a colour first falls into it.
+// Leaving them out changes no answer. A sub-cell is listed when a colour first falls into it;
+// lists are padded to whole groups of four, which are measured at once without a branch (a
+// noisy picture makes every branch on a distance, or on a list's length, a guess).
 class TCandidateSearch {
 public:
     TCandidateSearch(const PaletteEntries& palette, int lo, int hi)
@@ -127,8 +128,6 @@ public:
     // The entry for colour (r, g, b).
     int Find(int r, int g, int b) {
         const std::uint32_t list = List(r, g, b);
-        if (list & Single)
-            return static_cast<int>(list & 0xFF);
         const std::uint32_t* k = pool_.data() + (list >> 4);
         const int n = Groups(list) * 4;
         int best = static_cast<int>(k[0] >> 24);
@@ -147,8 +146,6 @@ public:
     // four candidates are measured at once.
     int Find(int r, int g, int b, __m128i t) {
         const std::uint32_t list = List(r, g, b);
-        if (list & Single)
-            return static_cast<int>(list & 0xFF);
         const std::uint32_t* k = pool_.data() + (list >> 4);
         const int groups = Groups(list);
         const __m128i tt = _mm_unpacklo_epi64(t, t);
@@ -182,9 +179,8 @@ private:
     static constexpr int Levels = 8; // of a sub-cell, each way
     static constexpr int Side = 256 / Levels;
     static constexpr std::size_t SubCells = Side * Side * Side;
-    // A list entry: Single | the index, or pool offset << 4 | (groups of four - 1).
+    // A list entry: pool offset << 4 | (groups of four - 1).
     static constexpr std::uint32_t Unlisted = 0xFFFFFFFFu;
-    static constexpr std::uint32_t Single = 0x80000000u;
     static constexpr std::size_t MaxPool = std::size_t{1} << 27;
     static int Groups(std::uint32_t list) {
         return static_cast<int>(list & 15) + 1;
@@ -267,20 +263,15 @@ private:
             if (!copy)
                 kept[count++] = record;
         }
-        std::uint32_t entry;
-        if (count == 1) {
-            entry = Single | kept[0] >> 24;
-        } else {
-            if (pool_.size() + TLookupGrid::MaxCandidates > MaxPool)
-                throw std::length_error("DiffuseRemap: candidate lists too long");
-            const std::size_t offset = pool_.size();
-            pool_.insert(pool_.end(), kept.begin(), kept.begin() + count);
-            // Padded with copies of the first record, which never win over it.
-            while ((pool_.size() - offset) % 4 != 0)
-                pool_.push_back(kept[0]);
-            const std::size_t groups = (pool_.size() - offset) / 4;
-            entry = static_cast<std::uint32_t>(offset << 4 | (groups - 1));
-        }
+        if (pool_.size() + TLookupGrid::MaxCandidates > MaxPool)
+            throw std::length_error("DiffuseRemap: candidate lists too long");
+        const std::size_t offset = pool_.size();
+        pool_.insert(pool_.end(), kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(count));
+        // Padded with copies of the first record, which never win over it.
+        while ((pool_.size() - offset) % 4 != 0)
+            pool_.push_back(kept[0]);
+        const std::size_t groups = (pool_.size() - offset) / 4;
+        const auto entry = static_cast<std::uint32_t>(offset << 4 | (groups - 1));
         lists_[static_cast<std::size_t>(sub)] = entry;
         return entry;
     }
