@@ -76,12 +76,6 @@ void MakeBackupCopy(const QString& folder, const QString& path) {
         fs::remove(temp, ec);
 }
 
-class OverrideCursor {
-public:
-    OverrideCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~OverrideCursor() { QApplication::restoreOverrideCursor(); }
-};
-
 } // namespace
 
 QStringList TFileDialogs::GetOpenFileNames(QWidget* owner, const QString& startFile) {
@@ -123,7 +117,7 @@ QString TFileDialogs::GetSaveFileName(QWidget* owner, const QString& proposed, i
 
 QString TFileDialogs::GetPaletteSaveFileName(QWidget* owner, const QString& proposed) {
     QStringList filters;
-    for (const std::string& f : PaletteFileFilters(true))
+    for (const std::string& f : PaletteFileFilters())
         filters << QString::fromStdString(f);
     // The extension a filter stands for: its first pattern's, "*.act" -> "act".
     auto suffix = [](const QString& filter) {

@@ -8,7 +8,6 @@
 #include "app/HelpCommands.h"
 #include "app/PluginProgress.h"
 #include "app/RecentFiles.h"
-#include "app/RemapProgress.h"
 #include "app/SingleInstance.h"
 #include "app/WindowCommands.h"
 #include "drawing/ui/UOrgArea.h"
@@ -112,8 +111,6 @@ TGlyphforgeMainForm::TGlyphforgeMainForm(QWidget* parent) : QMainWindow(parent) 
     CreateToolBar();
     statusBar()->setObjectName(QStringLiteral("StatusBar"));
     statusBar()->setSizeGripEnabled(true);
-    remapProgress_ =
-        new TRemapProgress(statusBar(), [this](const QString& text) { ShowStatusText(text); });
     CreatePlugins();
 
     fileHistory_ =

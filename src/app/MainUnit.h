@@ -5,6 +5,7 @@
 #include "app/Commands.h"
 #include "documents/ui/ChildWin.h"
 #include "drawing/ui/UDrawArea.h"
+#include "palette/Remap.h"
 #include "session/SessionLinks.h"
 
 #include <QMainWindow>
@@ -31,7 +32,6 @@ class TMdiArea;
 class TSingleInstance;
 class TOpenFileHistory;
 class TPluginProgress;
-class TRemapProgress;
 class TSPIImporter;
 class TSPIs;
 
@@ -68,8 +68,6 @@ public:
     TDrawArea* DrawArea() const { return drawArea_; }
     TOrgArea* OrgArea() const { return orgArea_; }
     TPaletteArea* PaletteArea() const { return paletteArea_; }
-    // Where an error diffusion reports its rows: the status bar (and a bar for big pictures).
-    TRemapProgress& RemapProgress() const { return *remapProgress_; }
     // The sliders and colour boxes follow the active colour of the active document.
     void UpdateColorControls();
     TUndoManager& UndoManager() { return session_.Undo(); }
@@ -104,6 +102,12 @@ public:
     bool FileSaveAs(TChildForm& form);
     void SetBackUpFolderDialog();
     void SavePaletteCommand();
+    void LoadPaletteCommand();
+    void EditPaletteCommand();
+    // Installs a whole palette into the active document, the pixels following by mode; the
+    // floating selection is committed first. One undo step.
+    void InstallPalette(const std::array<PaletteEntry, 256>& entries, TRemapMode mode,
+                        bool excludeSystem, bool keepZero);
     void CanvasResizeDialog();
     void ShowAbout();
     void OpenHelpContents();
@@ -222,7 +226,6 @@ private:
     TSPIs* spis_ = nullptr;
     std::unique_ptr<TSPIImporter> importer_;
     TPluginProgress* pluginProgress_ = nullptr;
-    TRemapProgress* remapProgress_ = nullptr;
     QStringList startupFiles_;
     bool shown_ = false;
     bool layoutSaved_ = false;

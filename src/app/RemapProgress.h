@@ -1,36 +1,32 @@
 #pragma once
-// The progress of an error diffusion in the main window's status bar: the text
-// "誤差拡散処理中 row/rows" every ten rows and, for a picture of more than a million pixels, a
-// progress bar beside it. Both are painted at once, since the diffusion holds the event loop.
+// The progress of an error diffusion run where the user sees it: the status bar's text
+// ("誤差拡散処理中 row/rows" every ten rows) and, for big pictures, a progress bar beside it.
 #include "palette/Remap.h"
 
-#include <QObject>
 #include <QPointer>
-
-#include <functional>
 
 class QProgressBar;
 class QStatusBar;
 
 namespace gf {
 
-class TRemapProgress : public QObject, public IRemapProgress {
-    Q_OBJECT
+class TRemapProgress : public IRemapProgress {
 public:
-    // status sets the status bar's simple text ("" clears it).
-    TRemapProgress(QStatusBar* statusBar, std::function<void(const QString&)> status);
+    // Pictures of more than this many pixels also get the bar.
+    static constexpr long long BarThreshold = 1'000'000;
 
-    static constexpr long long BarPixels = 1000000;
+    // pixels: the size of the largest picture the runs will go over.
+    TRemapProgress(QStatusBar* statusBar, long long pixels);
+    ~TRemapProgress() override;
 
-    void Started(int width, int height) override;
     void Progress(int row, int rows) override;
     void Finished() override;
+
     QProgressBar* Bar() const { return bar_; }
 
 private:
     QPointer<QStatusBar> statusBar_;
-    std::function<void(const QString&)> status_;
-    QProgressBar* bar_;
+    QProgressBar* bar_ = nullptr; // owned by the status bar, gone with this
 };
 
 } // namespace gf

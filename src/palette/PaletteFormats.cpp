@@ -286,17 +286,9 @@ TPaletteFormat PaletteFormatForName(const std::string& path, bool forSaving) {
     return TPaletteFormat::Image;
 }
 
-std::vector<std::string> PaletteFileFilters(bool forSaving) {
-    std::vector<std::string> filters = {"Palette File (*.act)", "GIMP Palette (*.gpl)",
-                                        "JASC Palette (*.pal)", "Hex Colour List (*.hex)"};
-    if (!forSaving) {
-        std::string pictures = "Pictures (";
-        for (const char* ext : PictureExtensions)
-            pictures += std::string(pictures.back() == '(' ? "" : " ") + "*" + ext;
-        filters.push_back(pictures + ")");
-        filters.push_back("All Files (*)");
-    }
-    return filters;
+std::vector<std::string> PaletteFileFilters() {
+    return {"Palette File (*.act)", "GIMP Palette (*.gpl)", "JASC Palette (*.pal)",
+            "Hex Colour List (*.hex)"};
 }
 
 namespace {

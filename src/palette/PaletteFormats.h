@@ -51,10 +51,9 @@ constexpr std::size_t MaxTextPaletteSize = 1 << 20;
 // may understand, read as 768 bytes when none does).
 TPaletteFormat PaletteFormatForName(const std::string& path, bool forSaving);
 
-// The file dialogs' filters, "Caption (*.ext ...)", the 768-byte palette file first: the four
-// palette formats for saving; for reading also the pictures the editor opens and all files.
-// Each saving filter's first pattern gives the extension of its format.
-std::vector<std::string> PaletteFileFilters(bool forSaving);
+// The save dialog's filters, "Caption (*.ext)", one per palette format, the 768-byte palette
+// file first.
+std::vector<std::string> PaletteFileFilters();
 
 // Parsers over a file's contents; name is only used in messages.
 TPaletteFileData ParseActPalette(std::span<const std::uint8_t> bytes);

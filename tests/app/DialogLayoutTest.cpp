@@ -20,6 +20,8 @@
 #include "app/CanvasSize.h"
 #include "app/CharaSize.h"
 #include "app/FileNew.h"
+#include "palette/ui/EditPal.h"
+#include "palette/ui/LoadPal.h"
 #include "plugins/ui/PicDialog.h"
 
 #include <QAbstractButton>
@@ -73,6 +75,12 @@ auto ByCommand(std::function<void(TGlyphforgeMainForm&)> run) {
     };
 }
 
+// The document the palette dialogs read: they only need its palette and picture.
+const TCanvasDocument& PaletteDocument() {
+    static const TCanvasDocument document;
+    return document;
+}
+
 const std::vector<DialogCase>& Dialogs() {
     static const std::vector<DialogCase> table = {
         {"New Page", Built([](TGlyphforgeMainForm& main) {
@@ -96,6 +104,12 @@ const std::vector<DialogCase>& Dialogs() {
              return std::make_unique<TOpenPictureDialogEx>(nullptr);
          })},
         {"Animate Cartoon", ByCommand([](TGlyphforgeMainForm& main) { ViewAnimation(main); })},
+        {"Editing of the palette", Built([](TGlyphforgeMainForm& main) {
+             return std::make_unique<TFormEditPalette>(&main, PaletteDocument());
+         })},
+        {"Reading of the palette", Built([](TGlyphforgeMainForm& main) {
+             return std::make_unique<TFormLoadPalette>(&main, PaletteDocument());
+         })},
     };
     return table;
 }

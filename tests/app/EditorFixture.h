@@ -67,6 +67,14 @@ protected:
         return doc;
     }
     TDrawAreaModel& Area() { return form->DrawArea()->Model; }
+    // From now on every message box is recorded in messages instead of shown, and answered.
+    void RecordMessages(QMessageBox::StandardButton answer) {
+        SetMessageBoxHook(
+            [this, answer](const QString& text, QMessageBox::Icon, QMessageBox::StandardButtons) {
+                messages.append(text);
+                return answer;
+            });
+    }
     // Takes the canvas cell under p into the drawing area with a right click; the tool buttons
     // come on with the document.
     void TakeCell(TChildForm* doc, QPoint p = QPoint(5, 5)) {
@@ -79,6 +87,7 @@ protected:
 
     std::unique_ptr<TGlyphforgeMainForm> form;
     TempDir dir;
+    QStringList messages;
 };
 
 } // namespace gf::test

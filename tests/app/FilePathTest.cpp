@@ -21,13 +21,8 @@ class FilePathTest : public EditorTest {
 protected:
     void SetUp() override {
         EditorTest::SetUp();
-        SetMessageBoxHook(
-            [this](const QString& text, QMessageBox::Icon, QMessageBox::StandardButtons) {
-                messages.append(text);
-                return QMessageBox::Ok;
-            });
+        RecordMessages(QMessageBox::Ok);
     }
-    QStringList messages;
 };
 
 // A tmpfs mounted for the test's lifetime, with the given options.

@@ -38,11 +38,7 @@ class SelectionClipboardTest : public EditorTest {
 protected:
     void SetUp() override {
         EditorTest::SetUp();
-        SetMessageBoxHook(
-            [this](const QString& text, QMessageBox::Icon, QMessageBox::StandardButtons) {
-                messages.append(text);
-                return QMessageBox::No;
-            });
+        RecordMessages(QMessageBox::No);
     }
     QWidget* AreaBox() { return form->DrawArea()->PaintBox(); }
     // The paint-box point of the top-left corner of image cell (x, y).
@@ -66,8 +62,6 @@ protected:
         ASSERT_TRUE(form->Action(c)->isEnabled()) << form->Action(c)->objectName().toStdString();
         form->Action(c)->trigger();
     }
-
-    QStringList messages;
 };
 
 } // namespace

@@ -235,5 +235,25 @@ TEST_F(SelectionEdit, LiftWithAMaskedBackgroundIsUndoneCompletely) {
     EXPECT_TRUE(SamePixels(host.pushes[0].area, before));
 }
 
+TEST_F(SelectionEdit, APressOutsideCommitsAndStartsANewFrame) {
+    Numbered();
+    host.colors.BackColor = 0;
+    DragFrame({1, 1}, {3, 3});
+    Stroke({{1, 1}, {9, 9}}); // moved to (9, 9)
+    ASSERT_EQ(model.Selection(), (Rect{9, 9, 11, 11}));
+    const IndexedBitmap floating = model.SelectionImage();
+    // A press at corner (4, 12), outside the selection: it is drawn in where it floats.
+    model.MouseMove(4 * Cell, 12 * Cell, {});
+    model.MouseDown(TMouseButton::Left, 4 * Cell, 12 * Cell, {});
+    EXPECT_TRUE(model.Selecting);
+    EXPECT_FALSE(model.Cell().IsFloating());
+    EXPECT_EQ(model.Selection(), (Rect{4, 12, 4, 12}));
+    EXPECT_EQ(model.Image.Row(9)[9], floating.Row(0)[0]);
+    EXPECT_EQ(model.Image.Row(10)[10], floating.Row(1)[1]);
+    EXPECT_EQ(model.Image.Row(1)[1], 0) << "the hole of the lift stays";
+    model.MouseUp(TMouseButton::Left, 4 * Cell, 12 * Cell, {});
+    EXPECT_FALSE(model.HasSelection()) << "an empty frame lifts nothing";
+}
+
 } // namespace
 } // namespace gf
