@@ -8,7 +8,7 @@
 #include "bitmap/PixelOps.h"
 #include "formats/Exceptions.h"
 #include "formats/ImageIO.h"
-#include "palette/PaletteFile.h"
+#include "palette/PaletteFormats.h"
 #include "platform/FileNames.h"
 #include "platform/Registry.h"
 #include "plugins/SPIDvDIB.h"
@@ -21,6 +21,7 @@
 #include <QFileInfo>
 #include <QMdiSubWindow>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace gf {
@@ -115,17 +116,38 @@ QString TFileDialogs::GetSaveFileName(QWidget* owner, const QString& proposed, i
 }
 
 QString TFileDialogs::GetPaletteSaveFileName(QWidget* owner, const QString& proposed) {
+    QStringList filters;
+    for (const std::string& f : PaletteFileFilters())
+        filters << QString::fromStdString(f);
+    // The extension a filter stands for: its first pattern's, "*.act" -> "act".
+    auto suffix = [](const QString& filter) {
+        const qsizetype star = filter.indexOf(QLatin1String("(*."));
+        return filter.mid(star + 3).section(QLatin1Char(')'), 0, 0).section(QLatin1Char(' '), 0, 0);
+    };
     QFileDialog dialog(owner, QStringLiteral("Save Palette"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setNameFilter(QStringLiteral("Palette File (*.act)"));
-    dialog.setDefaultSuffix(QStringLiteral("act"));
-    if (proposed.endsWith(QLatin1Char('/')))
+    dialog.setNameFilters(filters);
+    // No default suffix: the chosen filter's is added below, whichever way it was chosen.
+    if (proposed.endsWith(QLatin1Char('/'))) {
         dialog.setDirectory(proposed); // a folder to start in, no name
-    else if (!proposed.isEmpty())
+    } else if (!proposed.isEmpty()) {
         dialog.selectFile(proposed);
+        for (const QString& f : filters)
+            if (proposed.endsWith(QLatin1Char('.') + suffix(f), Qt::CaseInsensitive))
+                dialog.selectNameFilter(f);
+    }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
-    return dialog.selectedFiles().first();
+    // The file is written in the format its extension names: a name that names none gets the
+    // chosen filter's added.
+    QString name = dialog.selectedFiles().first();
+    const QString chosen = suffix(dialog.selectedNameFilter());
+    const bool known = std::any_of(filters.begin(), filters.end(), [&](const QString& f) {
+        return name.endsWith(QLatin1Char('.') + suffix(f), Qt::CaseInsensitive);
+    });
+    if (!known && !chosen.isEmpty())
+        name += QLatin1Char('.') + chosen;
+    return name;
 }
 
 TChildForm* TGlyphforgeMainForm::LoadImageFile(TChildForm* target, const QString& path) {

@@ -2,7 +2,7 @@
 #include "app/FormHelpers.h"
 #include "app/MainUnit.h"
 #include "app/RemapProgress.h"
-#include "palette/PaletteFile.h"
+#include "palette/PaletteFormats.h"
 #include "palette/ui/EditPal.h"
 #include "palette/ui/LoadPal.h"
 #include "palette/ui/UPaletteArea.h"
@@ -41,7 +41,8 @@ void TGlyphforgeMainForm::SavePaletteCommand() {
     lastPaletteFile_ = name;
     repaint();
     try {
-        SavePaletteFile(form->Doc.LogPalette.Entries, FileNameBytes(name));
+        const std::string path = FileNameBytes(name);
+        WritePaletteFile(form->Doc.LogPalette.Entries, path, PaletteFormatForName(path, true));
     } catch (const std::exception& e) {
         // Nothing else changes: the document and its palette stay as they are.
         ShowError(this, QString::fromUtf8(e.what()));

@@ -17,6 +17,9 @@ EPaletteFileError::EPaletteFileError(const std::string& name, int line, const st
 namespace {
 
 constexpr std::string_view GimpHeader = "GIMP Palette";
+// The pictures the editor opens itself or through the shipped plug-ins.
+constexpr const char* PictureExtensions[] = {".bmp", ".dib", ".png", ".gif",  ".pcx",
+                                             ".tga", ".lbm", ".iff", ".ilbm", ".pbm"};
 constexpr std::string_view JascHeader = "JASC-PAL";
 constexpr std::string_view JascVersion = "0100";
 
@@ -283,6 +286,11 @@ TPaletteFormat PaletteFormatForName(const std::string& path, bool forSaving) {
     return TPaletteFormat::Image;
 }
 
+std::vector<std::string> PaletteFileFilters() {
+    return {"Palette File (*.act)", "GIMP Palette (*.gpl)", "JASC Palette (*.pal)",
+            "Hex Colour List (*.hex)"};
+}
+
 namespace {
 
 // At most limit bytes from the start of the file.
@@ -295,10 +303,8 @@ std::vector<std::uint8_t> ReadHead(const std::string& path, std::size_t limit) {
 }
 
 bool IsPictureName(const std::string& path) {
-    static const char* const pictures[] = {".bmp", ".dib", ".png", ".gif",  ".pcx",
-                                           ".tga", ".lbm", ".iff", ".ilbm", ".pbm"};
     const std::string ext = LowerExtension(path);
-    return std::any_of(std::begin(pictures), std::end(pictures),
+    return std::any_of(std::begin(PictureExtensions), std::end(PictureExtensions),
                        [&](const char* p) { return ext == p; });
 }
 

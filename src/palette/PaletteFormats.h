@@ -51,6 +51,10 @@ constexpr std::size_t MaxTextPaletteSize = 1 << 20;
 // may understand, read as 768 bytes when none does).
 TPaletteFormat PaletteFormatForName(const std::string& path, bool forSaving);
 
+// The save dialog's filters, "Caption (*.ext)", one per palette format, the 768-byte palette
+// file first.
+std::vector<std::string> PaletteFileFilters();
+
 // Parsers over a file's contents; name is only used in messages.
 TPaletteFileData ParseActPalette(std::span<const std::uint8_t> bytes);
 TPaletteFileData ParseGimpPalette(std::string_view text, const std::string& name);

@@ -2,8 +2,13 @@
 
 #include "bitmap/BitmapChecks.h"
 
-#if defined(__SSE2__)
+// SSE2 is part of every x86-64; elsewhere (or built with GF_REMAP_PORTABLE, as one test does)
+// the same diffusion runs in plain C++.
+#if defined(__SSE2__) && !defined(GF_REMAP_PORTABLE)
+#define GF_REMAP_SSE2 1
 #include <emmintrin.h>
+#elif defined(__x86_64__) && !defined(GF_REMAP_PORTABLE)
+#error "every x86-64 has SSE2: the diffusion's SSE2 path must be built here"
 #endif
 
 #include <algorithm>
@@ -102,12 +107,13 @@ private:
 // The entry the diffusion chooses for a colour: the first of its cell's list at the smallest
 // distance (an exact match ends the search, which finds the same one).
 //
-// To keep the search short, each cell is cut into sub-cells of 4 levels a channel, and a
+// To keep the search short, each cell is cut into sub-cells of 8 levels a channel, and a
 // sub-cell's list keeps, in the cell's order, only the candidates that may be nearest to some
 // colour inside it: one whose nearest point of the sub-cell is farther than another candidate's
 // farthest point never wins there, nor ties; nor does a later copy of a colour already listed.
-// Leaving them out changes no answer. Most sub-cells keep a single candidate, which is then the
-// answer for every colour in them. A sub-cell is listed when a colour first falls into it.
+// Leaving them out changes no answer. A sub-cell is listed when a colour first falls into it;
+// lists are padded to whole groups of four, which are measured at once without a branch (a
+// noisy picture makes every branch on a distance, or on a list's length, a guess).
 class TCandidateSearch {
 public:
     TCandidateSearch(const PaletteEntries& palette, int lo, int hi)
@@ -122,8 +128,6 @@ public:
     // The entry for colour (r, g, b).
     int Find(int r, int g, int b) {
         const std::uint32_t list = List(r, g, b);
-        if (list & Single)
-            return static_cast<int>(list & 0xFF);
         const std::uint32_t* k = pool_.data() + (list >> 4);
         const int n = Groups(list) * 4;
         int best = static_cast<int>(k[0] >> 24);
@@ -137,13 +141,11 @@ public:
         return best;
     }
 
-#if defined(__SSE2__)
+#if defined(GF_REMAP_SSE2)
     // The same, with the colour also given as red, green, blue, 0 in the low 16-bit lanes of t:
     // four candidates are measured at once.
     int Find(int r, int g, int b, __m128i t) {
         const std::uint32_t list = List(r, g, b);
-        if (list & Single)
-            return static_cast<int>(list & 0xFF);
         const std::uint32_t* k = pool_.data() + (list >> 4);
         const int groups = Groups(list);
         const __m128i tt = _mm_unpacklo_epi64(t, t);
@@ -177,9 +179,8 @@ private:
     static constexpr int Levels = 8; // of a sub-cell, each way
     static constexpr int Side = 256 / Levels;
     static constexpr std::size_t SubCells = Side * Side * Side;
-    // A list entry: Single | the index, or pool offset << 4 | (groups of four - 1).
+    // A list entry: pool offset << 4 | (groups of four - 1).
     static constexpr std::uint32_t Unlisted = 0xFFFFFFFFu;
-    static constexpr std::uint32_t Single = 0x80000000u;
     static constexpr std::size_t MaxPool = std::size_t{1} << 27;
     static int Groups(std::uint32_t list) {
         return static_cast<int>(list & 15) + 1;
@@ -205,7 +206,7 @@ private:
         return list;
     }
 
-#if defined(__SSE2__)
+#if defined(GF_REMAP_SSE2)
     // The first of four records nearest to tt (red, green, blue, 0 twice in 16-bit lanes), and
     // its squared distance (exact as a float: it is below 2^18).
     static int NearestOfFour(const std::uint32_t* k, __m128i tt, float& distance) {
@@ -262,20 +263,15 @@ private:
             if (!copy)
                 kept[count++] = record;
         }
-        std::uint32_t entry;
-        if (count == 1) {
-            entry = Single | kept[0] >> 24;
-        } else {
-            if (pool_.size() + TLookupGrid::MaxCandidates > MaxPool)
-                throw std::length_error("DiffuseRemap: candidate lists too long");
-            const std::size_t offset = pool_.size();
-            pool_.insert(pool_.end(), kept.begin(), kept.begin() + count);
-            // Padded with copies of the first record, which never win over it.
-            while ((pool_.size() - offset) % 4 != 0)
-                pool_.push_back(kept[0]);
-            const std::size_t groups = (pool_.size() - offset) / 4;
-            entry = static_cast<std::uint32_t>(offset << 4 | (groups - 1));
-        }
+        if (pool_.size() + TLookupGrid::MaxCandidates > MaxPool)
+            throw std::length_error("DiffuseRemap: candidate lists too long");
+        const std::size_t offset = pool_.size();
+        pool_.insert(pool_.end(), kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(count));
+        // Padded with copies of the first record, which never win over it.
+        while ((pool_.size() - offset) % 4 != 0)
+            pool_.push_back(kept[0]);
+        const std::size_t groups = (pool_.size() - offset) / 4;
+        const auto entry = static_cast<std::uint32_t>(offset << 4 | (groups - 1));
         lists_[static_cast<std::size_t>(sub)] = entry;
         return entry;
     }
@@ -341,7 +337,7 @@ public:
     }
 
 private:
-#if defined(__SSE2__)
+#if defined(GF_REMAP_SSE2)
     // Red, green, blue, 0 as 16-bit lanes.
     using Carry = __m128i;
     static __m128i Lanes(int r, int g, int b) {
@@ -434,6 +430,8 @@ void DiffuseRemap(IndexedBitmap& bitmap, const PaletteEntries& newPalette,
     detail::RequireEightBit(bitmap, "DiffuseRemap");
     TProgressScope scope(progress);
     const int w = bitmap.Width(), h = bitmap.Height();
+    if (progress)
+        progress->Started(w, h);
     const TRemapRange range = RemapRange(excludeSystem, keepZero);
     TCandidateSearch search(newPalette, range.First, range.Last());
     TBand band(search, newPalette, keepZero);
@@ -446,17 +444,22 @@ void DiffuseRemap(IndexedBitmap& bitmap, const PaletteEntries& newPalette,
     std::uint8_t* work[Band + 1];
     for (int j = 0; j <= Band; ++j)
         work[j] = storage.data() + static_cast<std::size_t>(j) * rowBytes;
+    // Each old colour as the four bytes of a working pixel.
+    std::array<std::uint32_t, 256> oldPixels;
+    for (std::size_t i = 0; i < 256; ++i) {
+        const std::uint8_t bytes[WorkBytes] = {oldPalette[i].Red, oldPalette[i].Green,
+                                               oldPalette[i].Blue, 0};
+        std::memcpy(&oldPixels[i], bytes, WorkBytes);
+    }
     auto load = [&](std::uint8_t* row, int y) {
-        std::fill_n(row, rowBytes, 0);
-        if (y >= h)
+        if (y >= h) {
+            std::fill_n(row, rowBytes, 0);
             return;
-        const std::uint8_t* src = bitmap.Row(y);
-        for (int x = 0; x < w; ++x) {
-            const PaletteEntry& c = oldPalette[src[x]];
-            row[WorkBytes * x] = c.Red;
-            row[WorkBytes * x + 1] = c.Green;
-            row[WorkBytes * x + 2] = c.Blue;
         }
+        const std::uint8_t* src = bitmap.Row(y);
+        for (int x = 0; x < w; ++x)
+            std::memcpy(row + WorkBytes * x, &oldPixels[src[x]], WorkBytes);
+        std::fill_n(row + WorkBytes * w, WorkBytes, 0);
     };
     load(work[0], 0);
     for (int top = 0; top < h; top += Band) {

@@ -36,6 +36,11 @@ RemapTable NearestRemapTable(const PaletteEntries& newPalette, const PaletteEntr
 class IRemapProgress {
 public:
     virtual ~IRemapProgress() = default;
+    // A run over a picture of width x height pixels begins.
+    virtual void Started(int width, int height) {
+        (void)width;
+        (void)height;
+    }
     // Row `row` of `rows` is about to be done; called for rows 0, 10, 20, ...
     virtual void Progress(int row, int rows) = 0;
     // The run is over (also when an error escapes it): the report is cleared.

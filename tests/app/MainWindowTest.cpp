@@ -10,6 +10,7 @@
 #include "documents/ui/ChildWin.h"
 #include "formats/DvDIB.h"
 #include "formats/ImageIO.h"
+#include "palette/PaletteFormats.h"
 #include "platform/Registry.h"
 #include "support/TestSupport.h"
 #include "widgets/DialEdit.h"
@@ -22,6 +23,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMdiSubWindow>
@@ -733,6 +735,36 @@ TEST_F(MainWindowTest, SavePaletteWritesSevenHundredSixtyEightBytesOrReportsTheF
     EXPECT_TRUE(messages.Texts.last().contains(QStringLiteral("Cannot create file")));
     EXPECT_EQ(doc->Doc.LogPalette, palette);
     EXPECT_FALSE(doc->Doc.Modified);
+}
+
+TEST_F(MainWindowTest, SavePaletteWritesTheFormatOfTheChosenFilter) {
+    TGlyphforgeMainForm& f = Open();
+    OnNextModal<TFormFileNew>([](TFormFileNew& d) { d.ButtonOk()->click(); });
+    f.FileNew();
+    TChildForm* doc = f.Documents().first();
+    dialogs->PaletteAnswer = QString::fromStdString(dir.File("p.gpl"));
+    f.UpdateActions();
+    f.Action(Command::PaletteSave)->trigger();
+    const TPaletteFileData gimp = ReadPaletteFileAny(dir.File("p.gpl"));
+    EXPECT_EQ(gimp.Count, 256);
+    for (int i = 0; i < 256; ++i)
+        EXPECT_EQ(ColorOf(gimp.Entries[i]), ColorOf(doc->Doc.LogPalette.Entries[i])) << i;
+    EXPECT_EQ(ReadFileBytes(dir.File("p.gpl"))[0], 'G');
+
+    // The real dialog: the 768-byte file first, every format listed, and a name typed without
+    // an extension takes the chosen filter's.
+    TFileDialogs real;
+    QStringList offered;
+    OnNextModal<QFileDialog>([&](QFileDialog& d) {
+        offered = d.nameFilters();
+        d.selectNameFilter(QStringLiteral("JASC Palette (*.pal)"));
+        d.selectFile(QString::fromStdString(dir.File("mine")));
+        static_cast<QDialog&>(d).accept(); // QFileDialog::accept is protected
+    });
+    const QString chosen = real.GetPaletteSaveFileName(&f, QString());
+    ASSERT_EQ(offered.size(), 4);
+    EXPECT_EQ(offered.first(), QStringLiteral("Palette File (*.act)"));
+    EXPECT_EQ(chosen, QString::fromStdString(dir.File("mine.pal")));
 }
 
 TEST_F(MainWindowTest, PasteFollowsTheClipboardAndLiveStatusTextVanishes) {
