@@ -13,34 +13,13 @@ out=$build/screenshots
 number=${DISPLAY_NUMBER:-22}
 mkdir -p "$out"
 rm -f "$out"/*.png
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  # The editor first, then the window manager, then the X server.
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-    kill "${pids[i]}" 2>/dev/null || true
-    wait "${pids[i]}" 2>/dev/null || true
-  done
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source scripts/x-session.sh
 
 /usr/bin/python3 scripts/make-samples.py "$work"
 "$build"/glyphforge-cli convert --16 "$work/tiles.bmp" "$work/tiles16.bmp"
 printf 'not an image' >"$work/broken.bmp"
 
-if [[ -e /tmp/.X$number-lock ]]; then
-  echo "screenshot-dialogs: display :$number is taken; set DISPLAY_NUMBER" >&2
-  exit 1
-fi
-Xvfb ":$number" -screen 0 1280x1024x24 -dpi 96 -nolisten tcp >/dev/null 2>&1 &
-pids+=($!)
-export DISPLAY=":$number" XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime"
-for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
-mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
-openbox >/dev/null 2>&1 &
-pids+=($!)
-sleep 1
+start_x_session "$number" screenshot-dialogs
 
 shot() { # name: waits for the screen to settle, then takes it
   sleep "${2:-1}"
@@ -105,6 +84,8 @@ dialog help-contents F1
 dialog letter-input ctrl+t
 # The whole canvas into the drawing area (Transfer All), then its cells as an animation.
 dialog animate-cartoon F3 F2
+dialog palette-loader shift+l
+dialog palette-editor shift+e
 
 focus_main
 key alt+w c

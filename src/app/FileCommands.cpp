@@ -75,12 +75,6 @@ void MakeBackupCopy(const QString& folder, const QString& path) {
         fs::remove(temp, ec);
 }
 
-class OverrideCursor {
-public:
-    OverrideCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~OverrideCursor() { QApplication::restoreOverrideCursor(); }
-};
-
 } // namespace
 
 QStringList TFileDialogs::GetOpenFileNames(QWidget* owner, const QString& startFile) {

@@ -65,6 +65,14 @@ void KeepOnScreen(QWidget& form) {
         form.setGeometry(form.geometry().translated(shift));
 }
 
+OverrideCursor::OverrideCursor() {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+OverrideCursor::~OverrideCursor() {
+    QApplication::restoreOverrideCursor();
+}
+
 void CenterOnOwner(QWidget& form) {
     QWidget* owner = form.parentWidget() ? form.parentWidget()->window() : nullptr;
     if (owner) {

@@ -49,6 +49,15 @@ bool AskYesNo(QWidget* owner, const QString& text);
 // Says that settings cannot be saved when settingsFile cannot be written; true when it said so.
 bool WarnIfSettingsCannotBeSaved(QWidget* owner, const QString& settingsFile);
 
+// The hourglass over the whole program while it lives, also when an exception passes.
+class OverrideCursor {
+public:
+    OverrideCursor();
+    ~OverrideCursor();
+    OverrideCursor(const OverrideCursor&) = delete;
+    OverrideCursor& operator=(const OverrideCursor&) = delete;
+};
+
 template <typename T> T Clamp(T value, T low, T high) {
     return value < low ? low : value > high ? high : value;
 }

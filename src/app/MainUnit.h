@@ -5,6 +5,7 @@
 #include "app/Commands.h"
 #include "documents/ui/ChildWin.h"
 #include "drawing/ui/UDrawArea.h"
+#include "palette/Remap.h"
 #include "session/SessionLinks.h"
 
 #include <QMainWindow>
@@ -101,6 +102,12 @@ public:
     bool FileSaveAs(TChildForm& form);
     void SetBackUpFolderDialog();
     void SavePaletteCommand();
+    void LoadPaletteCommand();
+    void EditPaletteCommand();
+    // Installs a whole palette into the active document, the pixels following by mode; the
+    // floating selection is committed first. One undo step.
+    void InstallPalette(const std::array<PaletteEntry, 256>& entries, TRemapMode mode,
+                        bool excludeSystem, bool keepZero);
     void CanvasResizeDialog();
     void ShowAbout();
     void OpenHelpContents();

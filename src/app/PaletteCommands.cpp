@@ -1,9 +1,15 @@
 // The Palette menu's commands.
 #include "app/FormHelpers.h"
 #include "app/MainUnit.h"
+#include "app/RemapProgress.h"
 #include "palette/PaletteFile.h"
+#include "palette/ui/EditPal.h"
+#include "palette/ui/LoadPal.h"
 #include "palette/ui/UPaletteArea.h"
 #include "platform/FileNames.h"
+#include "session/ApplyPalette.h"
+
+#include <QStatusBar>
 
 namespace gf {
 
@@ -40,6 +46,50 @@ void TGlyphforgeMainForm::SavePaletteCommand() {
         // Nothing else changes: the document and its palette stay as they are.
         ShowError(this, QString::fromUtf8(e.what()));
     }
+}
+
+void TGlyphforgeMainForm::InstallPalette(const std::array<PaletteEntry, 256>& entries,
+                                         TRemapMode mode, bool excludeSystem, bool keepZero) {
+    TChildForm* form = ActiveDocument();
+    if (!form)
+        return;
+    repaint();
+    OverrideCursor busy;
+    // No pixels may float while the picture moves onto the new colours.
+    drawArea_->Model.CommitSelection();
+    const IndexedBitmap& cell = drawArea_->Model.Image;
+    const long long pixels =
+        std::max(static_cast<long long>(form->Doc.Image.Width()) * form->Doc.Image.Height(),
+                 static_cast<long long>(cell.Width()) * cell.Height());
+    TRemapProgress progress(statusBar(), pixels);
+    // The sliders and every view follow from the session's palette and pixel events.
+    ApplyPalette(session_, drawArea_->Model, entries, mode, excludeSystem, keepZero, &progress);
+}
+
+void TGlyphforgeMainForm::LoadPaletteCommand() {
+    TChildForm* form = ActiveDocument();
+    if (!form)
+        return;
+    repaint();
+    TFormLoadPalette dialog(this, form->Doc);
+    dialog.Importers = Importers();
+    CenterOnOwner(dialog);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    InstallPalette(dialog.ResultPalette(), dialog.Mode(), dialog.ExcludeSystemColors(),
+                   dialog.KeepIndexZero());
+}
+
+void TGlyphforgeMainForm::EditPaletteCommand() {
+    TChildForm* form = ActiveDocument();
+    if (!form)
+        return;
+    repaint();
+    TFormEditPalette dialog(this, form->Doc);
+    CenterOnOwner(dialog);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    InstallPalette(dialog.EditPalette(), TRemapMode::Nearest, false, false);
 }
 
 } // namespace gf

@@ -24,28 +24,9 @@ using namespace gf::test;
 
 namespace {
 
-// A 64 x 64 canvas of bands, with a palette whose entries all differ.
-IndexedBitmap Canvas() {
-    IndexedBitmap b(64, 64);
-    for (int y = 0; y < 64; ++y)
-        for (int x = 0; x < 64; ++x)
-            b.Row(y)[x] = static_cast<std::uint8_t>((x / 8 + y / 8) % 40);
-    for (int i = 0; i < 256; ++i)
-        b.ColorTable()[i] = {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i),
-                             static_cast<std::uint8_t>((i * 7) & 0xFF), 0};
-    return b;
-}
-
-std::vector<std::uint8_t> Pixels(const IndexedBitmap& b) {
-    std::vector<std::uint8_t> v;
-    for (int y = 0; y < b.Height(); ++y)
-        v.insert(v.end(), b.Row(y), b.Row(y) + b.Width());
-    return v;
-}
-
 // Everything a failed command must leave as it was.
 struct EditorState {
-    std::vector<std::uint8_t> Canvas, Cell;
+    std::vector<std::vector<int>> Canvas, Cell;
     int CellWidth = 0;
     LogPaletteBlock Palette;
     TColorChoice Colors;
@@ -63,14 +44,14 @@ public:
         EditorTest::SetUp();
         for (Qt::MouseButton b : {Qt::LeftButton, Qt::RightButton})
             QTest::mouseRelease(form->statusBar(), b);
-        doc = OpenCanvas(Canvas(), "a.bmp");
+        doc = OpenCanvas(PatternBitmap(64, 64, 40), "a.bmp");
         QTest::mouseClick(doc->PaintBox(), Qt::RightButton, {}, QPoint(5, 5)); // take cell (0, 0)
         QApplication::processEvents();
     }
     EditorState State() {
         TEditorSession& s = form->Session();
-        return {Pixels(doc->Doc.Image),
-                Pixels(Area().Image),
+        return {BitmapRows(doc->Doc.Image),
+                BitmapRows(Area().Image),
                 Area().Image.Width(),
                 doc->Doc.LogPalette,
                 s.Colors(),

@@ -23,6 +23,8 @@
 #include "app/Rotate.h"
 #include "app/Stretch.h"
 #include "drawing/ui/InputText.h"
+#include "palette/ui/EditPal.h"
+#include "palette/ui/LoadPal.h"
 #include "plugins/ui/PicDialog.h"
 
 #include <QAbstractButton>
@@ -76,6 +78,12 @@ auto ByCommand(std::function<void(TGlyphforgeMainForm&)> run) {
     };
 }
 
+// The document the palette dialogs read: they only need its palette and picture.
+const TCanvasDocument& PaletteDocument() {
+    static const TCanvasDocument document;
+    return document;
+}
+
 const std::vector<DialogCase>& Dialogs() {
     static const std::vector<DialogCase> table = {
         {"New Page", Built([](TGlyphforgeMainForm& main) {
@@ -108,6 +116,12 @@ const std::vector<DialogCase>& Dialogs() {
              return d;
          })},
         {"Letter Input", ByCommand([](TGlyphforgeMainForm& main) { main.ToolDrawText(); })},
+        {"Editing of the palette", Built([](TGlyphforgeMainForm& main) {
+             return std::make_unique<TFormEditPalette>(&main, PaletteDocument());
+         })},
+        {"Reading of the palette", Built([](TGlyphforgeMainForm& main) {
+             return std::make_unique<TFormLoadPalette>(&main, PaletteDocument());
+         })},
     };
     return table;
 }

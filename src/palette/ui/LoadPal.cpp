@@ -1,0 +1,305 @@
+#include "palette/ui/LoadPal.h"
+
+#include "app/FormHelpers.h"
+#include "documents/CanvasDocument.h"
+#include "palette/PaletteFormats.h"
+#include "platform/FileNames.h"
+#include "platform/Registry.h"
+#include "plugins/SPIs.h"
+#include "plugins/ui/PicDialog.h"
+#include "widgets/DashBox.h"
+#include "widgets/DialEdit.h"
+#include "widgets/OpaquePaintBox.h"
+
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QVBoxLayout>
+
+namespace gf {
+
+namespace {
+
+constexpr int PreviewSize = 160; // 16 x 16 cells of 10 x 10 pixels
+constexpr int PreviewCell = 10;
+constexpr QSize ButtonMinimum(89, 25);
+const QString SettingsKey = QStringLiteral("Load Palette");
+
+QString ChooseWithCentredDialog(QWidget* owner, const QString& current) {
+    TCenterOpenDialog dialog(owner);
+    dialog.setWindowTitle(QStringLiteral("Palette Reading"));
+    dialog.setNameFilters(PaletteOpenFilters(TSPIs::Instance()));
+    dialog.setDefaultSuffix(QStringLiteral("act"));
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    // Not resizable: it keeps the size it opens with.
+    dialog.setSizeGripEnabled(false);
+    if (!current.isEmpty())
+        dialog.selectFile(current);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().first();
+}
+
+} // namespace
+
+QStringList PaletteOpenFilters(const TSPIs* host) {
+    // The pictures' patterns are those of the picture open dialog's "All pictures" entry.
+    const QString all = TOpenPictureDialogEx::PictureFilters(host).value(0);
+    const qsizetype open = all.indexOf(QLatin1Char('(')), close = all.lastIndexOf(QLatin1Char(')'));
+    const QString pictures = open >= 0 && close > open ? all.mid(open + 1, close - open - 1)
+                                                       : QStringLiteral("*.bmp *.png");
+    const QString palettes = QStringLiteral("*.act *.gpl *.pal *.hex");
+    return {QStringLiteral("Palette File (*.act)"),
+            QStringLiteral("GIMP Palette (*.gpl)"),
+            QStringLiteral("JASC Palette (*.pal)"),
+            QStringLiteral("Hex Colour List (*.hex)"),
+            QStringLiteral("Palette of a Picture (%1)").arg(pictures),
+            QStringLiteral("All Palettes (%1 %2)").arg(palettes, pictures),
+            QStringLiteral("All Files (*)")};
+}
+
+TFormLoadPalette::TFormLoadPalette(QWidget* owner, const TCanvasDocument& document)
+    : QDialog(owner), ChooseFile(ChooseWithCentredDialog), document_(document) {
+    setObjectName(QStringLiteral("FormLoadPalette"));
+    setWindowTitle(QStringLiteral("Reading of the palette"));
+
+    // ---- The file and its preview
+    auto* fileGroup = new QGroupBox(QStringLiteral("Palette file"), this);
+    dashBox_ = new TDashBox(fileGroup);
+    dashBox_->setObjectName(QStringLiteral("DashBox1"));
+    // A long name is elided in the box rather than widening the dialog.
+    dashBox_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    dashBox_->setMinimumWidth(PreviewSize);
+    (new QVBoxLayout(fileGroup))->addWidget(dashBox_);
+    connect(dashBox_, &TDashBox::Clicked, this, [this] { DashBox1Click(); });
+
+    tabs_ = new QTabBar(this);
+    tabs_->setObjectName(QStringLiteral("TabControl2"));
+    tabs_->addTab(QStringLiteral("New palette"));
+    tabs_->addTab(QStringLiteral("Incumbent palette"));
+    tabs_->setDrawBase(true);
+    tabs_->setExpanding(false);
+    auto* previewFrame = new QFrame(this);
+    previewFrame->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    auto* previewLayout = new QVBoxLayout(previewFrame);
+    const int fw = previewFrame->frameWidth();
+    previewLayout->setContentsMargins(fw, fw, fw, fw);
+    preview_ = new TOpaquePaintBox(previewFrame);
+    preview_->setObjectName(QStringLiteral("PaintBox"));
+    preview_->setFixedSize(PreviewSize, PreviewSize);
+    preview_->OnPaint = [this](QPainter& p, const QRect&) { PaintPreview(p); };
+    previewLayout->addWidget(preview_);
+    connect(tabs_, &QTabBar::currentChanged, preview_, [this] { preview_->update(); });
+
+    auto* left = new QVBoxLayout;
+    left->addWidget(fileGroup);
+    left->addSpacing(6);
+    left->addWidget(tabs_);
+    left->addWidget(previewFrame, 0, Qt::AlignHCenter);
+    left->addStretch(1);
+
+    // ---- Reading position
+    auto makeRadio = [this](int number, const QString& caption, QWidget* parent) {
+        auto* r = new QRadioButton(caption, parent);
+        r->setObjectName(QStringLiteral("RadioButton%1").arg(number));
+        radios_[number - 1] = r;
+        return r;
+    };
+    auto* position = new QGroupBox(QStringLiteral("Reading Position"), this);
+    auto* positionLayout = new QGridLayout(position);
+    positionLayout->addWidget(makeRadio(1, QStringLiteral("All is read."), position), 0, 0, 1, 2);
+    positionLayout->addWidget(makeRadio(2, QStringLiteral("Design"), position), 1, 0, 1, 2);
+    struct Dial {
+        const char* Label;
+        int Min, Max, Default;
+    };
+    const Dial dials[] = {{"From", 0, 255, 0},
+                          {"The one for the individual", 1, 256, 256},
+                          {"It is read in the position.", 0, 255, 0}};
+    for (int i = 0; i < 3; ++i) {
+        auto* edit = new TDialEdit(position);
+        edit->setObjectName(QStringLiteral("DialEdit%1").arg(i + 1));
+        edit->SetRange(dials[i].Min, dials[i].Max);
+        edit->SetValue(dials[i].Default);
+        auto* label = new QLabel(QString::fromUtf8(dials[i].Label), position);
+        label->setBuddy(edit);
+        positionLayout->addWidget(label, 2 + i, 0);
+        positionLayout->addWidget(edit, 2 + i, 1);
+        dials_[i] = edit;
+    }
+    positionLayout->setColumnStretch(0, 1);
+    radios_[0]->setChecked(true);
+
+    // ---- How the picture follows
+    auto* method =
+        new QGroupBox(QStringLiteral("It does [ the application of the color ], method"), this);
+    auto* methodLayout = new QVBoxLayout(method);
+    methodLayout->addWidget(makeRadio(
+        3, QStringLiteral("Nothing is done. (It gives priority to a palette number.)"), method));
+    methodLayout->addWidget(makeRadio(
+        4,
+        QStringLiteral("It is moved by the approximate color of the color before the application."),
+        method));
+    methodLayout->addWidget(makeRadio(
+        5, QStringLiteral("An error uses how to spread, and a color is reproduced."), method));
+    checkBox1_ = new QCheckBox(QStringLiteral("Twenty of the system color isnt used."), method);
+    checkBox1_->setObjectName(QStringLiteral("CheckBox1"));
+    checkBox2_ = new QCheckBox(
+        QStringLiteral("It deals with a palette No.0 as a transparency color."), method);
+    checkBox2_->setObjectName(QStringLiteral("CheckBox2"));
+    checkBox1_->setChecked(true);
+    checkBox2_->setChecked(true);
+    methodLayout->addSpacing(4);
+    methodLayout->addWidget(checkBox1_);
+    methodLayout->addWidget(checkBox2_);
+    radios_[3]->setChecked(true);
+
+    auto* right = new QVBoxLayout;
+    right->addWidget(position);
+    right->addWidget(method);
+    right->addStretch(1);
+
+    // ---- Buttons
+    ok_ = new QPushButton(QStringLiteral("&Ok"), this);
+    ok_->setObjectName(QStringLiteral("ButtonOk"));
+    ok_->setMinimumSize(ButtonMinimum);
+    ok_->setDefault(true);
+    cancel_ = new QPushButton(QStringLiteral("Cancel"), this);
+    cancel_->setObjectName(QStringLiteral("ButtonCancel"));
+    cancel_->setMinimumSize(ButtonMinimum);
+    connect(ok_, &QPushButton::clicked, this, [this] { ButtonOkClick(); });
+    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(ok_);
+    buttons->addWidget(cancel_);
+
+    auto* columns = new QHBoxLayout;
+    columns->addLayout(left);
+    columns->addLayout(right, 1);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(columns);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    UseFixedDialogFrame(*this);
+    for (QRadioButton* r : radios_)
+        connect(r, &QRadioButton::toggled, this, [this] { UpdateControlStates(); });
+    UpdateControlStates();
+}
+
+void TFormLoadPalette::showEvent(QShowEvent* event) {
+    if (!shownOnce_) {
+        shownOnce_ = true;
+        ReadSettings();
+        UpdateControlStates();
+        SetFileName(fileName_);
+    }
+    QDialog::showEvent(event);
+}
+
+void TFormLoadPalette::SetFileName(const QString& path) {
+    fileName_ = path;
+    dashBox_->SetText(path.isEmpty() ? QString() : QFileInfo(path).fileName());
+    filePalette_ = {};
+    if (!path.isEmpty()) {
+        try {
+            // Entries the file does not hold stay black.
+            filePalette_ = ReadPaletteFileAny(FileNameBytes(path), Importers).Entries;
+        } catch (const std::exception& e) {
+            // The preview shows black; the dialog stays open for another choice.
+            filePalette_ = {};
+            ShowError(this, QString::fromUtf8(e.what()));
+        }
+    }
+    preview_->update();
+}
+
+void TFormLoadPalette::DashBox1Click() {
+    const QString chosen = ChooseFile ? ChooseFile(this, fileName_) : QString();
+    if (!chosen.isEmpty())
+        SetFileName(chosen);
+}
+
+TRemapMode TFormLoadPalette::Mode() const {
+    if (radios_[4]->isChecked())
+        return TRemapMode::Diffuse;
+    if (radios_[3]->isChecked())
+        return TRemapMode::Nearest;
+    return TRemapMode::Keep;
+}
+
+bool TFormLoadPalette::ExcludeSystemColors() const {
+    return checkBox1_->isChecked();
+}
+
+bool TFormLoadPalette::KeepIndexZero() const {
+    return checkBox2_->isChecked();
+}
+
+TReadingPosition TFormLoadPalette::ReadingPosition() const {
+    return {radios_[1]->isChecked(), dials_[0]->Value(), dials_[1]->Value(), dials_[2]->Value()};
+}
+
+void TFormLoadPalette::UpdateControlStates() {
+    const bool design = radios_[1]->isChecked();
+    for (TDialEdit* d : dials_)
+        d->setEnabled(design);
+    const bool remap = !radios_[2]->isChecked();
+    checkBox1_->setEnabled(remap);
+    checkBox2_->setEnabled(remap);
+}
+
+void TFormLoadPalette::ReadSettings() {
+    TKeyReader reader(SettingsKey);
+    QString name = fileName_;
+    int type = -1;
+    bool option1 = checkBox1_->isChecked(), option2 = checkBox2_->isChecked();
+    // Each value read takes effect at once: the first missing or mistyped one ends the reading.
+    if (!reader.String(QStringLiteral("FileName"), name))
+        return;
+    fileName_ = name;
+    if (!reader.Integer(QStringLiteral("LoadType"), type))
+        return;
+    if (type >= 0 && type <= 2)
+        radios_[2 + type]->setChecked(true);
+    if (!reader.Bool(QStringLiteral("Option1"), option1))
+        return;
+    checkBox1_->setChecked(option1);
+    if (!reader.Bool(QStringLiteral("Option2"), option2))
+        return;
+    checkBox2_->setChecked(option2);
+}
+
+void TFormLoadPalette::WriteSettings() const {
+    TKeyWriter writer(SettingsKey);
+    writer.String(QStringLiteral("FileName"), fileName_) &&
+        writer.Integer(QStringLiteral("LoadType"), static_cast<int>(Mode())) &&
+        writer.Bool(QStringLiteral("Option1"), ExcludeSystemColors()) &&
+        writer.Bool(QStringLiteral("Option2"), KeepIndexZero());
+}
+
+void TFormLoadPalette::ButtonOkClick() {
+    WriteSettings();
+    resultPalette_ =
+        ComposeLoadedPalette(document_.LogPalette.Entries, filePalette_, ReadingPosition());
+    accept();
+}
+
+void TFormLoadPalette::PaintPreview(QPainter& painter) {
+    const bool file = tabs_->currentIndex() == 0;
+    for (int i = 0; i < 256; ++i) {
+        const PaletteEntry e = file ? filePalette_[i] : document_.LogPalette.Entries[i];
+        painter.fillRect((i % 16) * PreviewCell, (i / 16) * PreviewCell, PreviewCell, PreviewCell,
+                         QColor(e.Red, e.Green, e.Blue));
+    }
+}
+
+} // namespace gf
