@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontInfo>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QPlainTextEdit>
@@ -342,6 +343,8 @@ TEST_F(TransformTextTest, TextInputPlacesLettering) {
         EXPECT_EQ(d.focusWidget(), d.Memo1());
         EXPECT_EQ(d.DialEdit1()->MinValue(), 8);
         EXPECT_EQ(d.DialEdit1()->MaxValue(), 64);
+        // Nothing saved: the default face is shown, not an empty box.
+        EXPECT_EQ(d.ComboBox1()->currentText(), QFontInfo(d.MemoFont()).family());
         const int dejavu = d.ComboBox1()->findText(QStringLiteral("DejaVu Sans"));
         ASSERT_GE(dejavu, 0);
         d.ComboBox1()->setCurrentIndex(dejavu);
@@ -385,8 +388,8 @@ TEST_F(TransformTextTest, TextInputPlacesLettering) {
     EXPECT_EQ(Area().Selection(), before);
 }
 
-// The font is kept in "Draw Text"; a saved name that is not installed selects no entry while the
-// memo keeps it, and sizes go through points.
+// The font is kept in "Draw Text"; a saved name that is not installed shows the face drawn in its
+// place while the memo keeps the name, and sizes go through points.
 TEST_F(TransformTextTest, FontSettings) {
     TRegistry().DeleteKey(TFormInputText::SettingsKey);
     {
@@ -401,7 +404,9 @@ TEST_F(TransformTextTest, FontSettings) {
     }
     {
         TFormInputText d(form.get());
-        EXPECT_EQ(d.ComboBox1()->currentIndex(), -1);
+        // The list shows the face the text is drawn with; the memo keeps the saved name.
+        ASSERT_GE(d.ComboBox1()->currentIndex(), 0);
+        EXPECT_EQ(d.ComboBox1()->currentText(), QFontInfo(d.MemoFont()).family());
         EXPECT_EQ(d.MemoFont().family(), QStringLiteral("No Such Face 123"));
         EXPECT_EQ(d.DialEdit1()->Value(), 24);
         EXPECT_TRUE(d.CheckBox(2)->isChecked());

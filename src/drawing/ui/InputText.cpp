@@ -110,7 +110,12 @@ TFormInputText::TFormInputText(QWidget* owner) : QDialog(owner) {
     EnumerateFonts();
     LoadFontSettings();
     const QFont memoFont = MemoFont();
-    fontName_->setCurrentIndex(fontName_->findText(memoFont.family(), Qt::MatchExactly));
+    // A name that is not installed (Arial on most Linux systems, a font since removed) is drawn
+    // in the face the font system picks for it: the list shows that one rather than nothing.
+    int listed = fontName_->findText(memoFont.family(), Qt::MatchExactly);
+    if (listed < 0)
+        listed = fontName_->findText(QFontInfo(memoFont).family(), Qt::MatchExactly);
+    fontName_->setCurrentIndex(listed);
     size_->SetValue(std::abs(FontPixelHeight(memoFont)));
     styles_[0]->setChecked(memoFont.bold());
     styles_[1]->setChecked(memoFont.italic());
