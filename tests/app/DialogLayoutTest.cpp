@@ -33,6 +33,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
@@ -164,7 +165,11 @@ void CheckControls(QDialog& dialog, const char* caption) {
                          .toStdString());
         ++checked;
         EXPECT_TRUE(w->isVisible());
-        const QSize hint = w->sizeHint();
+        // A list or tree scrolls: its size hint follows what it happens to list (the files of
+        // a folder), so only its minimum counts.
+        const bool scrolls =
+            qobject_cast<const QAbstractItemView*>(w) && !qobject_cast<const QHeaderView*>(w);
+        const QSize hint = scrolls ? w->minimumSizeHint() : w->sizeHint();
         EXPECT_GE(w->width(), hint.width());
         EXPECT_GE(w->height(), hint.height());
         const QRect inDialog(w->mapTo(&dialog, QPoint(0, 0)), w->size());
