@@ -5,6 +5,7 @@
 //     quant256.nodither quant256.high gif.write-anim gif.read pcx.read tga.read rotate.90
 //     rotate.free30 stretch.x2
 //     remap.fs remap.nodither (INPUT onto the palette file PALETTE: error diffusion, nearest)
+//     remap.fs1 (the error diffusion kept on one thread, to compare with remap.fs)
 #include "animation/FrameExport.h"
 #include "bitmap/IndexedBitmap.h"
 #include "bitmap/Transforms.h"
@@ -150,7 +151,7 @@ int main(int argc, char** argv) {
                     else
                         StretchBitmap(work, 2 * sheet.Width(), 2 * sheet.Height());
                 });
-        } else if (op == "remap.fs" || op == "remap.nodither") {
+        } else if (op == "remap.fs" || op == "remap.nodither" || op == "remap.fs1") {
             // The picture as the editor holds it, and the palette as the loader reads it; a
             // fresh copy of the pixels before each run, so the run itself only remaps.
             if (argc < 6)
@@ -165,9 +166,16 @@ int main(int argc, char** argv) {
             const PaletteEntries target = ReadPaletteFileAny(argv[5]).Entries;
             const TRemapMode mode = op == "remap.fs" ? TRemapMode::Diffuse : TRemapMode::Nearest;
             IndexedBitmap work;
-            Measure(
-                runs, [&] { work = source; },
-                [&] { RemapToPalette(work, target, old, mode, false, false); });
+            if (op == "remap.fs1")
+                Measure(
+                    runs, [&] { work = source; },
+                    [&] {
+                        detail::DiffuseRemapOnThreads(work, target, old, false, false, nullptr, 1);
+                    });
+            else
+                Measure(
+                    runs, [&] { work = source; },
+                    [&] { RemapToPalette(work, target, old, mode, false, false); });
         } else {
             std::fprintf(stderr, "unknown operation %s\n", op.c_str());
             return 2;

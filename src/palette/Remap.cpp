@@ -12,11 +12,17 @@
 #endif
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <exception>
+#include <iterator>
 #include <memory>
+#include <stdexcept>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace gf {
@@ -318,24 +324,6 @@ public:
             entries_[i] = Lanes(palette[i].Red, palette[i].Green, palette[i].Blue);
     }
 
-    void Run(std::uint8_t* const* rows, std::uint8_t* const* work, int count, int w) {
-        Carry right[Band] = {};
-        for (int step = 0; step < w + count - 1; ++step) {
-            if (count == Band && step >= Band - 1 && step < w) {
-                // Every row of the band has a pixel at this step.
-#pragma GCC unroll 16
-                for (int j = 0; j < Band; ++j)
-                    Pixel(rows[j], work[j], work[j + 1], step - j, right[j]);
-                continue;
-            }
-            for (int j = 0; j < count; ++j) {
-                const int x = step - j;
-                if (x >= 0 && x < w)
-                    Pixel(rows[j], work[j], work[j + 1], x, right[j]);
-            }
-        }
-    }
-
 private:
 #if defined(GF_REMAP_SSE2)
     // Red, green, blue, 0 as 16-bit lanes.
@@ -417,64 +405,280 @@ private:
     using Entry = Carry;
 #endif
 
+public:
+    // The pushes to the right still to be added, one per row; a band run in pieces keeps them
+    // from one piece to the next.
+    struct TState {
+        Carry Right[Band] = {};
+    };
+
+    // The steps a band of count rows takes over a width of w pixels.
+    static int Steps(int count, int w) {
+        return w + count - 1;
+    }
+
+    // Steps [from, to) of the band: at step s, row j does pixel s - j.
+    void Run(std::uint8_t* const* rows, std::uint8_t* const* work, int count, int w, int from,
+             int to, TState& state) {
+        // A local copy: the carries stay in registers (the byte stores below could alias them).
+        Carry right[Band];
+        std::copy(std::begin(state.Right), std::end(state.Right), right);
+        for (int step = from; step < to; ++step) {
+            if (count == Band && step >= Band - 1 && step < w) {
+                // Every row of the band has a pixel at this step.
+#pragma GCC unroll 16
+                for (int j = 0; j < Band; ++j)
+                    Pixel(rows[j], work[j], work[j + 1], step - j, right[j]);
+                continue;
+            }
+            for (int j = 0; j < count; ++j) {
+                const int x = step - j;
+                if (x >= 0 && x < w)
+                    Pixel(rows[j], work[j], work[j + 1], x, right[j]);
+            }
+        }
+        std::copy(std::begin(right), std::end(right), state.Right);
+    }
+
+private:
     TCandidateSearch& search_;
     bool keepZero_;
     std::array<Entry, 256> entries_;
 };
 
+// The working picture keeps only the rows being mapped: a ring of RingRows rows, each one
+// column wider than the bitmap. Row y of the picture works in ring row y % RingRows; a band of
+// rows [top, top + count) uses its rows and the row below, which takes the band's error and is
+// the next band's first row (the row below the last one takes its error and is dropped with the
+// extra column). Two bands run at once at most, so sixteen rows never reuse a row still in use.
+constexpr int RingRows = 4 * Band;
+
+class TWorkRing {
+public:
+    TWorkRing(const IndexedBitmap& bitmap, const PaletteEntries& oldPalette)
+        : bitmap_(bitmap), w_(bitmap.Width()), h_(bitmap.Height()),
+          rowBytes_(WorkBytes * (static_cast<std::size_t>(w_) + 1)),
+          storage_(RingRows * rowBytes_, 0) {
+        // Each old colour as the four bytes of a working pixel.
+        for (std::size_t i = 0; i < 256; ++i) {
+            const std::uint8_t bytes[WorkBytes] = {oldPalette[i].Red, oldPalette[i].Green,
+                                                   oldPalette[i].Blue, 0};
+            std::memcpy(&oldPixels_[i], bytes, WorkBytes);
+        }
+    }
+
+    std::uint8_t* Work(int y) {
+        return storage_.data() + static_cast<std::size_t>(y % RingRows) * rowBytes_;
+    }
+
+    // Fills row y's working values with its old colours (zeros below the last row).
+    void Load(int y) {
+        std::uint8_t* row = Work(y);
+        if (y >= h_) {
+            std::fill_n(row, rowBytes_, 0);
+            return;
+        }
+        const std::uint8_t* src = bitmap_.Row(y);
+        for (int x = 0; x < w_; ++x)
+            std::memcpy(row + WorkBytes * x, &oldPixels_[src[x]], WorkBytes);
+        std::fill_n(row + WorkBytes * w_, WorkBytes, 0);
+    }
+
+private:
+    const IndexedBitmap& bitmap_;
+    int w_, h_;
+    std::size_t rowBytes_;
+    std::vector<std::uint8_t> storage_;
+    std::array<std::uint32_t, 256> oldPixels_;
+};
+
+// The rows and working rows of band b (rows [Band * b, Band * b + count)), with its own rows
+// and the row below loaded; the band's first working row is loaded already.
+struct TBandRows {
+    int Count = 0;
+    std::uint8_t* Rows[Band] = {};
+    std::uint8_t* Work[Band + 1] = {};
+
+    TBandRows(IndexedBitmap& bitmap, TWorkRing& ring, int b) {
+        const int top = Band * b;
+        Count = std::min(Band, bitmap.Height() - top);
+        Work[0] = ring.Work(top);
+        for (int j = 0; j < Count; ++j) {
+            Rows[j] = bitmap.Row(top + j);
+            ring.Load(top + j + 1);
+            Work[j + 1] = ring.Work(top + j + 1);
+        }
+    }
+};
+
+void ReportRows(IRemapProgress* progress, int from, int to, int rows) {
+    if (!progress)
+        return;
+    for (int y = (from + 9) / 10 * 10; y < to; y += 10)
+        progress->Progress(y, rows);
+}
+
+void DiffuseOnOneThread(IndexedBitmap& bitmap, const PaletteEntries& newPalette, TWorkRing& ring,
+                        const TRemapRange& range, bool keepZero, IRemapProgress* progress) {
+    const int w = bitmap.Width(), h = bitmap.Height();
+    TCandidateSearch search(newPalette, range.First, range.Last());
+    TBand band(search, newPalette, keepZero);
+    for (int b = 0; Band * b < h; ++b) {
+        ReportRows(progress, Band * b, std::min(h, Band * (b + 1)), h);
+        TBandRows rows(bitmap, ring, b);
+        TBand::TState state;
+        band.Run(rows.Rows, rows.Work, rows.Count, w, 0, TBand::Steps(rows.Count, w), state);
+    }
+}
+
+// Two threads take the bands in turn: this one bands 0, 2, 4, ..., a worker bands 1, 3, 5, ...
+// A band's first row takes its values from the last row of the band above, so a band runs in
+// pieces of Piece steps, each only once the band above has finished the steps it reads from
+// (and Lag more, to keep the two apart). A band's count of finished steps is published with
+// release and read with acquire: the handed-over working row is written before its count
+// passes it. Each thread has its own candidate search (its lists are filled as colours come);
+// both find the same entries, so the result is that of one thread. Progress is reported by the
+// calling thread alone, in order: before each of its bands, for its rows and the next band's.
+class TTwoThreadDiffusion {
+public:
+    static constexpr int Piece = 64;
+    static constexpr int Lag = 2;
+
+    TTwoThreadDiffusion(IndexedBitmap& bitmap, const PaletteEntries& newPalette, TWorkRing& ring,
+                        const TRemapRange& range, bool keepZero)
+        : bitmap_(bitmap), newPalette_(newPalette), ring_(ring), range_(range), keepZero_(keepZero),
+          w_(bitmap.Width()), h_(bitmap.Height()), bands_((h_ + Band - 1) / Band),
+          done_(static_cast<std::size_t>(bands_)) {}
+
+    // False when no second thread could be started (nothing is done then).
+    bool Run(IRemapProgress* progress) {
+        std::thread worker;
+        try {
+            worker = std::thread([this] { Work(1); });
+        } catch (const std::system_error&) {
+            return false;
+        }
+        try {
+            TCandidateSearch search(newPalette_, range_.First, range_.Last());
+            TBand band(search, newPalette_, keepZero_);
+            for (int b = 0; b < bands_ && !stop_.load(std::memory_order_relaxed); b += 2) {
+                ReportRows(progress, Band * b, std::min(h_, Band * (b + 2)), h_);
+                if (!RunBand(band, b))
+                    break;
+            }
+        } catch (...) {
+            stop_.store(true, std::memory_order_relaxed);
+            worker.join();
+            throw;
+        }
+        worker.join();
+        if (error_)
+            std::rethrow_exception(error_);
+        return true;
+    }
+
+private:
+    struct alignas(64) TDone {
+        std::atomic<int> Steps{0};
+    };
+
+    void Work(int first) {
+        try {
+            TCandidateSearch search(newPalette_, range_.First, range_.Last());
+            TBand band(search, newPalette_, keepZero_);
+            for (int b = first; b < bands_; b += 2)
+                if (!RunBand(band, b))
+                    return;
+        } catch (...) {
+            error_ = std::current_exception();
+            stop_.store(true, std::memory_order_relaxed);
+        }
+    }
+
+    // False when the run was stopped (an error on the other thread).
+    bool RunBand(TBand& band, int b) {
+        TBandRows rows(bitmap_, ring_, b);
+        const int steps = TBand::Steps(rows.Count, w_);
+        const int aboveSteps = TBand::Steps(Band, w_);
+        TBand::TState state;
+        for (int from = 0; from < steps;) {
+            const int to = std::min(steps, from + Piece);
+            // Step s of this band's first row reads what step s + Band - 1 of the band above
+            // leaves; the band's last piece waits for the band above to end.
+            if (b > 0 && !WaitFor(done_[static_cast<std::size_t>(b - 1)].Steps,
+                                  std::min(aboveSteps, to - 1 + Band + Lag)))
+                return false;
+            band.Run(rows.Rows, rows.Work, rows.Count, w_, from, to, state);
+            done_[static_cast<std::size_t>(b)].Steps.store(to, std::memory_order_release);
+            from = to;
+        }
+        return true;
+    }
+
+    bool WaitFor(const std::atomic<int>& steps, int need) {
+        for (int spin = 0; steps.load(std::memory_order_acquire) < need; ++spin) {
+            if (stop_.load(std::memory_order_relaxed))
+                return false;
+            if (spin < 256) {
+#if defined(__x86_64__) || defined(__i386__)
+                __builtin_ia32_pause();
+#endif
+            } else {
+                std::this_thread::yield();
+            }
+        }
+        return true;
+    }
+
+    IndexedBitmap& bitmap_;
+    const PaletteEntries& newPalette_;
+    TWorkRing& ring_;
+    TRemapRange range_;
+    bool keepZero_;
+    int w_, h_, bands_;
+    std::vector<TDone> done_;
+    std::atomic<bool> stop_{false};
+    std::exception_ptr error_; // the worker's, read after it is joined
+};
+
+// Smaller pictures stay on one thread: starting a second one costs more than it saves.
+bool WorthTwoThreads(int w, int h) {
+    return h >= 64 && static_cast<long long>(w) * h >= 65536 &&
+           std::thread::hardware_concurrency() >= 2;
+}
+
 } // namespace
 
-void DiffuseRemap(IndexedBitmap& bitmap, const PaletteEntries& newPalette,
-                  const PaletteEntries& oldPalette, bool keepZero, bool excludeSystem,
-                  IRemapProgress* progress) {
-    detail::RequireEightBit(bitmap, "DiffuseRemap");
+namespace detail {
+
+void DiffuseRemapOnThreads(IndexedBitmap& bitmap, const PaletteEntries& newPalette,
+                           const PaletteEntries& oldPalette, bool keepZero, bool excludeSystem,
+                           IRemapProgress* progress, int threads) {
+    RequireEightBit(bitmap, "DiffuseRemap");
     TProgressScope scope(progress);
     const int w = bitmap.Width(), h = bitmap.Height();
     if (progress)
         progress->Started(w, h);
     const TRemapRange range = RemapRange(excludeSystem, keepZero);
-    TCandidateSearch search(newPalette, range.First, range.Last());
-    TBand band(search, newPalette, keepZero);
-
-    // The working picture, one column wider than the bitmap; only the band's rows and the row
-    // below them are kept. The row below the last one takes its error and is dropped with the
-    // extra column.
-    const std::size_t rowBytes = WorkBytes * (static_cast<std::size_t>(w) + 1);
-    std::vector<std::uint8_t> storage((Band + 1) * rowBytes, 0);
-    std::uint8_t* work[Band + 1];
-    for (int j = 0; j <= Band; ++j)
-        work[j] = storage.data() + static_cast<std::size_t>(j) * rowBytes;
-    // Each old colour as the four bytes of a working pixel.
-    std::array<std::uint32_t, 256> oldPixels;
-    for (std::size_t i = 0; i < 256; ++i) {
-        const std::uint8_t bytes[WorkBytes] = {oldPalette[i].Red, oldPalette[i].Green,
-                                               oldPalette[i].Blue, 0};
-        std::memcpy(&oldPixels[i], bytes, WorkBytes);
-    }
-    auto load = [&](std::uint8_t* row, int y) {
-        if (y >= h) {
-            std::fill_n(row, rowBytes, 0);
+    TWorkRing ring(bitmap, oldPalette);
+    ring.Load(0);
+    if (threads == 0)
+        threads = WorthTwoThreads(w, h) ? 2 : 1;
+    if (threads >= 2 && h > Band) {
+        TTwoThreadDiffusion run(bitmap, newPalette, ring, range, keepZero);
+        if (run.Run(progress))
             return;
-        }
-        const std::uint8_t* src = bitmap.Row(y);
-        for (int x = 0; x < w; ++x)
-            std::memcpy(row + WorkBytes * x, &oldPixels[src[x]], WorkBytes);
-        std::fill_n(row + WorkBytes * w, WorkBytes, 0);
-    };
-    load(work[0], 0);
-    for (int top = 0; top < h; top += Band) {
-        const int count = std::min(Band, h - top);
-        std::uint8_t* rows[Band] = {};
-        for (int j = 0; j < count; ++j) {
-            if (progress && (top + j) % 10 == 0)
-                progress->Progress(top + j, h);
-            rows[j] = bitmap.Row(top + j);
-            load(work[j + 1], top + j + 1);
-        }
-        band.Run(rows, work, count, w);
-        // The row below the band is the next band's first row.
-        std::swap(work[0], work[count]);
     }
+    DiffuseOnOneThread(bitmap, newPalette, ring, range, keepZero, progress);
+}
+
+} // namespace detail
+
+void DiffuseRemap(IndexedBitmap& bitmap, const PaletteEntries& newPalette,
+                  const PaletteEntries& oldPalette, bool keepZero, bool excludeSystem,
+                  IRemapProgress* progress) {
+    detail::DiffuseRemapOnThreads(bitmap, newPalette, oldPalette, keepZero, excludeSystem, progress,
+                                  0);
 }
 
 void RemapToPalette(IndexedBitmap& bitmap, const PaletteEntries& newPalette,

@@ -61,6 +61,15 @@ void DiffuseRemap(IndexedBitmap& bitmap, const PaletteEntries& newPalette,
                   const PaletteEntries& oldPalette, bool keepZero, bool excludeSystem,
                   IRemapProgress* progress = nullptr);
 
+namespace detail {
+// DiffuseRemap on a chosen number of threads: 0 lets the picture's size decide (as DiffuseRemap
+// does), 1 keeps one thread, 2 uses two whenever the picture has more than one band of rows.
+// Every choice gives the same pixels; tests use it to run both ways on small pictures.
+void DiffuseRemapOnThreads(IndexedBitmap& bitmap, const PaletteEntries& newPalette,
+                           const PaletteEntries& oldPalette, bool keepZero, bool excludeSystem,
+                           IRemapProgress* progress, int threads);
+} // namespace detail
+
 // The pixel half of installing newPalette over oldPalette by mode: nothing (Keep), the nearest
 // table (Nearest) or DiffuseRemap (Diffuse).
 void RemapToPalette(IndexedBitmap& bitmap, const PaletteEntries& newPalette,

@@ -184,13 +184,56 @@ TEST(DiffuseRemapTest, MatchesTheStepByStepModel) {
                 for (int k = 0; k < 200; ++k)
                     now[k] = Rgb(96 + static_cast<int>(rng() % 32),
                                  64 + static_cast<int>(rng() % 32), static_cast<int>(rng() % 32));
-            IndexedBitmap ours = RandomBitmap(rng, c.w, c.h);
-            IndexedBitmap model = ours;
-            DiffuseRemap(ours, now, old, c.keepZero, c.excludeSystem);
+            const IndexedBitmap start = RandomBitmap(rng, c.w, c.h);
+            IndexedBitmap model = start;
             ModelDiffuse(model, now, old, c.keepZero, c.excludeSystem);
-            EXPECT_EQ(BitmapRows(ours), BitmapRows(model)) << c.name << " round " << round;
+            // As the size decides, and forced onto one and onto two threads.
+            for (int threads : {0, 1, 2}) {
+                IndexedBitmap ours = start;
+                detail::DiffuseRemapOnThreads(ours, now, old, c.keepZero, c.excludeSystem, nullptr,
+                                              threads);
+                EXPECT_EQ(BitmapRows(ours), BitmapRows(model))
+                    << c.name << " round " << round << " threads " << threads;
+            }
         }
     }
+}
+
+TEST(DiffuseRemapTest, TwoThreadsMatchTheModelOnAnySize) {
+    // Odd sizes around the band of four rows and the pieces of 64 columns the second thread
+    // waits for; each run repeated, so that a race has chances to show.
+    std::mt19937 rng(29);
+    struct Case {
+        int w, h;
+        bool keepZero, excludeSystem;
+    };
+    const Case cases[] = {
+        {5, 9, false, false},   {37, 13, true, false},  {1, 200, false, false},
+        {200, 1, false, true},  {3, 8, false, false},   {64, 5, true, true},
+        {65, 12, false, false}, {130, 67, true, false}, {2, 4, false, false},
+        {129, 30, false, true}, {7, 17, false, false},  {300, 260, false, false},
+    };
+    for (const Case& c : cases) {
+        const PaletteEntries old = RandomPalette(rng);
+        const PaletteEntries now = RandomPalette(rng);
+        const IndexedBitmap start = RandomBitmap(rng, c.w, c.h);
+        IndexedBitmap model = start;
+        ModelDiffuse(model, now, old, c.keepZero, c.excludeSystem);
+        const auto expected = BitmapRows(model);
+        for (int round = 0; round < 5; ++round) {
+            IndexedBitmap ours = start;
+            detail::DiffuseRemapOnThreads(ours, now, old, c.keepZero, c.excludeSystem, nullptr, 2);
+            EXPECT_EQ(BitmapRows(ours), expected) << c.w << "x" << c.h << " round " << round;
+        }
+    }
+    // A picture big enough for DiffuseRemap to take two threads by itself.
+    const PaletteEntries old = RandomPalette(rng);
+    const PaletteEntries now = RandomPalette(rng);
+    IndexedBitmap ours = RandomBitmap(rng, 257, 300);
+    IndexedBitmap model = ours;
+    ModelDiffuse(model, now, old, false, false);
+    DiffuseRemap(ours, now, old, false, false);
+    EXPECT_EQ(BitmapRows(ours), BitmapRows(model));
 }
 
 TEST(DiffuseRemapTest, UniformAreaInTheNewPaletteMapsExactly) {
@@ -247,19 +290,27 @@ public:
 TEST(DiffuseRemapTest, ProgressEveryTenRowsThenCleared) {
     PaletteEntries p{};
     IndexedBitmap b(3, 25);
-    RecordedProgress progress;
-    DiffuseRemap(b, p, p, false, false, &progress);
-    EXPECT_EQ(progress.texts,
-              (std::vector<std::string>{"誤差拡散処理中 0/25", "誤差拡散処理中 10/25",
-                                        "誤差拡散処理中 20/25"}));
-    EXPECT_EQ(progress.finished, 1);
+    // The same reports in the same order from the calling thread, on one thread or two.
+    for (int threads : {1, 2}) {
+        SCOPED_TRACE(threads);
+        RecordedProgress progress;
+        detail::DiffuseRemapOnThreads(b, p, p, false, false, &progress, threads);
+        EXPECT_EQ(progress.texts,
+                  (std::vector<std::string>{"誤差拡散処理中 0/25", "誤差拡散処理中 10/25",
+                                            "誤差拡散処理中 20/25"}));
+        EXPECT_EQ(progress.finished, 1);
 
-    // An error inside the run still clears the report.
-    RecordedProgress failing;
-    failing.throwAt = 10;
-    EXPECT_THROW(DiffuseRemap(b, p, p, false, false, &failing), std::runtime_error);
-    EXPECT_EQ(failing.texts.size(), 2u);
-    EXPECT_EQ(failing.finished, 1);
+        // An error inside the run still clears the report, and leaves no thread behind (the
+        // worker waiting for a band that never comes would hang the run here).
+        for (int throwAt : {0, 10, 20}) {
+            RecordedProgress failing;
+            failing.throwAt = throwAt;
+            EXPECT_THROW(detail::DiffuseRemapOnThreads(b, p, p, false, false, &failing, threads),
+                         std::runtime_error);
+            EXPECT_EQ(failing.texts.size(), static_cast<std::size_t>(throwAt / 10 + 1));
+            EXPECT_EQ(failing.finished, 1);
+        }
+    }
 }
 
 TEST(RemapToPaletteTest, EmptyAndSinglePixelPicturesInEveryMode) {
