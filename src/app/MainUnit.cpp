@@ -223,14 +223,6 @@ TGlyphforgeMainForm::TGlyphforgeMainForm(QWidget* parent) : QMainWindow(parent) 
     LoadLayout();
     setAcceptDrops(true);
 
-    // Asking the clipboard can mean a round trip to another program: do it only when it changes,
-    // never on every idle moment.
-    auto readClipboard = [this] {
-        clipboardHasPicture_ = OffersPicture(QApplication::clipboard()->mimeData());
-    };
-    readClipboard();
-    connect(QApplication::clipboard(), &QClipboard::dataChanged, this, readClipboard);
-
     // Command enabling follows the events that change what it depends on: documents, the
     // active one and its file name, the selection, the undo lists, the clipboard and the end of
     // a drag. Several changes in one go are answered by one update.
@@ -248,9 +240,18 @@ TGlyphforgeMainForm::TGlyphforgeMainForm(QWidget* parent) : QMainWindow(parent) 
             std::holds_alternative<TUndoListsChanged>(event))
             RequestActionUpdate();
     });
-    connect(QApplication::clipboard(), &QClipboard::dataChanged, this,
-            [this] { RequestActionUpdate(); });
     MouseCapture::SetReleaseHandler([this] { RequestActionUpdate(); });
+    // Asking the clipboard can mean a round trip to another program: do it only when it changes,
+    // never on every idle moment.
+    auto readClipboard = [this] {
+        clipboardHasPicture_ = OffersPicture(QApplication::clipboard()->mimeData());
+    };
+    readClipboard();
+    RequestActionUpdate(); // a picture may be waiting on the clipboard already
+    connect(QApplication::clipboard(), &QClipboard::dataChanged, this, [this, readClipboard] {
+        readClipboard();
+        RequestActionUpdate();
+    });
     // A command or a mouse event that fails leaves the documents as they were.
     SetGuardHooks({[this] { session_.BeginChange(); }, [this] { session_.EndChange(); },
                    [this] { session_.RollbackChange(); }});

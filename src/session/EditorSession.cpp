@@ -127,8 +127,12 @@ void TEditorSession::SetFileName(int documentID, const std::string& path) {
 // ---------------------------------------------------------------- changes taken back whole
 
 void TEditorSession::BeginChange() {
-    if (changeDepth_++ > 0)
+    if (changeDepth_ > 0) {
+        ++changeDepth_;
         return;
+    }
+    // Counted only once the checkpoint exists: copying the cell may run out of memory, and a
+    // rollback then has nothing to restore and must find no change open.
     TCheckpoint c{colors_, mask_, cursorSize_, cell_, active_, {}, false};
     if (const TCanvasDocument* doc = ActiveDocument()) {
         c.Palette = doc->LogPalette;
@@ -136,6 +140,7 @@ void TEditorSession::BeginChange() {
     }
     checkpoint_ = std::move(c);
     undo_.BeginJournal();
+    changeDepth_ = 1;
 }
 
 void TEditorSession::EndChange() {

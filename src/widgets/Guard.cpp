@@ -36,14 +36,20 @@ void SetGuardHooks(TGuardHooks hooks) {
     Hooks() = std::move(hooks);
 }
 
-bool RunGuarded(const std::function<void()>& work) {
+namespace {
+
+// Runs work; an exception becomes the error message, after the hooks took the work back when
+// takeBack asks for them.
+bool Run(const std::function<void()>& work, bool takeBack) {
+    const TGuardHooks none;
+    const TGuardHooks& hooks = takeBack ? Hooks() : none;
     QString failure;
     try {
-        if (Hooks().Begin)
-            Hooks().Begin();
+        if (hooks.Begin)
+            hooks.Begin();
         work();
-        if (Hooks().End)
-            Hooks().End();
+        if (hooks.End)
+            hooks.End();
         return true;
     } catch (const std::bad_alloc&) {
         failure = QStringLiteral("Not enough memory to finish the operation.");
@@ -55,13 +61,23 @@ bool RunGuarded(const std::function<void()>& work) {
     // Taking the work back needs no more memory than the records it already holds; should it
     // fail all the same, the message still goes out.
     try {
-        if (Hooks().Rollback)
-            Hooks().Rollback();
+        if (hooks.Rollback)
+            hooks.Rollback();
     } catch (...) {
         failure += QStringLiteral("\nThe data could not be restored completely.");
     }
     Report(failure);
     return false;
+}
+
+} // namespace
+
+bool RunGuarded(const std::function<void()>& work) {
+    return Run(work, true);
+}
+
+bool RunReported(const std::function<void()>& work) {
+    return Run(work, false);
 }
 
 } // namespace gf

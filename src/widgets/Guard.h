@@ -24,5 +24,9 @@ void SetGuardHooks(TGuardHooks hooks);
 // Runs work between the hooks; an exception (out of memory included) rolls the work back and is
 // reported instead of passing on. Returns whether work finished normally.
 bool RunGuarded(const std::function<void()>& work);
+// The same boundary for work that changes no data (the pointer moving with no button held):
+// the exception is reported, nothing is noted beforehand and nothing taken back. Noting the
+// state copies the cell being edited, which may be a whole canvas: too much for every hover.
+bool RunReported(const std::function<void()>& work);
 
 } // namespace gf

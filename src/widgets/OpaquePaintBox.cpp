@@ -62,7 +62,12 @@ void TOpaquePaintBox::mousePressEvent(QMouseEvent* event) {
 }
 
 void TOpaquePaintBox::mouseMoveEvent(QMouseEvent* event) {
-    RunGuarded([&] { emit MouseMove(event); });
+    // A move with a button held is part of a drag and may draw; one without only points.
+    const std::function<void()> move = [&] { emit MouseMove(event); };
+    if (event->buttons() == Qt::NoButton)
+        RunReported(move);
+    else
+        RunGuarded(move);
 }
 
 void TOpaquePaintBox::mouseReleaseEvent(QMouseEvent* event) {
