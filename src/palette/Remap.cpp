@@ -122,6 +122,29 @@ private:
 // noisy picture makes every branch on a distance, or on a list's length, a guess).
 class TCandidateSearch {
 public:
+    // Four candidates as 16-bit lanes laid out for measuring them at once: red and green of
+    // each, then blue and 0 of each.
+    struct alignas(16) TGroup {
+        std::int16_t RedGreen[8];
+        std::int16_t Blue[8];
+    };
+    // A sub-cell's list: its first group << 4 | (groups - 1).
+    static constexpr std::uint32_t Unlisted = 0xFFFFFFFFu;
+    static int Groups(std::uint32_t list) {
+        return static_cast<int>(list & 15) + 1;
+    }
+    static std::size_t FirstGroup(std::uint32_t list) {
+        return list >> 4;
+    }
+
+    // Where the lists are, for a run to keep at hand; Index and Groups move when a list is
+    // added, Lists does not.
+    struct TView {
+        const std::uint32_t* Lists;
+        const TGroup* Groups;
+        const std::uint8_t* Index; // the entry of each candidate, four a group
+    };
+
     TCandidateSearch(const PaletteEntries& palette, int lo, int hi)
         : grid_(palette, lo, hi), lists_(SubCells, Unlisted) {
         for (std::size_t i = 0; i < 256; ++i) {
@@ -131,107 +154,90 @@ public:
         }
     }
 
+    TView View() const {
+        return {lists_.data(), groups_.data(), index_.data()};
+    }
+
+    // The sub-cell of colour (r, g, b).
+    static int SubCell(int r, int g, int b) {
+        return (r / Levels * Side + g / Levels) * Side + b / Levels;
+    }
+
+    // The list of a sub-cell, made now if it has none; view follows the lists.
+    std::uint32_t List(int sub, TView& view) {
+        const std::uint32_t list = view.Lists[sub];
+        if (list != Unlisted) [[likely]]
+            return list;
+        const std::uint32_t made = ListSubCell(sub);
+        view = View();
+        return made;
+    }
+
     // The entry for colour (r, g, b).
-    int Find(int r, int g, int b) {
-        const std::uint32_t list = List(r, g, b);
-        const std::uint32_t* k = pool_.data() + (list >> 4);
+    int Find(int r, int g, int b, TView& view) {
+        const std::uint32_t list = List(SubCell(r, g, b), view);
+        const std::size_t first = FirstGroup(list);
         const int n = Groups(list) * 4;
-        int best = static_cast<int>(k[0] >> 24);
-        int bestDistance = Distance(r, g, b, k[0]);
-        for (int i = 1; i < n; ++i) {
-            const int d = Distance(r, g, b, k[i]);
-            const bool nearer = d < bestDistance;
-            best = nearer ? static_cast<int>(k[i] >> 24) : best;
-            bestDistance = nearer ? d : bestDistance;
+        int best = 0, bestDistance = INT_MAX;
+        for (int i = 0; i < n; ++i) {
+            const TGroup& group = view.Groups[first + static_cast<std::size_t>(i / 4)];
+            const int lane = i % 4;
+            const int dr = r - group.RedGreen[2 * lane], dg = g - group.RedGreen[2 * lane + 1],
+                      db = b - group.Blue[2 * lane];
+            const int d = dr * dr + dg * dg + db * db;
+            if (d < bestDistance) {
+                bestDistance = d;
+                best = view.Index[4 * first + static_cast<std::size_t>(i)];
+            }
         }
         return best;
     }
 
 #if defined(GF_REMAP_SSE2)
-    // The same, with the colour also given as red, green, blue, 0 in the low 16-bit lanes of t:
-    // four candidates are measured at once.
-    int Find(int r, int g, int b, __m128i t) {
-        const std::uint32_t list = List(r, g, b);
-        const std::uint32_t* k = pool_.data() + (list >> 4);
+    // The same for a colour given as red, green, blue, 0 in the low 16-bit lanes of t (the high
+    // lanes are ignored). Each candidate's key is its squared distance times 64 plus its place
+    // in the list: the smallest key is the first nearest. Keys stay below 2^24, so they are
+    // exact as floats, whose minimum SSE2 has.
+    [[gnu::always_inline]] int Find(__m128i t, TView& view) {
+        // SubCell(r, g, b) from the lanes as one 64-bit value: each channel's top five bits
+        // moved into place.
+        static_assert(Levels == 8 && Side == 32);
+        const auto lanes = static_cast<std::uint64_t>(_mm_cvtsi128_si64(t));
+        const int sub = static_cast<int>((lanes << 7 & 0x7C00) | (lanes >> 14 & 0x3E0) |
+                                         (lanes >> 35 & 0x1F));
+        const std::uint32_t list = List(sub, view);
+        const std::size_t first = FirstGroup(list);
+        const __m128i redGreen = _mm_shuffle_epi32(t, _MM_SHUFFLE(0, 0, 0, 0));
+        const __m128i blue = _mm_shuffle_epi32(t, _MM_SHUFFLE(1, 1, 1, 1));
+        const TGroup* group = view.Groups + first;
+        __m128 keys = Keys(group[0], redGreen, blue, _mm_setr_epi32(0, 1, 2, 3));
         const int groups = Groups(list);
-        const __m128i tt = _mm_unpacklo_epi64(t, t);
-        float bestDistance;
-        int best = static_cast<int>(k[NearestOfFour(k, tt, bestDistance)] >> 24);
-        for (int i = 1; i < groups; ++i) {
-            k += 4;
-            float d;
-            const int lane = NearestOfFour(k, tt, d);
-            // A later group only wins when strictly nearer: the first nearest stays.
-            if (d < bestDistance) {
-                bestDistance = d;
-                best = static_cast<int>(k[lane] >> 24);
-            }
-        }
-        return best;
+        for (int i = 1; i < groups; ++i)
+            keys = _mm_min_ps(keys, Keys(group[i], redGreen, blue,
+                                         _mm_add_epi32(_mm_set1_epi32(4 * i),
+                                                       _mm_setr_epi32(0, 1, 2, 3))));
+        keys = _mm_min_ps(keys, _mm_shuffle_ps(keys, keys, _MM_SHUFFLE(1, 0, 3, 2)));
+        keys = _mm_min_ps(keys, _mm_shuffle_ps(keys, keys, _MM_SHUFFLE(2, 3, 0, 1)));
+        const int place = _mm_cvttss_si32(keys) & 63;
+        return view.Index[4 * first + static_cast<std::size_t>(place)];
     }
 #endif
-
-    int Red(int k) const {
-        return red_[k];
-    }
-    int Green(int k) const {
-        return green_[k];
-    }
-    int Blue(int k) const {
-        return blue_[k];
-    }
 
 private:
     static constexpr int Levels = 8; // of a sub-cell, each way
     static constexpr int Side = 256 / Levels;
     static constexpr std::size_t SubCells = Side * Side * Side;
-    // A list entry: pool offset << 4 | (groups of four - 1).
-    static constexpr std::uint32_t Unlisted = 0xFFFFFFFFu;
-    static constexpr std::size_t MaxPool = std::size_t{1} << 27;
-    static int Groups(std::uint32_t list) {
-        return static_cast<int>(list & 15) + 1;
-    }
-
-    // A candidate record: red, green, blue and its index in the top byte.
-    static std::uint32_t Record(int r, int g, int b, int k) {
-        return static_cast<std::uint32_t>(r | g << 8 | b << 16) | static_cast<std::uint32_t>(k)
-                                                                      << 24;
-    }
-    static int Distance(int r, int g, int b, std::uint32_t record) {
-        const int dr = r - static_cast<int>(record & 0xFF),
-                  dg = g - static_cast<int>(record >> 8 & 0xFF),
-                  db = b - static_cast<int>(record >> 16 & 0xFF);
-        return dr * dr + dg * dg + db * db;
-    }
-
-    std::uint32_t List(int r, int g, int b) {
-        const int sub = (r / Levels * Side + g / Levels) * Side + b / Levels;
-        const std::uint32_t list = lists_[static_cast<std::size_t>(sub)];
-        if (list == Unlisted) [[unlikely]]
-            return ListSubCell(sub);
-        return list;
-    }
+    static constexpr std::size_t MaxGroups = std::size_t{1} << 27;
 
 #if defined(GF_REMAP_SSE2)
-    // The first of four records nearest to tt (red, green, blue, 0 twice in 16-bit lanes), and
-    // its squared distance (exact as a float: it is below 2^18).
-    static int NearestOfFour(const std::uint32_t* k, __m128i tt, float& distance) {
-        const __m128i zero = _mm_setzero_si128();
-        const __m128i colour = _mm_setr_epi16(-1, -1, -1, 0, -1, -1, -1, 0);
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(k));
-        const __m128i lo = _mm_and_si128(_mm_sub_epi16(_mm_unpacklo_epi8(v, zero), tt), colour);
-        const __m128i hi = _mm_and_si128(_mm_sub_epi16(_mm_unpackhi_epi8(v, zero), tt), colour);
-        // Per record: red^2 + green^2 and blue^2, then their sums.
-        const __m128 a = _mm_castsi128_ps(_mm_madd_epi16(lo, lo));
-        const __m128 b = _mm_castsi128_ps(_mm_madd_epi16(hi, hi));
-        const __m128i sums =
-            _mm_add_epi32(_mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0))),
-                          _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1))));
-        const __m128 d = _mm_cvtepi32_ps(sums);
-        __m128 m = _mm_min_ps(d, _mm_shuffle_ps(d, d, _MM_SHUFFLE(1, 0, 3, 2)));
-        m = _mm_min_ps(m, _mm_shuffle_ps(m, m, _MM_SHUFFLE(2, 3, 0, 1)));
-        distance = _mm_cvtss_f32(m);
-        return __builtin_ctz(static_cast<unsigned>(_mm_movemask_ps(_mm_cmpeq_ps(d, m))));
+    static __m128 Keys(const TGroup& group, __m128i redGreen, __m128i blue, __m128i places) {
+        const __m128i rg = _mm_sub_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(
+                                             group.RedGreen)),
+                                         redGreen);
+        const __m128i b =
+            _mm_sub_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(group.Blue)), blue);
+        const __m128i distances = _mm_add_epi32(_mm_madd_epi16(rg, rg), _mm_madd_epi16(b, b));
+        return _mm_cvtepi32_ps(_mm_or_si128(_mm_slli_epi32(distances, 6), places));
     }
 #endif
 
@@ -256,28 +262,36 @@ private:
             const int k = list[i];
             bound = std::min(bound, Far(red_[k], lr) + Far(green_[k], lg) + Far(blue_[k], lb));
         }
-        std::array<std::uint32_t, TLookupGrid::MaxCandidates> kept;
+        std::array<int, TLookupGrid::MaxCandidates> kept;
         std::size_t count = 0;
         for (int i = 0; i < n; ++i) {
             const int k = list[i];
             if (Near(red_[k], lr) + Near(green_[k], lg) + Near(blue_[k], lb) > bound)
                 continue;
-            const std::uint32_t record = Record(red_[k], green_[k], blue_[k], k);
-            const bool copy = std::any_of(kept.begin(), kept.begin() + count, [&](std::uint32_t c) {
-                return (c & 0xFFFFFF) == (record & 0xFFFFFF);
+            const bool copy = std::any_of(kept.begin(), kept.begin() + count, [&](int c) {
+                return red_[c] == red_[k] && green_[c] == green_[k] && blue_[c] == blue_[k];
             });
             if (!copy)
-                kept[count++] = record;
+                kept[count++] = k;
         }
-        if (pool_.size() + TLookupGrid::MaxCandidates > MaxPool)
+        // Padded with copies of the first candidate, which never win over it.
+        const std::size_t groups = (count + 3) / 4;
+        if (groups_.size() + groups > MaxGroups)
             throw std::length_error("DiffuseRemap: candidate lists too long");
-        const std::size_t offset = pool_.size();
-        pool_.insert(pool_.end(), kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(count));
-        // Padded with copies of the first record, which never win over it.
-        while ((pool_.size() - offset) % 4 != 0)
-            pool_.push_back(kept[0]);
-        const std::size_t groups = (pool_.size() - offset) / 4;
-        const auto entry = static_cast<std::uint32_t>(offset << 4 | (groups - 1));
+        const std::size_t first = groups_.size();
+        for (std::size_t g = 0; g < groups; ++g) {
+            TGroup group{};
+            for (std::size_t lane = 0; lane < 4; ++lane) {
+                const std::size_t i = 4 * g + lane;
+                const int k = i < count ? kept[i] : kept[0];
+                group.RedGreen[2 * lane] = static_cast<std::int16_t>(red_[k]);
+                group.RedGreen[2 * lane + 1] = static_cast<std::int16_t>(green_[k]);
+                group.Blue[2 * lane] = static_cast<std::int16_t>(blue_[k]);
+                index_.push_back(static_cast<std::uint8_t>(k));
+            }
+            groups_.push_back(group);
+        }
+        const auto entry = static_cast<std::uint32_t>(first << 4 | (groups - 1));
         lists_[static_cast<std::size_t>(sub)] = entry;
         return entry;
     }
@@ -285,7 +299,8 @@ private:
     TLookupGrid grid_;
     std::array<int, 256> red_{}, green_{}, blue_{};
     std::vector<std::uint32_t> lists_; // per sub-cell
-    std::vector<std::uint32_t> pool_;  // candidate records of the longer lists
+    std::vector<TGroup> groups_;
+    std::vector<std::uint8_t> index_;
 };
 
 // Clears the report on every way out of a run.
@@ -314,14 +329,20 @@ constexpr int WorkBytes = 4;
 constexpr int Band = 4;
 
 // One band of the diffusion: rows[j] is bitmap row top + j, work[j] its working values; work[j]
-// gets the error of row j - 1 and work[rows] that of the band's last row. The push to the
-// right is carried from pixel to pixel (it is added when the next pixel is read).
+// gets the error of row j - 1 and work[rows] that of the band's last row. Those values are
+// written once, when the row above passes: its pushes added to the old colour of source[j],
+// the old indices of the row below row j (a row of zeros below the picture's last row, whose
+// values nothing reads). The push to the right is carried from pixel to pixel (it is added
+// when the next pixel is read).
 class TBand {
 public:
-    TBand(TCandidateSearch& search, const PaletteEntries& palette, bool keepZero)
+    TBand(TCandidateSearch& search, const PaletteEntries& palette, const PaletteEntries& old,
+          bool keepZero)
         : search_(search), keepZero_(keepZero) {
-        for (std::size_t i = 0; i < 256; ++i)
+        for (std::size_t i = 0; i < 256; ++i) {
             entries_[i] = Lanes(palette[i].Red, palette[i].Green, palette[i].Blue);
+            old_[i] = Lanes(old[i].Red, old[i].Green, old[i].Blue);
+        }
     }
 
 private:
@@ -331,37 +352,51 @@ private:
     static __m128i Lanes(int r, int g, int b) {
         return _mm_setr_epi16(r, g, b, 0, 0, 0, 0, 0);
     }
+    struct TCarries {
+        Carry Right = _mm_setzero_si128(), Pending = _mm_setzero_si128();
+    };
 
+    // Pixel x of a row: here holds its working value, below gets that of the pixel below,
+    // whose old index is source[x]. carries.Pending is the push below right pixel x - 1 left.
+    template <bool KeepZero>
     [[gnu::always_inline]] void Pixel(std::uint8_t* pixels, const std::uint8_t* here,
-                                      std::uint8_t* below, int x, __m128i& right) {
+                                      std::uint8_t* below, const std::uint8_t* source, int x,
+                                      TCarries& carries, TCandidateSearch::TView& view) {
         const __m128i zero = _mm_setzero_si128();
-        if (keepZero_ && pixels[x] == 0) {
-            right = zero;
+        const __m128i top = _mm_set1_epi16(255);
+        // The value below takes the pending push first, clamped at once.
+        __m128i down = _mm_add_epi16(old_[source[x]].Value, carries.Pending);
+        down = _mm_min_epi16(_mm_max_epi16(down, zero), top);
+        if (KeepZero && pixels[x] == 0) {
+            Store4(below + WorkBytes * x, _mm_packus_epi16(down, down));
+            carries.Right = zero;
+            carries.Pending = zero;
             return;
         }
-        std::int32_t packed;
-        std::memcpy(&packed, here + WorkBytes * x, sizeof packed);
-        __m128i t = _mm_unpacklo_epi8(_mm_cvtsi32_si128(packed), zero);
-        t = _mm_min_epi16(_mm_max_epi16(_mm_add_epi16(t, right), zero), _mm_set1_epi16(255));
-        const auto lanes = static_cast<std::uint64_t>(_mm_cvtsi128_si64(t));
-        const int best =
-            search_.Find(static_cast<int>(lanes & 0xFF), static_cast<int>(lanes >> 16 & 0xFF),
-                         static_cast<int>(lanes >> 32 & 0xFF), t);
+        __m128i t = _mm_unpacklo_epi8(Load4(here + WorkBytes * x), zero);
+        t = _mm_min_epi16(_mm_max_epi16(_mm_add_epi16(t, carries.Right), zero), top);
+        const int best = search_.Find(t, view);
         const __m128i e = _mm_sub_epi16(t, entries_[best].Value);
         // 3e / 8 and e / 4, truncated toward zero: a negative value is raised by the divisor
         // less one before the arithmetic shift.
         const __m128i e3 = _mm_add_epi16(e, _mm_add_epi16(e, e));
-        right = _mm_srai_epi16(
+        carries.Right = _mm_srai_epi16(
             _mm_add_epi16(e3, _mm_and_si128(_mm_srai_epi16(e3, 15), _mm_set1_epi16(7))), 3);
-        const __m128i diagonal = _mm_srai_epi16(
+        carries.Pending = _mm_srai_epi16(
             _mm_add_epi16(e, _mm_and_si128(_mm_srai_epi16(e, 15), _mm_set1_epi16(3))), 2);
-        // T(x, y + 1) and T(x + 1, y + 1) in one go; the pack saturates, which is the clamp.
-        std::uint8_t* pair = below + WorkBytes * x;
-        __m128i sum =
-            _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(pair)), zero);
-        sum = _mm_add_epi16(sum, _mm_unpacklo_epi64(right, diagonal));
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(pair), _mm_packus_epi16(sum, sum));
+        // The pack saturates, which is the clamp.
+        down = _mm_add_epi16(down, carries.Right);
+        Store4(below + WorkBytes * x, _mm_packus_epi16(down, down));
         pixels[x] = static_cast<std::uint8_t>(best);
+    }
+    static __m128i Load4(const std::uint8_t* p) {
+        std::int32_t v;
+        std::memcpy(&v, p, sizeof v);
+        return _mm_cvtsi32_si128(v);
+    }
+    static void Store4(std::uint8_t* p, __m128i v) {
+        const std::int32_t bytes = _mm_cvtsi128_si32(v);
+        std::memcpy(p, &bytes, sizeof bytes);
     }
     struct Entry {
         Entry& operator=(__m128i v) {
@@ -377,39 +412,49 @@ private:
     static Carry Lanes(int r, int g, int b) {
         return {r, g, b};
     }
+    struct TCarries {
+        Carry Right, Pending;
+    };
     static int Clamp(int v) {
         return v < 0 ? 0 : v > 255 ? 255 : v;
     }
 
-    void Pixel(std::uint8_t* pixels, const std::uint8_t* here, std::uint8_t* below, int x,
-               Carry& right) {
-        if (keepZero_ && pixels[x] == 0) {
-            right = {};
+    template <bool KeepZero>
+    void Pixel(std::uint8_t* pixels, const std::uint8_t* here, std::uint8_t* below,
+               const std::uint8_t* source, int x, TCarries& carries,
+               TCandidateSearch::TView& view) {
+        std::uint8_t* down = below + WorkBytes * x;
+        const Carry& old = old_[source[x]];
+        down[0] = static_cast<std::uint8_t>(Clamp(old.Red + carries.Pending.Red));
+        down[1] = static_cast<std::uint8_t>(Clamp(old.Green + carries.Pending.Green));
+        down[2] = static_cast<std::uint8_t>(Clamp(old.Blue + carries.Pending.Blue));
+        if (KeepZero && pixels[x] == 0) {
+            carries = {};
             return;
         }
         const std::uint8_t* t = here + WorkBytes * x;
-        const int r = Clamp(t[0] + right.Red), g = Clamp(t[1] + right.Green),
-                  b = Clamp(t[2] + right.Blue);
-        const int best = search_.Find(r, g, b);
+        const int r = Clamp(t[0] + carries.Right.Red), g = Clamp(t[1] + carries.Right.Green),
+                  b = Clamp(t[2] + carries.Right.Blue);
+        const int best = search_.Find(r, g, b, view);
         const Carry& c = entries_[best];
         const int e[3] = {r - c.Red, g - c.Green, b - c.Blue};
-        right = {e[0] * 3 / 8, e[1] * 3 / 8, e[2] * 3 / 8};
-        const int side[3] = {right.Red, right.Green, right.Blue};
-        std::uint8_t* down = below + WorkBytes * x;
-        for (int k = 0; k < 3; ++k) {
+        carries.Right = {e[0] * 3 / 8, e[1] * 3 / 8, e[2] * 3 / 8};
+        carries.Pending = {e[0] / 4, e[1] / 4, e[2] / 4};
+        const int side[3] = {carries.Right.Red, carries.Right.Green, carries.Right.Blue};
+        for (int k = 0; k < 3; ++k)
             down[k] = static_cast<std::uint8_t>(Clamp(down[k] + side[k]));
-            down[WorkBytes + k] = static_cast<std::uint8_t>(Clamp(down[WorkBytes + k] + e[k] / 4));
-        }
         pixels[x] = static_cast<std::uint8_t>(best);
     }
     using Entry = Carry;
 #endif
 
 public:
-    // The pushes to the right still to be added, one per row; a band run in pieces keeps them
-    // from one piece to the next.
+    // What a row carries from one pixel to the next: the push to the right, added when the
+    // next pixel is read, and the push below right, added to the next pixel's value below
+    // (the row's last one would fall right of the picture and is dropped).
+    // A band run in pieces keeps them from one piece to the next.
     struct TState {
-        Carry Right[Band] = {};
+        TCarries Rows[Band] = {};
     };
 
     // The steps a band of count rows takes over a width of w pixels.
@@ -418,86 +463,110 @@ public:
     }
 
     // Steps [from, to) of the band: at step s, row j does pixel s - j.
-    void Run(std::uint8_t* const* rows, std::uint8_t* const* work, int count, int w, int from,
-             int to, TState& state) {
-        // A local copy: the carries stay in registers (the byte stores below could alias them).
-        Carry right[Band];
-        std::copy(std::begin(state.Right), std::end(state.Right), right);
+    void Run(std::uint8_t* const* rows, std::uint8_t* const* work,
+             const std::uint8_t* const* source, int count, int w, int from, int to,
+             TState& state) {
+        if (keepZero_)
+            RunSteps<true>(rows, work, source, count, w, from, to, state);
+        else
+            RunSteps<false>(rows, work, source, count, w, from, to, state);
+    }
+
+private:
+    template <bool KeepZero>
+    void RunSteps(std::uint8_t* const* rows, std::uint8_t* const* work,
+                  const std::uint8_t* const* source, int count, int w, int from, int to,
+                  TState& state) {
+        // Local copies: the carries and pointers stay in registers (the byte stores below
+        // could alias anything reached through a pointer).
+        TCarries carries[Band];
+        std::copy(std::begin(state.Rows), std::end(state.Rows), carries);
+        std::uint8_t* row[Band];
+        std::uint8_t* values[Band + 1];
+        const std::uint8_t* old[Band];
+        std::copy(rows, rows + count, row);
+        std::copy(work, work + count + 1, values);
+        std::copy(source, source + count, old);
+        TCandidateSearch::TView view = search_.View();
         for (int step = from; step < to; ++step) {
             if (count == Band && step >= Band - 1 && step < w) {
                 // Every row of the band has a pixel at this step.
 #pragma GCC unroll 16
                 for (int j = 0; j < Band; ++j)
-                    Pixel(rows[j], work[j], work[j + 1], step - j, right[j]);
+                    Pixel<KeepZero>(row[j], values[j], values[j + 1], old[j], step - j,
+                                    carries[j], view);
                 continue;
             }
             for (int j = 0; j < count; ++j) {
                 const int x = step - j;
                 if (x >= 0 && x < w)
-                    Pixel(rows[j], work[j], work[j + 1], x, right[j]);
+                    Pixel<KeepZero>(row[j], values[j], values[j + 1], old[j], x, carries[j],
+                                    view);
             }
         }
-        std::copy(std::begin(right), std::end(right), state.Right);
+        std::copy(std::begin(carries), std::end(carries), state.Rows);
     }
 
-private:
     TCandidateSearch& search_;
     bool keepZero_;
-    std::array<Entry, 256> entries_;
+    std::array<Entry, 256> entries_; // the new colours
+    std::array<Entry, 256> old_;     // the old ones
 };
 
-// The working picture keeps only the rows being mapped: a ring of RingRows rows, each one
-// column wider than the bitmap. Row y of the picture works in ring row y % RingRows; a band of
-// rows [top, top + count) uses its rows and the row below, which takes the band's error and is
-// the next band's first row (the row below the last one takes its error and is dropped with the
-// extra column). Two bands run at once at most, so sixteen rows never reuse a row still in use.
+// The working picture keeps only the rows being mapped: a ring of RingRows rows. Row y of the
+// picture works in ring row y % RingRows; a band of rows [top, top + count) uses its rows and
+// the row below, which takes the band's error and is the next band's first row (the row below
+// the picture's last one takes its error and is dropped). Two bands run at once at most, so
+// sixteen rows never reuse a row still in use.
 constexpr int RingRows = 4 * Band;
 
 class TWorkRing {
 public:
-    TWorkRing(const IndexedBitmap& bitmap, const PaletteEntries& oldPalette)
-        : bitmap_(bitmap), w_(bitmap.Width()), h_(bitmap.Height()),
-          rowBytes_(WorkBytes * (static_cast<std::size_t>(w_) + 1)),
-          storage_(RingRows * rowBytes_, 0) {
-        // Each old colour as the four bytes of a working pixel.
-        for (std::size_t i = 0; i < 256; ++i) {
-            const std::uint8_t bytes[WorkBytes] = {oldPalette[i].Red, oldPalette[i].Green,
-                                                   oldPalette[i].Blue, 0};
-            std::memcpy(&oldPixels_[i], bytes, WorkBytes);
-        }
-    }
+    explicit TWorkRing(const IndexedBitmap& bitmap)
+        : bitmap_(bitmap), h_(bitmap.Height()),
+          rowBytes_(WorkBytes * static_cast<std::size_t>(bitmap.Width())),
+          storage_(RingRows * rowBytes_, 0), zeros_(static_cast<std::size_t>(bitmap.Width()), 0) {}
 
     std::uint8_t* Work(int y) {
         return storage_.data() + static_cast<std::size_t>(y % RingRows) * rowBytes_;
     }
 
-    // Fills row y's working values with its old colours (zeros below the last row).
-    void Load(int y) {
-        std::uint8_t* row = Work(y);
-        if (y >= h_) {
-            std::fill_n(row, rowBytes_, 0);
+    // The old indices of row y, zeros below the last row.
+    const std::uint8_t* Source(int y) const {
+        return y < h_ ? bitmap_.Row(y) : zeros_.data();
+    }
+
+    // Fills the first row's working values with its old colours (later rows get theirs as the
+    // row above passes).
+    void LoadFirst(const PaletteEntries& oldPalette) {
+        if (h_ == 0)
             return;
+        std::uint8_t* row = Work(0);
+        const std::uint8_t* src = bitmap_.Row(0);
+        for (std::size_t x = 0; x < zeros_.size(); ++x) {
+            const PaletteEntry& e = oldPalette[src[x]];
+            row[WorkBytes * x] = e.Red;
+            row[WorkBytes * x + 1] = e.Green;
+            row[WorkBytes * x + 2] = e.Blue;
+            row[WorkBytes * x + 3] = 0;
         }
-        const std::uint8_t* src = bitmap_.Row(y);
-        for (int x = 0; x < w_; ++x)
-            std::memcpy(row + WorkBytes * x, &oldPixels_[src[x]], WorkBytes);
-        std::fill_n(row + WorkBytes * w_, WorkBytes, 0);
     }
 
 private:
     const IndexedBitmap& bitmap_;
-    int w_, h_;
+    int h_;
     std::size_t rowBytes_;
     std::vector<std::uint8_t> storage_;
-    std::array<std::uint32_t, 256> oldPixels_;
+    std::vector<std::uint8_t> zeros_;
 };
 
-// The rows and working rows of band b (rows [Band * b, Band * b + count)), with its own rows
-// and the row below loaded; the band's first working row is loaded already.
+// The rows of band b (rows [Band * b, Band * b + count)): bitmap rows, working rows (the
+// band's own and the row below) and the old indices of the rows below.
 struct TBandRows {
     int Count = 0;
     std::uint8_t* Rows[Band] = {};
     std::uint8_t* Work[Band + 1] = {};
+    const std::uint8_t* Source[Band] = {};
 
     TBandRows(IndexedBitmap& bitmap, TWorkRing& ring, int b) {
         const int top = Band * b;
@@ -505,8 +574,8 @@ struct TBandRows {
         Work[0] = ring.Work(top);
         for (int j = 0; j < Count; ++j) {
             Rows[j] = bitmap.Row(top + j);
-            ring.Load(top + j + 1);
             Work[j + 1] = ring.Work(top + j + 1);
+            Source[j] = ring.Source(top + j + 1);
         }
     }
 };
@@ -518,16 +587,18 @@ void ReportRows(IRemapProgress* progress, int from, int to, int rows) {
         progress->Progress(y, rows);
 }
 
-void DiffuseOnOneThread(IndexedBitmap& bitmap, const PaletteEntries& newPalette, TWorkRing& ring,
+void DiffuseOnOneThread(IndexedBitmap& bitmap, const PaletteEntries& newPalette,
+                        const PaletteEntries& oldPalette, TWorkRing& ring,
                         const TRemapRange& range, bool keepZero, IRemapProgress* progress) {
     const int w = bitmap.Width(), h = bitmap.Height();
     TCandidateSearch search(newPalette, range.First, range.Last());
-    TBand band(search, newPalette, keepZero);
+    TBand band(search, newPalette, oldPalette, keepZero);
     for (int b = 0; Band * b < h; ++b) {
         ReportRows(progress, Band * b, std::min(h, Band * (b + 1)), h);
         TBandRows rows(bitmap, ring, b);
         TBand::TState state;
-        band.Run(rows.Rows, rows.Work, rows.Count, w, 0, TBand::Steps(rows.Count, w), state);
+        band.Run(rows.Rows, rows.Work, rows.Source, rows.Count, w, 0,
+                 TBand::Steps(rows.Count, w), state);
     }
 }
 
@@ -544,9 +615,11 @@ public:
     static constexpr int Piece = 64;
     static constexpr int Lag = 2;
 
-    TTwoThreadDiffusion(IndexedBitmap& bitmap, const PaletteEntries& newPalette, TWorkRing& ring,
+    TTwoThreadDiffusion(IndexedBitmap& bitmap, const PaletteEntries& newPalette,
+                        const PaletteEntries& oldPalette, TWorkRing& ring,
                         const TRemapRange& range, bool keepZero)
-        : bitmap_(bitmap), newPalette_(newPalette), ring_(ring), range_(range), keepZero_(keepZero),
+        : bitmap_(bitmap), newPalette_(newPalette), oldPalette_(oldPalette), ring_(ring),
+          range_(range), keepZero_(keepZero),
           w_(bitmap.Width()), h_(bitmap.Height()), bands_((h_ + Band - 1) / Band),
           done_(static_cast<std::size_t>(bands_)) {}
 
@@ -560,7 +633,7 @@ public:
         }
         try {
             TCandidateSearch search(newPalette_, range_.First, range_.Last());
-            TBand band(search, newPalette_, keepZero_);
+            TBand band(search, newPalette_, oldPalette_, keepZero_);
             for (int b = 0; b < bands_ && !stop_.load(std::memory_order_relaxed); b += 2) {
                 ReportRows(progress, Band * b, std::min(h_, Band * (b + 2)), h_);
                 if (!RunBand(band, b))
@@ -585,7 +658,7 @@ private:
     void Work(int first) {
         try {
             TCandidateSearch search(newPalette_, range_.First, range_.Last());
-            TBand band(search, newPalette_, keepZero_);
+            TBand band(search, newPalette_, oldPalette_, keepZero_);
             for (int b = first; b < bands_; b += 2)
                 if (!RunBand(band, b))
                     return;
@@ -608,7 +681,7 @@ private:
             if (b > 0 && !WaitFor(done_[static_cast<std::size_t>(b - 1)].Steps,
                                   std::min(aboveSteps, to - 1 + Band + Lag)))
                 return false;
-            band.Run(rows.Rows, rows.Work, rows.Count, w_, from, to, state);
+            band.Run(rows.Rows, rows.Work, rows.Source, rows.Count, w_, from, to, state);
             done_[static_cast<std::size_t>(b)].Steps.store(to, std::memory_order_release);
             from = to;
         }
@@ -632,6 +705,7 @@ private:
 
     IndexedBitmap& bitmap_;
     const PaletteEntries& newPalette_;
+    const PaletteEntries& oldPalette_;
     TWorkRing& ring_;
     TRemapRange range_;
     bool keepZero_;
@@ -660,16 +734,16 @@ void DiffuseRemapOnThreads(IndexedBitmap& bitmap, const PaletteEntries& newPalet
     if (progress)
         progress->Started(w, h);
     const TRemapRange range = RemapRange(excludeSystem, keepZero);
-    TWorkRing ring(bitmap, oldPalette);
-    ring.Load(0);
+    TWorkRing ring(bitmap);
+    ring.LoadFirst(oldPalette);
     if (threads == 0)
         threads = WorthTwoThreads(w, h) ? 2 : 1;
     if (threads >= 2 && h > Band) {
-        TTwoThreadDiffusion run(bitmap, newPalette, ring, range, keepZero);
+        TTwoThreadDiffusion run(bitmap, newPalette, oldPalette, ring, range, keepZero);
         if (run.Run(progress))
             return;
     }
-    DiffuseOnOneThread(bitmap, newPalette, ring, range, keepZero, progress);
+    DiffuseOnOneThread(bitmap, newPalette, oldPalette, ring, range, keepZero, progress);
 }
 
 } // namespace detail
