@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
+#include <system_error>
+#include <thread>
 
 namespace gf {
 
@@ -42,10 +44,11 @@ void BuildRemapTable(RemapTable& table, std::span<const PaletteEntry> palette, i
     }
 }
 
-void RemapPixels(IndexedBitmap& bitmap, const RemapTable& table) {
-    detail::RequireEightBit(bitmap, "RemapPixels");
+namespace {
+
+void RemapRows(IndexedBitmap& bitmap, const RemapTable& table, int from, int to) {
     const int w = bitmap.Width();
-    for (int y = 0; y < bitmap.Height(); ++y) {
+    for (int y = from; y < to; ++y) {
         std::uint8_t* row = bitmap.Row(y);
         int x = 0;
         // Eight pixels a step: one load and one store instead of eight of each.
@@ -60,6 +63,29 @@ void RemapPixels(IndexedBitmap& bitmap, const RemapTable& table) {
         for (; x < w; ++x)
             row[x] = table[row[x]];
     }
+}
+
+} // namespace
+
+void RemapPixels(IndexedBitmap& bitmap, const RemapTable& table) {
+    detail::RequireEightBit(bitmap, "RemapPixels");
+    const int h = bitmap.Height();
+    // A large picture is shared with a second thread, half the rows each; below a million
+    // pixels starting one costs more than it saves.
+    if (static_cast<long long>(bitmap.Width()) * h >= (1 << 20) &&
+        std::thread::hardware_concurrency() >= 2) {
+        std::thread lower;
+        try {
+            lower = std::thread([&bitmap, &table, h] { RemapRows(bitmap, table, h / 2, h); });
+        } catch (const std::system_error&) {
+            RemapRows(bitmap, table, 0, h);
+            return;
+        }
+        RemapRows(bitmap, table, 0, h / 2);
+        lower.join();
+        return;
+    }
+    RemapRows(bitmap, table, 0, h);
 }
 
 void ReduceColors(IndexedBitmap& bitmap, int n) {

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace gf {
@@ -101,6 +103,25 @@ TEST(PaletteOps, RemapPixelsCoversAnOddWidth) {
     IndexedBitmap b = MakeBitmap({{0, 1, 2, 3, 4}, {250, 251, 252, 253, 255}});
     RemapPixels(b, table);
     EXPECT_EQ(BitmapRows(b), (Rows{{255, 254, 253, 252, 251}, {5, 4, 3, 2, 0}}));
+}
+
+TEST(PaletteOps, RemapPixelsOfALargePictureReachesEveryRow) {
+    // Large enough to be shared between two threads; an odd height so the halves differ.
+    RemapTable table;
+    for (int i = 0; i < 256; ++i)
+        table[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i * 7 + 3);
+    for (const auto& [w, h] : {std::pair{1027, 1025}, std::pair{1, 1 << 20}}) {
+        SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+        IndexedBitmap b(w, h, 8);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                b.Row(y)[x] = static_cast<std::uint8_t>(x * 31 + y * 17);
+        RemapPixels(b, table);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                ASSERT_EQ(b.Row(y)[x], table[static_cast<std::uint8_t>(x * 31 + y * 17)])
+                    << x << ", " << y;
+    }
 }
 
 TEST(PaletteOps, ReduceColorsTo16) {
