@@ -4,6 +4,8 @@
 
 #include <QCryptographicHash>
 #include <QDataStream>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -59,8 +61,19 @@ QString TSingleInstance::KeyFor(uint userId, const TDisplayIdentity& display) {
     return QStringLiteral("GlyphforgeMutex-%1-%2").arg(userId).arg(QString::fromLatin1(digest));
 }
 
+QString TSingleInstance::SocketFor(const QString& key, const QString& runtimeDir) {
+    // A socket address holds 108 bytes with the closing zero.
+    constexpr qsizetype MaxSocketPath = 107;
+    const QFileInfo dir(runtimeDir);
+    if (runtimeDir.isEmpty() || !dir.isAbsolute() || !dir.isDir())
+        return key;
+    const QString path = QDir(runtimeDir).absoluteFilePath(key);
+    return QFile::encodeName(path).size() <= MaxSocketPath ? path : key;
+}
+
 QString TSingleInstance::DefaultKey() {
-    return KeyFor(::getuid(), TDisplayIdentity::FromEnvironment());
+    const TDisplayIdentity display = TDisplayIdentity::FromEnvironment();
+    return SocketFor(KeyFor(::getuid(), display), display.RuntimeDir);
 }
 
 TSingleInstance::TSingleInstance(const QString& key, QObject* parent)

@@ -37,9 +37,13 @@ public:
     // Starts listening; false when that was impossible (the program then runs on its own).
     bool Listen();
 
-    // The key of this user on this display.
+    // The key of this user on this display: a socket in the user's runtime folder when there
+    // is one, else a name in the temporary folder.
     static QString DefaultKey();
     static QString KeyFor(uint userId, const TDisplayIdentity& display);
+    // Where a key's socket goes: inside runtimeDir (which the session empties when it ends)
+    // when that is an existing folder and the path fits a socket address, else the plain key.
+    static QString SocketFor(const QString& key, const QString& runtimeDir);
 
 signals:
     // Another start of the program asked this one to restore and raise its window and to open

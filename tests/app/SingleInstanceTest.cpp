@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QThread>
@@ -16,6 +17,8 @@
 #include <array>
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 using namespace gf;
 using namespace gf::test;
@@ -114,6 +117,39 @@ TEST(SingleInstance, KeyIsPerUserAndDisplay) {
     // Wayland socket and X display are not confused with each other.
     EXPECT_NE(TSingleInstance::KeyFor(1000, {QStringLiteral("wayland-0"), QString(), QString()}),
               TSingleInstance::KeyFor(1000, {QString(), QStringLiteral("wayland-0"), QString()}));
+}
+
+TEST(SingleInstance, SocketGoesIntoTheRuntimeFolderWhenItFits) {
+    TempDir runtime;
+    const QString dir = QString::fromStdString(runtime.File(""));
+    const QString key = QStringLiteral("GlyphforgeMutex-1000-0123456789abcdef");
+    const QString inside = QDir(dir).absoluteFilePath(key);
+    struct Case {
+        const char* what;
+        QString runtimeDir;
+        QString expected;
+    };
+    const QString deep = dir + QLatin1Char('/') + QString(80, QLatin1Char('d'));
+    QDir().mkpath(deep);
+    const Case cases[] = {
+        {"runtime folder", dir, inside},
+        {"none", QString(), key},
+        {"missing folder", dir + QStringLiteral("/gone"), key},
+        {"relative folder", QStringLiteral("run"), key},
+        {"path too long for a socket", deep, key},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(TSingleInstance::SocketFor(key, c.runtimeDir), c.expected);
+    }
+    // Two instances meet at the socket inside the folder.
+    TSingleInstance first(inside);
+    ASSERT_TRUE(first.Listen());
+    EXPECT_TRUE(QFileInfo::exists(inside));
+    QSignalSpy raised(&first, &TSingleInstance::RaiseRequested);
+    TSingleInstance second(inside);
+    EXPECT_TRUE(second.SignalRunningInstance());
+    EXPECT_TRUE(raised.wait(2000));
 }
 
 TEST(SingleInstance, FileUrlsFromLaunchersBecomePaths) {
@@ -224,6 +260,13 @@ TEST(SingleInstanceProcess, EachDisplayGetsItsOwnEditor) {
     EXPECT_FALSE(other.waitForFinished(2000));
     EXPECT_EQ(other.state(), QProcess::Running);
     EXPECT_EQ(first.state(), QProcess::Running);
+    // The sockets are in the runtime folder, not left in the temporary one.
+    const QString runtimeDir = QString::fromStdString(home.File(""));
+    for (const QString& display : {displayA, displayB}) {
+        const QString key = TSingleInstance::KeyFor(::getuid(), {display, QString(), runtimeDir});
+        EXPECT_TRUE(QFileInfo::exists(QDir(runtimeDir).absoluteFilePath(key)));
+        EXPECT_FALSE(QFileInfo::exists(QDir::temp().absoluteFilePath(key)));
+    }
     for (QProcess* p : {&first, &other}) {
         p->terminate();
         if (!p->waitForFinished(5000)) {
