@@ -116,10 +116,11 @@ private:
 // To keep the search short, each cell is cut into sub-cells of 8 levels a channel, and a
 // sub-cell's list keeps, in the cell's order, only the candidates that may be nearest to some
 // colour inside it: one whose nearest point of the sub-cell is farther than another candidate's
-// farthest point never wins there, nor ties; nor does a later copy of a colour already listed.
-// Leaving them out changes no answer. A sub-cell is listed when a colour first falls into it;
-// lists are padded to whole groups of four, which are measured at once without a branch (a
-// noisy picture makes every branch on a distance, or on a list's length, a guess).
+// farthest point never wins there, nor ties; nor does a later copy of a colour already listed,
+// nor one that a single other candidate beats all over the sub-cell. Leaving them out changes
+// no answer, and almost every list is left with at most four. A sub-cell is listed when a
+// colour first falls into it; lists are padded to whole groups of four, which are measured at
+// once without a branch (a noisy picture makes every branch on a distance a guess).
 class TCandidateSearch {
 public:
     // Four candidates as 16-bit lanes laid out for measuring them at once: red and green of
@@ -246,6 +247,11 @@ private:
         const int d = v < lo ? lo - v : v > lo + Levels - 1 ? v - lo - Levels + 1 : 0;
         return d * d;
     }
+    // Over one channel's levels v of a sub-cell from lo, the most that (v - m)^2 exceeds
+    // (v - k)^2 by, which is (k - m)(2v - m - k): largest at one end.
+    static int Lead(int k, int m, int lo) {
+        return std::max((k - m) * (2 * lo - m - k), (k - m) * (2 * (lo + Levels - 1) - m - k));
+    }
     static int Far(int v, int lo) {
         const int d = std::max(v - lo, lo + Levels - 1 - v);
         return d * d;
@@ -274,6 +280,25 @@ private:
             if (!copy)
                 kept[count++] = k;
         }
+        // Of the rest, one that another beats at every colour of the sub-cell never wins there:
+        // the other is strictly nearer everywhere, or as near or nearer and listed first. (Its
+        // lead is linear in the colour, so the sub-cell's corners tell.)
+        std::array<int, TLookupGrid::MaxCandidates> sharp{};
+        std::size_t left = 0;
+        for (std::size_t i = 0; i < count; ++i) {
+            const int k = kept[i];
+            bool beaten = false;
+            for (std::size_t j = 0; j < count && !beaten; ++j) {
+                const int m = kept[j];
+                const int most = Lead(red_[k], red_[m], lr) + Lead(green_[k], green_[m], lg) +
+                                 Lead(blue_[k], blue_[m], lb);
+                beaten = j != i && (most < 0 || (most == 0 && j < i));
+            }
+            if (!beaten)
+                sharp[left++] = k;
+        }
+        kept = sharp;
+        count = left;
         // Padded with copies of the first candidate, which never win over it.
         const std::size_t groups = (count + 3) / 4;
         if (groups_.size() + groups > MaxGroups)

@@ -252,6 +252,28 @@ TEST(DiffuseRemapTest, UniformAreaInTheNewPaletteMapsExactly) {
             EXPECT_EQ(v, 77);
 }
 
+TEST(DiffuseRemapTest, ATieOnTheEdgeOfASubCellGoesToTheFirstListed) {
+    // (7, 0, 0) is as far from (0, 0, 0) as from (14, 0, 0), and nowhere else in its sub-cell
+    // of levels 0..7 is (14, 0, 0) as near: it wins only that tie, and only when listed first.
+    for (bool farFirst : {true, false}) {
+        SCOPED_TRACE(farFirst ? "(14, 0, 0) first" : "(0, 0, 0) first");
+        PaletteEntries old{}, now{};
+        now.fill(Rgb(255, 255, 255));
+        now[0] = farFirst ? Rgb(14, 0, 0) : Rgb(0, 0, 0);
+        now[1] = farFirst ? Rgb(0, 0, 0) : Rgb(14, 0, 0);
+        old[3] = Rgb(7, 0, 0);
+        old[4] = Rgb(6, 0, 0);
+        IndexedBitmap b(2, 1);
+        b.Row(0)[0] = 3;
+        b.Row(0)[1] = 4;
+        IndexedBitmap model = b;
+        ModelDiffuse(model, now, old, false, false);
+        DiffuseRemap(b, now, old, false, false);
+        EXPECT_EQ(BitmapRows(b), BitmapRows(model));
+        EXPECT_EQ(b.Row(0)[0], 0);
+    }
+}
+
 TEST(DiffuseRemapTest, KeptZeroStaysAndPassesNoError) {
     // Index 5 is exactly in the new palette (entry 1) and maps without error. Index 0 is light
     // grey: mapped, it would go to 120 with an error of +100 and push 37 to the pixel on its
