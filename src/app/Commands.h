@@ -118,8 +118,8 @@ struct CommandInfo {
     bool Checkable = false;
     CommandGroup Group = CommandGroup::None;
     MenuId Menu = MenuId::None;
-    TCommandPlace MenuPlace;
-    TCommandPlace ToolbarPlace;
+    TCommandPlace MenuPlace{};
+    TCommandPlace ToolbarPlace{};
     CommandHandler Handler = nullptr; // nullptr: served elsewhere (recent files, panel buttons)
     CommandEnabler Enabled = nullptr;
 };

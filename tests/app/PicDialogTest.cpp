@@ -30,7 +30,7 @@ const std::string GifFixture = std::string(GF_TEST_DATA_DIR) + "/tiny8.gif";
 
 // Qt Test's QTRY macros report to Qt Test's log, which gtest never reads: wait and check here.
 void ExpectLabelSoon(const TOpenPictureDialogEx& dialog, const QString& text) {
-    QTest::qWaitFor([&] { return dialog.PictureLabel()->text() == text; }, 2000);
+    (void)QTest::qWaitFor([&] { return dialog.PictureLabel()->text() == text; }, 2000);
     EXPECT_EQ(dialog.PictureLabel()->text(), text);
 }
 
@@ -159,8 +159,9 @@ TEST_F(PicDialogTest, OpenDialogStaysInsideTheScreenOverASmallOwner) {
         << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
     // Centred over the owner on each side where the screen leaves room for it.
     const QRect ownerFrame = owner.frameGeometry();
-    if (frame.width() < available.width())
+    if (frame.width() < available.width()) {
         EXPECT_LE(std::abs(frame.center().x() - ownerFrame.center().x()), 1);
+    }
     dialog.reject();
 }
 

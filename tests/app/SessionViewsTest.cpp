@@ -270,9 +270,10 @@ TEST_F(SessionViewsTest, MaskMarksLeaveNoDotsBehind) {
             for (int x = 0; x < plain.width(); ++x) {
                 const bool inside =
                     x >= cell.Left && x < cell.Right && y >= cell.Top && y < cell.Bottom;
-                if (!inside)
+                if (!inside) {
                     ASSERT_EQ(marked.pixel(x, y), plain.pixel(x, y))
                         << "cell " << i << " marks (" << x << ", " << y << ")";
+                }
             }
     }
     form->Session().SetMask({});

@@ -83,8 +83,9 @@ TEST_F(ShellWindowTest, SeparatorsCarryNoText) {
     for (QAction* menuAction : form->menuBar()->actions()) {
         SCOPED_TRACE(menuAction->text().toStdString());
         for (QAction* item : menuAction->menu()->actions())
-            if (item->isSeparator())
+            if (item->isSeparator()) {
                 EXPECT_TRUE(item->text().isEmpty()) << item->objectName().toStdString();
+            }
     }
     EXPECT_TRUE(form->Action(Command::Nothing)->isSeparator());
 }
@@ -109,9 +110,10 @@ TEST_F(ShellWindowTest, EveryShortcutBelongsToOneCommand) {
                     owners[key.toString()].append(who);
             }
     for (const CommandInfo& c : CommandTable())
-        if (*c.Shortcut)
+        if (*c.Shortcut) {
             EXPECT_TRUE(owners.count(QKeySequence(QString::fromUtf8(c.Shortcut)).toString()))
                 << c.Name;
+        }
     for (const auto& [key, who] : owners)
         EXPECT_EQ(who.size(), 1) << key.toStdString() << ": " << who.join(u", ").toStdString();
 }

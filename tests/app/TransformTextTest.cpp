@@ -127,8 +127,9 @@ TEST_F(TransformTextTest, ButtonsChangeTheSelectionAndOneUndoRestoresIt) {
         Click(n);
         EXPECT_TRUE(SamePixels(Area().SelectionImage(), expected));
         EXPECT_EQ(form->UndoManager().UndoList().size(), undoBefore + 1);
-        if (n >= 9) // 6 x 4 turned keeps its centre: 4 x 6 at (3, 2)
+        if (n >= 9) { // 6 x 4 turned keeps its centre: 4 x 6 at (3, 2)
             EXPECT_EQ(Area().Selection(), (Rect{3, 2, 7, 8}));
+        }
 
         Undo();
         EXPECT_FALSE(Area().HasSelection());
