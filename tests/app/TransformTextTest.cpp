@@ -390,7 +390,7 @@ TEST_F(TransformTextTest, TextInputPlacesLettering) {
 }
 
 // The font is kept in "Draw Text"; a saved name that is not installed shows the face drawn in its
-// place while the memo keeps the name, and sizes go through points.
+// place while the memo keeps the name, and sizes go through points with the pixel height beside.
 TEST_F(TransformTextTest, FontSettings) {
     TRegistry().DeleteKey(TFormInputText::SettingsKey);
     {
@@ -423,6 +423,26 @@ TEST_F(TransformTextTest, FontSettings) {
     EXPECT_TRUE(r.ReadBool(QStringLiteral("FontUnderLine")));
     EXPECT_FALSE(r.ReadBool(QStringLiteral("FontStrikeOut")));
     r.CloseKey();
+    r.DeleteKey(TFormInputText::SettingsKey);
+
+    // Every height comes back as it was confirmed, though whole points cannot tell some apart.
+    for (int pixels : {8, 13, 14, 15, 33, 64}) {
+        SCOPED_TRACE(pixels);
+        {
+            TFormInputText d(form.get());
+            d.DialEdit1()->SetValue(pixels);
+            d.ButtonOk()->click();
+        }
+        TFormInputText again(form.get());
+        EXPECT_EQ(again.DialEdit1()->Value(), pixels);
+        EXPECT_EQ(again.MemoFont().pixelSize(), pixels);
+    }
+    // Points edited by hand win over a height that no longer agrees with them.
+    {
+        TKeyWriter w(TFormInputText::SettingsKey);
+        w.Integer(QStringLiteral("FontSize"), 24);
+    }
+    EXPECT_EQ(TFormInputText(form.get()).DialEdit1()->Value(), 32);
     r.DeleteKey(TFormInputText::SettingsKey);
 
     // Without settings: Arial at 12 pixels.

@@ -210,6 +210,15 @@ void TFormInputText::LoadFontSettings() {
         (f.*set)(on);
         SetMemoFont(f);
     }
+    // Whole points cannot hold every pixel height (14 and 15 pixels are both 11 points), so the
+    // height is kept beside them; it counts only while it still agrees with the points, which
+    // stay the size of record.
+    int pixels = 0;
+    if (reader.Integer(QStringLiteral("FontHeight"), pixels) && pixels >= MinTextSize &&
+        pixels <= MaxTextSize && PixelsToPoints(pixels) == points) {
+        f.setPixelSize(pixels);
+        SetMemoFont(f);
+    }
 }
 
 void TFormInputText::SaveFontSettings() const {
@@ -222,7 +231,8 @@ void TFormInputText::SaveFontSettings() const {
            writer.Bool(QStringLiteral("FontBold"), f.bold()) &&
            writer.Bool(QStringLiteral("FontItalic"), f.italic()) &&
            writer.Bool(QStringLiteral("FontUnderLine"), f.underline()) &&
-           writer.Bool(QStringLiteral("FontStrikeOut"), f.strikeOut()));
+           writer.Bool(QStringLiteral("FontStrikeOut"), f.strikeOut()) &&
+           writer.Integer(QStringLiteral("FontHeight"), FontPixelHeight(f)));
 }
 
 void TFormInputText::ButtonOkClick() {
