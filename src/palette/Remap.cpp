@@ -131,12 +131,8 @@ public:
     };
     // A sub-cell's list: its first group << 4 | (groups - 1).
     static constexpr std::uint32_t Unlisted = 0xFFFFFFFFu;
-    static int Groups(std::uint32_t list) {
-        return static_cast<int>(list & 15) + 1;
-    }
-    static std::size_t FirstGroup(std::uint32_t list) {
-        return list >> 4;
-    }
+    static int Groups(std::uint32_t list) { return static_cast<int>(list & 15) + 1; }
+    static std::size_t FirstGroup(std::uint32_t list) { return list >> 4; }
 
     // Where the lists are, for a run to keep at hand; Index and Groups move when a list is
     // added, Lists does not.
@@ -155,9 +151,7 @@ public:
         }
     }
 
-    TView View() const {
-        return {lists_.data(), groups_.data(), index_.data()};
-    }
+    TView View() const { return {lists_.data(), groups_.data(), index_.data()}; }
 
     // The sub-cell of colour (r, g, b).
     static int SubCell(int r, int g, int b) {
@@ -204,8 +198,8 @@ public:
         // moved into place.
         static_assert(Levels == 8 && Side == 32);
         const auto lanes = static_cast<std::uint64_t>(_mm_cvtsi128_si64(t));
-        const int sub = static_cast<int>((lanes << 7 & 0x7C00) | (lanes >> 14 & 0x3E0) |
-                                         (lanes >> 35 & 0x1F));
+        const int sub =
+            static_cast<int>((lanes << 7 & 0x7C00) | (lanes >> 14 & 0x3E0) | (lanes >> 35 & 0x1F));
         const std::uint32_t list = List(sub, view);
         const std::size_t first = FirstGroup(list);
         const __m128i redGreen = _mm_shuffle_epi32(t, _MM_SHUFFLE(0, 0, 0, 0));
@@ -214,9 +208,9 @@ public:
         __m128 keys = Keys(group[0], redGreen, blue, _mm_setr_epi32(0, 1, 2, 3));
         const int groups = Groups(list);
         for (int i = 1; i < groups; ++i)
-            keys = _mm_min_ps(keys, Keys(group[i], redGreen, blue,
-                                         _mm_add_epi32(_mm_set1_epi32(4 * i),
-                                                       _mm_setr_epi32(0, 1, 2, 3))));
+            keys = _mm_min_ps(
+                keys, Keys(group[i], redGreen, blue,
+                           _mm_add_epi32(_mm_set1_epi32(4 * i), _mm_setr_epi32(0, 1, 2, 3))));
         keys = _mm_min_ps(keys, _mm_shuffle_ps(keys, keys, _MM_SHUFFLE(1, 0, 3, 2)));
         keys = _mm_min_ps(keys, _mm_shuffle_ps(keys, keys, _MM_SHUFFLE(2, 3, 0, 1)));
         const int place = _mm_cvttss_si32(keys) & 63;
@@ -232,9 +226,8 @@ private:
 
 #if defined(GF_REMAP_SSE2)
     static __m128 Keys(const TGroup& group, __m128i redGreen, __m128i blue, __m128i places) {
-        const __m128i rg = _mm_sub_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(
-                                             group.RedGreen)),
-                                         redGreen);
+        const __m128i rg = _mm_sub_epi16(
+            _mm_load_si128(reinterpret_cast<const __m128i*>(group.RedGreen)), redGreen);
         const __m128i b =
             _mm_sub_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(group.Blue)), blue);
         const __m128i distances = _mm_add_epi32(_mm_madd_epi16(rg, rg), _mm_madd_epi16(b, b));
@@ -489,8 +482,7 @@ public:
 
     // Steps [from, to) of the band: at step s, row j does pixel s - j.
     void Run(std::uint8_t* const* rows, std::uint8_t* const* work,
-             const std::uint8_t* const* source, int count, int w, int from, int to,
-             TState& state) {
+             const std::uint8_t* const* source, int count, int w, int from, int to, TState& state) {
         if (keepZero_)
             RunSteps<true>(rows, work, source, count, w, from, to, state);
         else
@@ -518,15 +510,14 @@ private:
                 // Every row of the band has a pixel at this step.
 #pragma GCC unroll 16
                 for (int j = 0; j < Band; ++j)
-                    Pixel<KeepZero>(row[j], values[j], values[j + 1], old[j], step - j,
-                                    carries[j], view);
+                    Pixel<KeepZero>(row[j], values[j], values[j + 1], old[j], step - j, carries[j],
+                                    view);
                 continue;
             }
             for (int j = 0; j < count; ++j) {
                 const int x = step - j;
                 if (x >= 0 && x < w)
-                    Pixel<KeepZero>(row[j], values[j], values[j + 1], old[j], x, carries[j],
-                                    view);
+                    Pixel<KeepZero>(row[j], values[j], values[j + 1], old[j], x, carries[j], view);
             }
         }
         std::copy(std::begin(carries), std::end(carries), state.Rows);
@@ -557,9 +548,7 @@ public:
     }
 
     // The old indices of row y, zeros below the last row.
-    const std::uint8_t* Source(int y) const {
-        return y < h_ ? bitmap_.Row(y) : zeros_.data();
-    }
+    const std::uint8_t* Source(int y) const { return y < h_ ? bitmap_.Row(y) : zeros_.data(); }
 
     // Fills the first row's working values with its old colours (later rows get theirs as the
     // row above passes).
@@ -613,8 +602,8 @@ void ReportRows(IRemapProgress* progress, int from, int to, int rows) {
 }
 
 void DiffuseOnOneThread(IndexedBitmap& bitmap, const PaletteEntries& newPalette,
-                        const PaletteEntries& oldPalette, TWorkRing& ring,
-                        const TRemapRange& range, bool keepZero, IRemapProgress* progress) {
+                        const PaletteEntries& oldPalette, TWorkRing& ring, const TRemapRange& range,
+                        bool keepZero, IRemapProgress* progress) {
     const int w = bitmap.Width(), h = bitmap.Height();
     TCandidateSearch search(newPalette, range.First, range.Last());
     TBand band(search, newPalette, oldPalette, keepZero);
@@ -622,8 +611,8 @@ void DiffuseOnOneThread(IndexedBitmap& bitmap, const PaletteEntries& newPalette,
         ReportRows(progress, Band * b, std::min(h, Band * (b + 1)), h);
         TBandRows rows(bitmap, ring, b);
         TBand::TState state;
-        band.Run(rows.Rows, rows.Work, rows.Source, rows.Count, w, 0,
-                 TBand::Steps(rows.Count, w), state);
+        band.Run(rows.Rows, rows.Work, rows.Source, rows.Count, w, 0, TBand::Steps(rows.Count, w),
+                 state);
     }
 }
 
@@ -641,12 +630,11 @@ public:
     static constexpr int Lag = 2;
 
     TTwoThreadDiffusion(IndexedBitmap& bitmap, const PaletteEntries& newPalette,
-                        const PaletteEntries& oldPalette, TWorkRing& ring,
-                        const TRemapRange& range, bool keepZero)
+                        const PaletteEntries& oldPalette, TWorkRing& ring, const TRemapRange& range,
+                        bool keepZero)
         : bitmap_(bitmap), newPalette_(newPalette), oldPalette_(oldPalette), ring_(ring),
-          range_(range), keepZero_(keepZero),
-          w_(bitmap.Width()), h_(bitmap.Height()), bands_((h_ + Band - 1) / Band),
-          done_(static_cast<std::size_t>(bands_)) {}
+          range_(range), keepZero_(keepZero), w_(bitmap.Width()), h_(bitmap.Height()),
+          bands_((h_ + Band - 1) / Band), done_(static_cast<std::size_t>(bands_)) {}
 
     // False when no second thread could be started (nothing is done then).
     bool Run(IRemapProgress* progress) {
