@@ -1,19 +1,14 @@
 #include "app/CanvasSize.h"
 
-#include "widgets/DialEdit.h"
-
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 
-#include <tuple>
-
 namespace gf {
 
 TFormCanvasSize::TFormCanvasSize(QWidget* owner)
-    : TSizeDialog(owner, QStringLiteral("The size of the canvas"), QSize(249, 153)) {
-    std::tie(width_, height_) = AddWidthHeight(0, 1, 8192);
+    : TWidthHeightDialog(owner, QStringLiteral("The size of the canvas"), QSize(249, 153)) {
     auto* option = new QGroupBox(QStringLiteral("Option"), this);
     stretch_ =
         new QCheckBox(QStringLiteral("In accordance with the canvas, expansion reduction"), option);
@@ -23,15 +18,14 @@ TFormCanvasSize::TFormCanvasSize(QWidget* owner)
 }
 
 void TFormCanvasSize::showEvent(QShowEvent* event) {
-    width_->SetValue(CanvasWidth);
-    height_->SetValue(CanvasHeight);
+    ShowSize(CanvasWidth, CanvasHeight);
     stretch_->setChecked(StretchImage);
-    TSizeDialog::showEvent(event);
+    TWidthHeightDialog::showEvent(event);
 }
 
 bool TFormCanvasSize::ButtonOkClick() {
-    CanvasWidth = width_->Value();
-    CanvasHeight = height_->Value();
+    CanvasWidth = ChosenWidth();
+    CanvasHeight = ChosenHeight();
     StretchImage = stretch_->isChecked();
     return true;
 }

@@ -6,9 +6,7 @@ class QCheckBox;
 
 namespace gf {
 
-class TDialEdit;
-
-class TFormCanvasSize : public TSizeDialog {
+class TFormCanvasSize : public TWidthHeightDialog {
     Q_OBJECT
 public:
     explicit TFormCanvasSize(QWidget* owner);
@@ -17,8 +15,6 @@ public:
     int CanvasHeight = 0;
     bool StretchImage = false;
 
-    TDialEdit* DialEdit1() const { return width_; }
-    TDialEdit* DialEdit2() const { return height_; }
     QCheckBox* CheckBox1() const { return stretch_; }
 
 protected:
@@ -26,8 +22,6 @@ protected:
     bool ButtonOkClick() override;
 
 private:
-    TDialEdit* width_;
-    TDialEdit* height_;
     QCheckBox* stretch_;
 };
 

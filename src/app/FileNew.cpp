@@ -1,7 +1,6 @@
 #include "app/FileNew.h"
 
 #include "platform/Registry.h"
-#include "widgets/DialEdit.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -10,8 +9,6 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include <tuple>
-
 namespace gf {
 
 namespace {
@@ -19,8 +16,8 @@ const QString SettingsKey = QStringLiteral("New Image");
 }
 
 TFormFileNew::TFormFileNew(QWidget* owner, bool documentOpen)
-    : TSizeDialog(owner, QStringLiteral("New Page"), QSize(249, 201)), documentOpen_(documentOpen) {
-    std::tie(width_, height_) = AddWidthHeight(0, 1, 8192);
+    : TWidthHeightDialog(owner, QStringLiteral("New Page"), QSize(249, 201)),
+      documentOpen_(documentOpen) {
     auto* colors = new QGroupBox(QStringLiteral("Color No."), this);
     color256_ = new QRadioButton(QStringLiteral("256col(8bit)"), colors);
     color256_->setObjectName(QStringLiteral("RadioButton1"));
@@ -59,18 +56,17 @@ void TFormFileNew::SaveNewImageSettings() const {
 }
 
 void TFormFileNew::showEvent(QShowEvent* event) {
-    width_->SetValue(ImageWidth);
-    height_->SetValue(ImageHeight);
+    ShowSize(ImageWidth, ImageHeight);
     color256_->setChecked(!Use16Colors);
     color16_->setChecked(Use16Colors);
     copy_->setChecked(CopyPalette);
     copy_->setEnabled(documentOpen_);
-    TSizeDialog::showEvent(event);
+    TWidthHeightDialog::showEvent(event);
 }
 
 bool TFormFileNew::ButtonOkClick() {
-    ImageWidth = width_->Value();
-    ImageHeight = height_->Value();
+    ImageWidth = ChosenWidth();
+    ImageHeight = ChosenHeight();
     Use16Colors = color16_->isChecked();
     CopyPalette = copy_->isChecked();
     SaveNewImageSettings();

@@ -8,9 +8,7 @@ class QRadioButton;
 
 namespace gf {
 
-class TDialEdit;
-
-class TFormFileNew : public TSizeDialog {
+class TFormFileNew : public TWidthHeightDialog {
     Q_OBJECT
 public:
     // documentOpen: whether "Copy current palette" can be used.
@@ -21,8 +19,6 @@ public:
     bool Use16Colors = false;
     bool CopyPalette = false;
 
-    TDialEdit* DialEdit1() const { return width_; }
-    TDialEdit* DialEdit2() const { return height_; }
     QRadioButton* RadioButton1() const { return color256_; }
     QRadioButton* RadioButton2() const { return color16_; }
     QCheckBox* CheckBox1() const { return copy_; }
@@ -35,8 +31,6 @@ protected:
     bool ButtonOkClick() override;
 
 private:
-    TDialEdit* width_;
-    TDialEdit* height_;
     QRadioButton* color256_;
     QRadioButton* color16_;
     QCheckBox* copy_;

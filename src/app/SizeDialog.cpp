@@ -57,20 +57,33 @@ void TSizeDialog::showEvent(QShowEvent* event) {
     }
 }
 
-std::pair<TDialEdit*, TDialEdit*> TSizeDialog::AddWidthHeight(int row, int minValue, int maxValue) {
+TWidthHeightDialog::TWidthHeightDialog(QWidget* owner, const QString& caption, QSize clientSize)
+    : TSizeDialog(owner, caption, clientSize) {
     auto add = [&](const QString& title, const char* name, int column) {
         auto* group = new QGroupBox(title, this);
         auto* edit = new TDialEdit(group);
         edit->setObjectName(QString::fromUtf8(name));
-        edit->SetRange(minValue, maxValue);
+        edit->SetRange(1, 8192);
         (new QHBoxLayout(group))->addWidget(edit);
-        fields_->addWidget(group, row, column);
+        Fields()->addWidget(group, 0, column);
         return edit;
     };
-    TDialEdit* width = add(QStringLiteral("Width"), "DialEdit1", 0);
-    fields_->addWidget(new QLabel(QStringLiteral(" X "), this), row, 1);
-    TDialEdit* height = add(QStringLiteral("Heigth"), "DialEdit2", 2);
-    return {width, height};
+    width_ = add(QStringLiteral("Width"), "DialEdit1", 0);
+    Fields()->addWidget(new QLabel(QStringLiteral(" X "), this), 0, 1);
+    height_ = add(QStringLiteral("Heigth"), "DialEdit2", 2);
+}
+
+void TWidthHeightDialog::ShowSize(int width, int height) {
+    width_->SetValue(width);
+    height_->SetValue(height);
+}
+
+int TWidthHeightDialog::ChosenWidth() const {
+    return width_->Value();
+}
+
+int TWidthHeightDialog::ChosenHeight() const {
+    return height_->Value();
 }
 
 } // namespace gf

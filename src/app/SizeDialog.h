@@ -8,8 +8,6 @@ class QFrame;
 class QGridLayout;
 class QPushButton;
 
-#include <utility>
-
 namespace gf {
 
 class TDialEdit;
@@ -25,9 +23,6 @@ public:
 protected:
     // The panel the fields go into.
     QGridLayout* Fields() const { return fields_; }
-    // A "Width" and a "Heigth" dial edit with " X " between them, in row `row` of the fields;
-    // named DialEdit1 and DialEdit2.
-    std::pair<TDialEdit*, TDialEdit*> AddWidthHeight(int row, int minValue, int maxValue);
     // Runs when OK is pressed; closes the dialog with OK only when it returns true.
     virtual bool ButtonOkClick() { return true; }
     void showEvent(QShowEvent* event) override;
@@ -41,6 +36,27 @@ private:
     QGridLayout* fields_;
     QPushButton* ok_;
     QPushButton* cancel_;
+};
+
+// A size dialog whose first row of fields is a "Width" and a "Heigth" of 1..8192 with " X "
+// between them, named DialEdit1 and DialEdit2.
+class TWidthHeightDialog : public TSizeDialog {
+    Q_OBJECT
+public:
+    TWidthHeightDialog(QWidget* owner, const QString& caption, QSize clientSize);
+
+    TDialEdit* DialEdit1() const { return width_; }
+    TDialEdit* DialEdit2() const { return height_; }
+
+protected:
+    // Puts a size into the fields (on showing) and reads it back (on OK).
+    void ShowSize(int width, int height);
+    int ChosenWidth() const;
+    int ChosenHeight() const;
+
+private:
+    TDialEdit* width_;
+    TDialEdit* height_;
 };
 
 } // namespace gf

@@ -4,9 +4,7 @@
 
 namespace gf {
 
-class TDialEdit;
-
-class TFormStretch : public TSizeDialog {
+class TFormStretch : public TWidthHeightDialog {
     Q_OBJECT
 public:
     explicit TFormStretch(QWidget* owner);
@@ -15,16 +13,9 @@ public:
     int StretchWidth = 1;
     int StretchHeight = 1;
 
-    TDialEdit* DialEdit1() const { return width_; }
-    TDialEdit* DialEdit2() const { return height_; }
-
 protected:
     void showEvent(QShowEvent* event) override;
     bool ButtonOkClick() override;
-
-private:
-    TDialEdit* width_;
-    TDialEdit* height_;
 };
 
 } // namespace gf
