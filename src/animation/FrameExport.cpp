@@ -58,14 +58,17 @@ std::vector<std::string> ExportFrameBitmaps(const TFrameSheet& sheet,
 }
 
 void ExportFramesAsGif(const TFrameSheet& sheet, const std::vector<TFrame>& frames,
-                       const std::array<RGBQuad, 256>& colors, const std::string& path) {
+                       const std::array<RGBQuad, 256>& colors, const std::string& path,
+                       bool transparentZero) {
     const int s = sheet.CharaZoom;
-    SaveAnimatedGif(path, sheet.CharaWidth * s, sheet.CharaHeight * s, colors,
-                    static_cast<int>(frames.size()), [&](int n, IndexedBitmap& frame) {
-                        const TFrame& f = frames[static_cast<std::size_t>(n)];
-                        RenderFrame(sheet, f.Cell, 1, frame);
-                        return f.Wait;
-                    });
+    SaveAnimatedGif(
+        path, sheet.CharaWidth * s, sheet.CharaHeight * s, colors, static_cast<int>(frames.size()),
+        [&](int n, IndexedBitmap& frame) {
+            const TFrame& f = frames[static_cast<std::size_t>(n)];
+            RenderFrame(sheet, f.Cell, 1, frame);
+            return f.Wait;
+        },
+        transparentZero ? 0 : -1);
 }
 
 } // namespace gf

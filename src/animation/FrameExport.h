@@ -32,8 +32,10 @@ std::vector<std::string> ExportFrameBitmaps(const TFrameSheet& sheet,
                                             const std::array<RGBQuad, 256>& colors,
                                             const std::string& base);
 
-// Writes the frames as one animated GIF.
+// Writes the frames as one animated GIF; with transparentZero, index 0 is the GIF's transparent
+// colour and every frame is disposed to the background.
 void ExportFramesAsGif(const TFrameSheet& sheet, const std::vector<TFrame>& frames,
-                       const std::array<RGBQuad, 256>& colors, const std::string& path);
+                       const std::array<RGBQuad, 256>& colors, const std::string& path,
+                       bool transparentZero = false);
 
 } // namespace gf

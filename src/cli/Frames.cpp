@@ -67,6 +67,7 @@ int FramesCommand(const std::vector<std::string>& args,
     std::string sheetPath, bmpBase, gifPath;
     std::optional<std::pair<int, int>> cell;
     int zoom = 1;
+    bool transparent = false;
     std::vector<TFrame> frames;
     std::vector<std::string> specs;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -87,6 +88,8 @@ int FramesCommand(const std::vector<std::string>& args,
                 bmpBase = v;
             if (a == "--gif")
                 gifPath = v;
+        } else if (a == "--transparent") {
+            transparent = true;
         } else if (a.size() > 1 && a[0] == '-') {
             return FramesUsage("unknown option '" + a + "'");
         } else if (sheetPath.empty()) {
@@ -128,7 +131,7 @@ int FramesCommand(const std::vector<std::string>& args,
     const std::string& target = gifPath.empty() ? bmpBase : gifPath;
     try {
         if (!gifPath.empty())
-            ExportFramesAsGif(sheet, frames, sheetImage.Bitmap.ColorTable(), gifPath);
+            ExportFramesAsGif(sheet, frames, sheetImage.Bitmap.ColorTable(), gifPath, transparent);
         else
             ExportFrameBitmaps(sheet, frames, sheetImage.Bitmap.ColorTable(), bmpBase);
     } catch (const std::exception& e) {

@@ -42,6 +42,7 @@ TUndoItem TUndoManager::Capture(IUndoDocument& document, const IndexedBitmap* ar
     item.CanvasWidth = canvas.Width();
     item.CanvasHeight = canvas.Height();
     item.Palette = document.Palette();
+    item.TransparentIndex = document.TransparentIndex();
     if (areaImage != nullptr) {
         const Rect r = ClipToBitmap(areaRect, *areaImage);
         if (!r.IsEmpty()) {
@@ -224,6 +225,8 @@ void TUndoManager::Apply(IUndoDocument& document, TUndoItem record) {
         document.ResizeCanvasImage(record.CanvasWidth, record.CanvasHeight);
     if (!(record.Palette == document.Palette()))
         document.SetPalette(record.Palette);
+    if (record.TransparentIndex != document.TransparentIndex())
+        document.SetTransparentIndex(record.TransparentIndex);
     if (record.CanvasImage)
         document.WriteCanvas(*record.CanvasImage, record.CanvasRect.Left, record.CanvasRect.Top);
     if (record.AreaImage)

@@ -53,7 +53,7 @@ bool HavePillow() {
 TEST_F(CliTest, HelpVersionAndUsage) {
     std::string out;
     EXPECT_EQ(RunCommand(Cli("--help"), &out), 0);
-    EXPECT_NE(out.find("convert [--16] IN OUT"), std::string::npos);
+    EXPECT_NE(out.find("convert [--16] [--fewest-bits] IN OUT"), std::string::npos);
     EXPECT_EQ(RunCommand(Cli("--version"), &out), 0);
     EXPECT_EQ(out.rfind("glyphforge-cli ", 0), 0u);
     EXPECT_EQ(RunCommand(Cli(""), &out), 2);

@@ -11,6 +11,7 @@
 #include "widgets/ScrollFrame.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -208,6 +209,8 @@ void TFormAnimation::BuildWindow() {
     buttonDeleteAll_ = button("Button_DeleteAll", "Delete All");
     buttonSave_ = button("Button_Save", "Save Turn");
     buttonSaveGif_ = button("Button_SaveGif", "Save GIF");
+    checkTransparentGif_ = new QCheckBox(QStringLiteral("transparent colour 0"), this);
+    checkTransparentGif_->setObjectName(QStringLiteral("CheckBox_TransparentGif"));
     buttonClose_ = button("ButtonClose", "&Close");
     connect(buttonDeleteAll_, &QPushButton::clicked, this, [this] {
         frames_.Clear();
@@ -229,6 +232,7 @@ void TFormAnimation::BuildWindow() {
     side->addWidget(buttonDeleteAll_);
     side->addWidget(buttonSave_);
     side->addWidget(buttonSaveGif_);
+    side->addWidget(checkTransparentGif_);
     side->addSpacing(8);
     side->addWidget(buttonClose_);
     auto* main = new QHBoxLayout(this);
@@ -492,7 +496,7 @@ void TFormAnimation::ButtonSaveGifClick() {
         .String(QStringLiteral("GifFolder"), gifFolder_);
     try {
         ExportFramesAsGif(source_.Sheet, FramesOf(frames_), *colors,
-                          QFile::encodeName(path).toStdString());
+                          QFile::encodeName(path).toStdString(), checkTransparentGif_->isChecked());
     } catch (const std::exception& e) {
         ShowError(this, QString::fromLocal8Bit(e.what()));
     }

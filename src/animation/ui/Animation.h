@@ -14,6 +14,7 @@
 #include <functional>
 
 class QAction;
+class QCheckBox;
 class QLabel;
 class QListWidget;
 class QMenu;
@@ -58,6 +59,8 @@ public:
     QPushButton* ButtonDeleteAll() const { return buttonDeleteAll_; }
     QPushButton* ButtonSave() const { return buttonSave_; }
     QPushButton* ButtonSaveGif() const { return buttonSaveGif_; }
+    // Index 0 is the saved GIF's transparent colour, frames disposed to the background.
+    QCheckBox* CheckTransparentGif() const { return checkTransparentGif_; }
     QPushButton* ButtonClose() const { return buttonClose_; }
     QAction* MenuDelete() const { return menuDelete_; }
     QTimer* Timer2() const { return timer2_; }
@@ -115,6 +118,7 @@ private:
     QPushButton* buttonDeleteAll_ = nullptr;
     QPushButton* buttonSave_ = nullptr;
     QPushButton* buttonSaveGif_ = nullptr;
+    QCheckBox* checkTransparentGif_ = nullptr;
     QPushButton* buttonClose_ = nullptr;
     QMenu* popupMenu1_ = nullptr;
     QAction* menuDelete_ = nullptr;

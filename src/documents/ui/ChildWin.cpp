@@ -95,6 +95,9 @@ TChildForm::TChildForm(TDocumentHost& host, QWidget* parent)
         if (const auto* e = std::get_if<TPaletteChanged>(&event)) {
             if (e->DocumentID == Doc.DocumentID)
                 InvalidateImage();
+        } else if (const auto* t = std::get_if<TTransparencyChanged>(&event)) {
+            if (t->DocumentID == Doc.DocumentID)
+                InvalidateImage();
         } else if (const auto* p = std::get_if<TPixelsChanged>(&event)) {
             if (p->DocumentID != Doc.DocumentID)
                 return;
@@ -263,7 +266,8 @@ void TChildForm::PaintBoxPaint(QPainter& painter, const QRect& clip) {
                                std::max(displayBuffer_.Height(), b - t));
     StretchIndexRect(displayBuffer_, Rect{0, 0, r - l, b - t}, Doc.Image, nullptr,
                      NoTransparentIndex, Rect{l / z, t / z, r / z, b / z});
-    BlitWithColorTable(painter, QRect(l, t, r - l, b - t), displayBuffer_, Doc.ColorTable());
+    BlitWithColorTable(painter, QRect(l, t, r - l, b - t), displayBuffer_, Doc.ColorTable(),
+                       Doc.TransparentIndex);
     DrawCursorFrame(painter);
     skipClick_ = !cursorShown_;
 }
