@@ -412,8 +412,9 @@ TEST_F(AnimationWindowTest, SaveSheetWritesThePictureAndItsAtlasAndSaysSo) {
     EXPECT_TRUE(messages[0].Text.contains("missing/run.json")) << messages[0].Text.toStdString();
     EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
 
-    target = QString::fromStdString(dir.File("run.png"));
+    target = QString::fromStdString(dir.File("run")); // the picture's extension is added
     QTest::mouseClick(form->ButtonSaveSheet(), Qt::LeftButton);
+    target += ".png";
     ASSERT_EQ(messages.size(), 2u);
     EXPECT_EQ(messages[1].Icon, QMessageBox::Information);
     EXPECT_EQ(messages[1].Text, "Wrote '" + target + "' (16x24 pixels, 2 pictures) and '" +

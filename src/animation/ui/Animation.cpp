@@ -512,9 +512,11 @@ void TFormAnimation::ButtonSaveSheetClick() {
         return;
     const QString base = QFile::decodeName(
         ExportBaseName(QFile::encodeName(source_.DocumentFileName).toStdString()).c_str());
-    const QString path = GetSheetFileName(this, base + QStringLiteral(".png"));
+    QString path = GetSheetFileName(this, base + QStringLiteral(".png"));
     if (path.isEmpty())
         return;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".png");
     const std::string png = QFile::encodeName(path).toStdString();
     const std::string json = SheetJsonPathFor(png);
     TSheetOptions options;
