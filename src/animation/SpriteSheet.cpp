@@ -105,8 +105,12 @@ std::string Size2(int w, int h) {
 }
 
 bool SameFile(const std::string& a, const std::string& b) {
-    std::error_code ec;
-    return std::filesystem::weakly_canonical(a, ec) == std::filesystem::weakly_canonical(b, ec);
+    namespace fs = std::filesystem;
+    std::error_code ea, eb;
+    const fs::path ca = fs::weakly_canonical(a, ea), cb = fs::weakly_canonical(b, eb);
+    if (ea || eb) // a folder we may not look into: the names as written
+        return fs::path(a).lexically_normal() == fs::path(b).lexically_normal();
+    return ca == cb;
 }
 
 } // namespace
