@@ -2,6 +2,7 @@
 
 #include "formats/DvRLE.h"
 #include "formats/Exceptions.h"
+#include "formats/PictureLimits.h"
 
 #include <zlib.h>
 
@@ -278,6 +279,8 @@ private:
         const int colorType = h[9];
         if (width == 0 || height == 0 || width > 0x7FFFFFFFu || height > 0x7FFFFFFFu)
             ThrowInvalid();
+        if (!headerOnly_) // describing a file allocates nothing; reading it would
+            CheckPictureSize(width, height);
         bool validDepth = false;
         switch (colorType) {
         case 0:
