@@ -1,5 +1,6 @@
 #include "animation/SpriteSheet.h"
 
+#include "formats/AlphaIndexing.h"
 #include "formats/Exceptions.h"
 #include "formats/JsonText.h"
 #include "formats/Stream.h"
@@ -116,7 +117,8 @@ bool SameFile(const std::string& a, const std::string& b) {
 } // namespace
 
 std::uint8_t SheetTransparentIndex(const IndexedBitmap&) {
-    return 0; // the editor's convention until documents carry their own transparent index
+    // The editor's convention until documents carry their own transparent index.
+    return TransparentIndexConvention;
 }
 
 std::string SheetFrameName(const std::string& prefix, int n) {
@@ -231,7 +233,9 @@ void SaveSpriteSheet(const TSpriteSheet& sheet, const std::string& pngPath,
     if (SameFile(pngPath, jsonPath))
         throw EFCreateError("The picture and the atlas cannot both be \"" + pngPath + "\".");
     TMemoryStream png;
-    SavePngToStream(sheet.Image, png);
+    PngWriteOptions pngOptions;
+    pngOptions.TransparentIndex = sheet.TransparentIndex;
+    SavePngToStream(sheet.Image, png, pngOptions);
     const std::string json = SpriteAtlasJson(sheet, SheetImageReference(pngPath, jsonPath));
     const bool pngExisted = ::access(pngPath.c_str(), F_OK) == 0;
     bool pngWritten = false;

@@ -64,7 +64,8 @@ std::string SheetImageReference(const std::string& pngPath, const std::string& j
 // The JSON file written beside a PNG: its name with ".json" for a ".png" ending (or added).
 std::string SheetJsonPathFor(const std::string& pngPath);
 
-// Writes the PNG and the JSON file, each through a temporary file. When either fails, neither
+// Writes the PNG, with its transparent index marked (tRNS), and the JSON file, each through a
+// temporary file. When either fails, neither
 // target is left half written and a PNG that did not exist before is not left without its atlas.
 void SaveSpriteSheet(const TSpriteSheet& sheet, const std::string& pngPath,
                      const std::string& jsonPath);

@@ -50,6 +50,7 @@ struct ReadBack {
     std::string Error;
     std::string Mode, MetaImage, MetaFormat, MetaScale;
     int Width = 0, Height = 0, MetaW = 0, MetaH = 0;
+    int Transparency = -1; // the transparent index Pillow found, -1 for none
     std::vector<std::uint8_t> Palette, Pixels;
     std::vector<AtlasFrame> Frames; // in the file's order
     std::uint8_t At(int x, int y) const { return Pixels[static_cast<std::size_t>(y * Width + x)]; }
@@ -70,8 +71,8 @@ ReadBack ReadSheet(const std::string& png, const std::string& json) {
         "im = Image.open(sys.argv[1])\n"
         "a = json.load(open(sys.argv[2], encoding='utf-8'))\n"
         "m = a['meta']\n"
-        "print(im.mode, im.size[0], im.size[1], bytes(im.getpalette()[:768]).hex(),"
-        " im.tobytes().hex() or '-')\n"
+        "print(im.mode, im.size[0], im.size[1], im.info.get('transparency', -1),"
+        " bytes(im.getpalette()[:768]).hex(), im.tobytes().hex() or '-')\n"
         "print(json.dumps(m['image']), m['format'], m['scale'], m['size']['w'], m['size']['h'])\n"
         "for name, f in a['frames'].items():\n"
         "    r, s, z = f['frame'], f['spriteSourceSize'], f['sourceSize']\n"
@@ -86,7 +87,7 @@ ReadBack ReadSheet(const std::string& png, const std::string& json) {
     }
     std::istringstream in(output);
     std::string palette, pixels;
-    in >> r.Mode >> r.Width >> r.Height >> palette >> pixels;
+    in >> r.Mode >> r.Width >> r.Height >> r.Transparency >> palette >> pixels;
     r.Palette = FromHex(palette);
     r.Pixels = FromHex(pixels);
     in >> r.MetaImage >> r.MetaFormat >> r.MetaScale >> r.MetaW >> r.MetaH;
@@ -157,6 +158,7 @@ TEST_F(SheetCliTest, EveryFrameShowsItsCell) {
         const ReadBack r = ReadSheet(dir.File("out/walk.png"), dir.File("walk.json"));
         ASSERT_TRUE(r.Ok) << r.Error;
         EXPECT_EQ(r.Mode, "P");
+        EXPECT_EQ(r.Transparency, 0) << "index 0, the padding's, is marked transparent";
         for (int i = 0; i < 256; ++i) {
             const RGBQuad& q = sheet.ColorTable()[i];
             ASSERT_EQ(r.Palette[static_cast<std::size_t>(i * 3)], q.Red) << i;
