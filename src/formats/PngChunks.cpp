@@ -3,6 +3,7 @@
 #include "formats/DvDIB.h"
 #include "formats/Exceptions.h"
 #include "formats/PngDecode.h"
+#include "formats/PictureLimits.h"
 
 #include <zlib.h>
 
@@ -243,6 +244,9 @@ PngStructure ReadPngChunks(TStream& stream, bool headerOnly) {
             if (haveHeader)
                 ThrowInvalid();
             ReadHeader(chunks, s, stream);
+            // Describing a file allocates nothing; reading it would.
+            if (!headerOnly && !s.Unsupported)
+                CheckPictureSize(s.Width, s.Height);
             haveHeader = true;
         } else if (type == kPLTE) {
             ReadPalette(chunks, s);

@@ -528,7 +528,7 @@ TEST(PngRead, DamagedAndInconsistentFilesAreRefused) {
         {"chunk length past the end", pastEnd, kReadError},
         {"no IEND", Concat({sig, ihdr, plte, idat}), kReadError},
         {"huge picture, tiny data",
-         Concat({sig, Chunk("IHDR", IhdrData(32768, 32768, 8, 2)), Chunk("IDAT", Zlib(Bytes(64))),
+         Concat({sig, Chunk("IHDR", IhdrData(16384, 16384, 8, 2)), Chunk("IDAT", Zlib(Bytes(64))),
                  iend}),
          kInvalid},
     };
@@ -581,9 +581,9 @@ TEST(PngRead, HugeHeaderIsRefusedBeforeAllocating) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "address-space limits do not work under the address sanitizer";
 #endif
-    // 32768 x 32768 RGB needs 3 GiB; in a child whose address space is capped far below that,
+    // 16384 x 16384 RGB needs 768 MiB; in a child whose address space is capped far below that,
     // the reader must refuse the file for what it is rather than fail to allocate.
-    const Bytes file = Concat({Signature(), Chunk("IHDR", IhdrData(32768, 32768, 8, 2)),
+    const Bytes file = Concat({Signature(), Chunk("IHDR", IhdrData(16384, 16384, 8, 2)),
                                Chunk("IDAT", Zlib(Bytes(100000))), Chunk("IEND", {})});
     EXPECT_EXIT(DecodeWithLittleMemory(file), ::testing::ExitedWithCode(0),
                 "\\[Invalid PNG Image\\]");
