@@ -13,6 +13,7 @@
 #include "widgets/ScrollFrame.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
@@ -390,6 +391,42 @@ TEST_F(AnimationWindowTest, SaveGifWritesWhatPillowReadsBack) {
     again->UpdateCommands();
     QTest::mouseClick(again->ButtonSaveGif(), Qt::LeftButton);
     EXPECT_EQ(proposed, QString::fromStdString(dir.File("out/walk.gif")));
+}
+
+// The "transparent colour 0" box, ticked with the mouse, makes index 0 every frame's
+// transparent colour with the frame disposed to the background; unticked, neither.
+TEST_F(AnimationWindowTest, TransparentColourZeroBoxMarksEveryFrame) {
+    auto form = Open(2, QString::fromStdString(dir.File("walk.bmp")));
+    ClickCell(*form, {0, 0});
+    ClickCell(*form, {1, 0});
+    form->UpdateCommands();
+    ASSERT_FALSE(form->CheckTransparentGif()->isChecked());
+    for (const bool ticked : {true, false}) {
+        SCOPED_TRACE(ticked);
+        QTest::mouseClick(form->CheckTransparentGif(), Qt::LeftButton, {},
+                          QPoint(4, form->CheckTransparentGif()->height() / 2));
+        ASSERT_EQ(form->CheckTransparentGif()->isChecked(), ticked);
+        const std::string target = dir.File(ticked ? "t.gif" : "o.gif");
+        form->GetGifFileName = [&](QWidget*, const QString&) {
+            return QString::fromStdString(target);
+        };
+        QTest::mouseClick(form->ButtonSaveGif(), Qt::LeftButton);
+        EXPECT_TRUE(messages.empty());
+        // Graphic control blocks: 21 F9 04, flags (disposal in bits 2-4, bit 0 transparent),
+        // delay, index, 00.
+        const std::vector<std::uint8_t> gif = ReadFileBytes(target);
+        int blocks = 0;
+        for (std::size_t i = 0; i + 8 <= gif.size(); ++i)
+            if (gif[i] == 0x21 && gif[i + 1] == 0xF9 && gif[i + 2] == 4 && gif[i + 7] == 0) {
+                ++blocks;
+                EXPECT_EQ((gif[i + 3] >> 2) & 7, ticked ? 2 : 1);
+                EXPECT_EQ(gif[i + 3] & 1, ticked ? 1 : 0);
+                if (ticked) {
+                    EXPECT_EQ(gif[i + 6], 0);
+                }
+            }
+        EXPECT_EQ(blocks, 2);
+    }
 }
 
 TEST_F(AnimationWindowTest, SaveSheetWritesThePictureAndItsAtlasAndSaysSo) {
