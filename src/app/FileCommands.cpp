@@ -179,8 +179,8 @@ TChildForm* TGlyphforgeMainForm::LoadImageFile(TChildForm* target, const QString
         fileHistory_->RemoveFile(path);
         return nullptr;
     } catch (const ENotEnoughMemory& e) {
-        ReportOpenFailure(QString::fromStdString(
-                            ENotEnoughMemory::Text(ShownName(path), e.Width, e.Height)));
+        ReportOpenFailure(
+            QString::fromStdString(ENotEnoughMemory::Text(ShownName(path), e.Width, e.Height)));
         fileHistory_->RemoveFile(path);
         return nullptr;
     } catch (const std::exception&) {

@@ -40,11 +40,11 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
-#include <QScopeGuard>
 #include <QFrame>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QStatusBar>
@@ -768,8 +768,7 @@ void TGlyphforgeMainForm::OpenWaitingFiles() {
             handOverRetry_ = new QTimer(this);
             handOverRetry_->setSingleShot(true);
             handOverRetry_->setInterval(100);
-            connect(handOverRetry_, &QTimer::timeout, this,
-                    &TGlyphforgeMainForm::OpenWaitingFiles);
+            connect(handOverRetry_, &QTimer::timeout, this, &TGlyphforgeMainForm::OpenWaitingFiles);
         }
         if (!handOverRetry_->isActive())
             handOverRetry_->start();

@@ -274,8 +274,8 @@ bool TSingleInstance::StartServer() {
 void TSingleInstance::Watch() {
     // Someone removed the socket (a cleaner of the temporary folder), or the server closed it
     // (it could not accept): listen again, unless another instance has taken the name since.
-    const quint64 inode = InodeOf(server_->fullServerName().isEmpty() ? key_
-                                                                      : server_->fullServerName());
+    const quint64 inode =
+        InodeOf(server_->fullServerName().isEmpty() ? key_ : server_->fullServerName());
     if (server_->isListening() && inode != 0 && inode == socketInode_)
         return;
     if (inode != 0 && inode != socketInode_ && SomeoneListens(key_))

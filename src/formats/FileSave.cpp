@@ -80,8 +80,7 @@ bool IsTempName(const char* name) {
 // is not one (another user's, no plain file) or cannot be opened.
 int OpenTemporaryOfOurs(int dirFd, const char* name) {
     for (int mode : {O_RDONLY, O_WRONLY}) {
-        const int fd =
-            ::openat(dirFd, name, mode | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        const int fd = ::openat(dirFd, name, mode | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
         if (fd < 0)
             continue;
         struct stat st {};
@@ -119,10 +118,10 @@ void RemoveStaleTemporaries(const std::string& dir) {
 bool LockTemporary(int fd, const std::string& name) {
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
         return false;
-    struct stat opened {}, named {};
-    return ::fstat(fd, &opened) == 0 && opened.st_nlink > 0 &&
-           ::lstat(name.c_str(), &named) == 0 && named.st_dev == opened.st_dev &&
-           named.st_ino == opened.st_ino;
+    struct stat opened {};
+    struct stat named {};
+    return ::fstat(fd, &opened) == 0 && opened.st_nlink > 0 && ::lstat(name.c_str(), &named) == 0 &&
+           named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
 }
 
 // Makes the rename that finished a save last: the folder's entry is on the disk too.

@@ -59,7 +59,8 @@ QStringList TOtherEncodingNames::InFolder(const QString& folder, const QStringLi
 }
 
 TOtherEncodingNames::TOtherEncodingNames(QFileDialog& dialog)
-    : QObject(&dialog), dialog_(dialog), label_(new QLabel(QStringLiteral("Names in another encoding:"), &dialog)),
+    : QObject(&dialog), dialog_(dialog),
+      label_(new QLabel(QStringLiteral("Names in another encoding:"), &dialog)),
       list_(new QListWidget(&dialog)) {
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     list_->setObjectName(QStringLiteral("OtherEncodingNames"));
@@ -101,8 +102,7 @@ QStringList TOtherEncodingNames::SelectedFiles() const {
 void TOtherEncodingNames::Refresh() {
     list_->clear();
     const QString filter = dialog_.selectedNameFilter();
-    for (const QString& path :
-         InFolder(dialog_.directory().absolutePath(), PatternsOf(filter))) {
+    for (const QString& path : InFolder(dialog_.directory().absolutePath(), PatternsOf(filter))) {
         auto* item = new QListWidgetItem(DisplayFileName(QFileInfo(path).fileName()), list_);
         item->setData(Qt::UserRole, path);
     }

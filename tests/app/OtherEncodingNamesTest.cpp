@@ -1,8 +1,8 @@
 // Names whose bytes are not UTF-8 (a file "spr\xe9.bmp" from an old Latin-1 system) are listed
 // by the Open, Save and palette dialogs, and the one chosen opens with its bytes intact.
+#include "platform/OtherEncodingNames.h"
 #include "app/EditorFixture.h"
 #include "platform/FileNames.h"
-#include "platform/OtherEncodingNames.h"
 
 #include <QFileDialog>
 #include <QListWidget>

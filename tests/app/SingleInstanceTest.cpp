@@ -273,8 +273,8 @@ TEST(SingleInstance, ListenerDropsMessagesTooLargeUnfinishedOrMalformed) {
         {"a count far beyond the bytes sent", beBytes(quint32(tag.size())) + tag +
                                                   beBytes(0xFFFFFFF0u) + beBytes(2) + "a\0" +
                                                   QByteArray(64, 'x')},
-        {"an odd string length", beBytes(quint32(tag.size())) + tag + beBytes(1) + beBytes(3) +
-                                     "abc"},
+        {"an odd string length",
+         beBytes(quint32(tag.size())) + tag + beBytes(1) + beBytes(3) + "abc"},
     };
     for (const Case& c : malformed) {
         SCOPED_TRACE(c.what);
@@ -291,8 +291,10 @@ TEST(SingleInstance, ListenerDropsMessagesTooLargeUnfinishedOrMalformed) {
                               socket->state() == QLocalSocket::ConnectedState;
              sent += chunk.size()) {
             socket->write(chunk);
-            WaitFor([&] { return socket->bytesToWrite() == 0 ||
-                                 socket->state() != QLocalSocket::ConnectedState; });
+            WaitFor([&] {
+                return socket->bytesToWrite() == 0 ||
+                       socket->state() != QLocalSocket::ConnectedState;
+            });
         }
         EXPECT_TRUE(closedByListener(*socket, 5000));
     }
@@ -342,8 +344,8 @@ TEST(SingleInstance, ListenerComesBackWhenItsSocketIsRemoved) {
     ASSERT_TRUE(QFile::remove(socket));
     TSingleInstance lost(socket);
     EXPECT_FALSE(lost.SignalRunningInstance({}, 200));
-    ASSERT_TRUE(WaitFor([&] { return QFileInfo::exists(socket); },
-                        TSingleInstance::WatchIntervalMs * 5));
+    ASSERT_TRUE(
+        WaitFor([&] { return QFileInfo::exists(socket); }, TSingleInstance::WatchIntervalMs * 5));
     QSignalSpy raised(&first, &TSingleInstance::RaiseRequested);
     TSingleInstance second(socket);
     EXPECT_TRUE(second.SignalRunningInstance());

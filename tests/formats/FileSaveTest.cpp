@@ -266,10 +266,10 @@ TEST(FileSave, LeftoverTemporariesGoAtTheNextSaveUnlessAWriterHoldsThem) {
         bool stays;
     };
     const Case cases[] = {
-        {".gfsave-Ab12Cd", 2 * 3600, false, false}, // left long ago
-        {".gfsave-Fresh1", 60, false, false},       // left by a save killed a minute ago
-        {".gfsave-Half30", 30 * 60, true, true},    // a slow save, half an hour in
-        {".gfsave-Held2h", 2 * 3600, true, true},   // a save still writing after two hours
+        {".gfsave-Ab12Cd", 2 * 3600, false, false},     // left long ago
+        {".gfsave-Fresh1", 60, false, false},           // left by a save killed a minute ago
+        {".gfsave-Half30", 30 * 60, true, true},        // a slow save, half an hour in
+        {".gfsave-Held2h", 2 * 3600, true, true},       // a save still writing after two hours
         {".gfsave-toolongname", 2 * 3600, false, true}, // not a name of ours
         {"keep.bmp", 2 * 3600, false, true},
     };

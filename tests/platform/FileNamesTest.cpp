@@ -57,9 +57,8 @@ TEST(FileNamesTest, MessagesShortenLongNames) {
         {"long", longName, 11, QStringLiteral("aaaaa\u2026a.bmp")},
         {"a pair at the cut", QStringLiteral("ab") + emoji + QStringLiteral("cdefghij"), 7,
          QStringLiteral("ab\u2026hij")},
-        {"kept byte shown as a replacement",
-         FileNameFromBytes(std::string(30, 'q') + "\xe9.bmp"), 11,
-         QStringLiteral("qqqqq\u2026\uFFFD.bmp")},
+        {"kept byte shown as a replacement", FileNameFromBytes(std::string(30, 'q') + "\xe9.bmp"),
+         11, QStringLiteral("qqqqq\u2026\uFFFD.bmp")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
