@@ -21,6 +21,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMdiSubWindow>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <filesystem>
@@ -159,6 +160,9 @@ QString TFileDialogs::GetPaletteSaveFileName(QWidget* owner, const QString& prop
 }
 
 TChildForm* TGlyphforgeMainForm::LoadImageFile(TChildForm* target, const QString& path) {
+    // A plug-in's progress runs the event loop: files handed over meanwhile wait for this one.
+    ++opening_;
+    const auto opened = qScopeGuard([this] { --opening_; });
     repaint();
     OverrideCursor busy;
     LoadedImage image;

@@ -788,12 +788,8 @@ void TGlyphforgeMainForm::OpenFiles(const QStringList& files) {
     // Every failure is said in one message at the end, however many names fail.
     QStringList failures;
     {
-        ++opening_;
         QStringList* outer = std::exchange(openFailures_, &failures);
-        const auto restore = qScopeGuard([&] {
-            openFailures_ = outer;
-            --opening_;
-        });
+        const auto restore = qScopeGuard([&] { openFailures_ = outer; });
         for (const QString& file : files) {
             LoadImageFile(nullptr, QFileInfo(file).absoluteFilePath());
             repaint();

@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QThread>
@@ -19,6 +20,7 @@
 #include <memory>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace gf;
@@ -109,14 +111,22 @@ void WritePcx(const std::string& path, int w, int h) {
 // One editor on a display of its own, its events (what it opened and said) collected.
 class RunningEditor {
 public:
-    explicit RunningEditor(const TempDir& home) {
+    // Without a runtime folder the editor falls back to a private folder in TMPDIR (home).
+    explicit RunningEditor(const TempDir& home, bool withRuntimeDir = true) {
         env_ = QProcessEnvironment::systemEnvironment();
         env_.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         display_ = QStringLiteral(":%1").arg(QCoreApplication::applicationPid() % 9000 + 300);
         env_.insert(QStringLiteral("DISPLAY"), display_);
         env_.remove(QStringLiteral("WAYLAND_DISPLAY"));
-        runtimeDir_ = QString::fromStdString(home.File(""));
-        env_.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir_);
+        if (withRuntimeDir) {
+            runtimeDir_ = QString::fromStdString(home.File(""));
+            env_.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir_);
+        } else {
+            env_.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+            env_.insert(QStringLiteral("TMPDIR"), QString::fromStdString(home.File("")));
+            fallbackDir_ =
+                QString::fromStdString(home.File("glyphforge-")) + QString::number(::getuid());
+        }
         env_.insert(QStringLiteral("XDG_CONFIG_HOME"), QString::fromStdString(home.File("cfg")));
         env_.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("glyphforge.events=true"));
         editor_.setProcessEnvironment(env_);
@@ -131,6 +141,9 @@ public:
 
     bool Running() const { return editor_.state() == QProcess::Running; }
     QString Socket() const {
+        if (!fallbackDir_.isEmpty())
+            return fallbackDir_ + QLatin1Char('/') +
+                   TSingleInstance::KeyFor(::getuid(), {display_, QString(), QString()});
         return TSingleInstance::SocketFor(
             TSingleInstance::KeyFor(::getuid(), {display_, QString(), runtimeDir_}), runtimeDir_);
     }
@@ -175,7 +188,7 @@ public:
 
 private:
     QProcessEnvironment env_;
-    QString display_, runtimeDir_;
+    QString display_, runtimeDir_, fallbackDir_;
     QProcess editor_;
     QString log_;
 };
@@ -251,4 +264,23 @@ TEST_F(HandOverProcess, FailuresAreOneMessageAndAnOpenMessageBoxHoldsLaterFiles)
         << editor->Log().toStdString();
     EXPECT_FALSE(editor->Log().contains(QStringLiteral("opened:")));
     EXPECT_TRUE(editor->Running());
+}
+
+// With no runtime folder the socket goes into a folder of our own in the temporary folder, which
+// no one else may enter, and the hand-over works there as well.
+TEST(HandOverProcessFallback, SocketLivesInAPrivateFolderWithoutARuntimeFolder) {
+    TempDir home, pictures;
+    RunningEditor editor(home, false);
+    ASSERT_TRUE(editor.WaitListening()) << editor.Log().toStdString();
+    struct stat st {};
+    const QString folder = QFileInfo(editor.Socket()).absolutePath();
+    ASSERT_EQ(::lstat(QFile::encodeName(folder).constData(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_EQ(st.st_uid, ::getuid());
+    WriteGif(pictures.File("f.gif"), 256, 256);
+    ASSERT_TRUE(editor.HandOver({QString::fromStdString(pictures.File("f.gif"))}));
+    EXPECT_TRUE(
+        editor.WaitFor(QStringLiteral("opened: ") + QString::fromStdString(pictures.File("f.gif"))))
+        << editor.Log().toStdString();
 }
