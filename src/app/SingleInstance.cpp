@@ -187,12 +187,13 @@ QString TSingleInstance::PrivateFolder(const QString& parent, uint userId) {
 }
 
 QString TSingleInstance::DefaultKey() {
-    TDisplayIdentity display = TDisplayIdentity::FromEnvironment();
+    const TDisplayIdentity display = TDisplayIdentity::FromEnvironment();
     const QString key = KeyFor(::getuid(), display);
-    const QFileInfo runtime(display.RuntimeDir);
-    if (!display.RuntimeDir.isEmpty() && runtime.isAbsolute() && runtime.isDir())
-        return SocketFor(key, display.RuntimeDir);
-    // The shared temporary folder is open to everyone: the socket goes into a folder of ours.
+    const QString inRuntime = SocketFor(key, display.RuntimeDir);
+    if (inRuntime != key)
+        return inRuntime;
+    // A plain key would put the socket into the shared temporary folder, open to everyone: it
+    // goes into a folder of ours there instead.
     const QString folder = PrivateFolder(QDir::tempPath(), ::getuid());
     if (folder.isEmpty())
         return {};
