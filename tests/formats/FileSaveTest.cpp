@@ -10,11 +10,17 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstddef>
 #include <fcntl.h>
 #include <functional>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <sys/file.h>
 #include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -412,4 +418,123 @@ TEST(FileSave, AKilledSaveLeavesTheOldFileAndNoTemporary) {
     if (names.size() != 1)
         GTEST_SKIP() << "this file system has no unnamed temporary files";
     EXPECT_EQ(names, std::vector<std::string>{"pic.bmp"});
+}
+
+namespace {
+
+// Makes this process's file systems look as if they had no unnamed temporary files: opening
+// with O_TMPFILE fails as on file systems without them. For a forked child only (it stays).
+bool RefuseUnnamedFiles() {
+#if !defined(__x86_64__)
+    return false; // the filter below is written for x86-64's system calls
+#else
+    constexpr std::uint32_t TmpFileFlag = 020000000; // __O_TMPFILE on Linux
+    sock_filter program[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_openat, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[2])),
+        BPF_STMT(BPF_ALU | BPF_AND | BPF_K, TmpFileFlag),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, TmpFileFlag, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EOPNOTSUPP),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    sock_fprog filter{static_cast<unsigned short>(std::size(program)), program};
+    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+           ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &filter) == 0;
+#endif
+}
+
+// A save in a child that has no unnamed files, stopped half-way: it says when it is inside its
+// writer, then goes on when told (or is killed there).
+class StoppedNamedSave {
+public:
+    StoppedNamedSave(const std::string& path, const std::string& text) {
+        if (::pipe(ready_) != 0 || ::pipe(resume_) != 0)
+            return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(ready_[0]);
+            ::close(resume_[1]);
+            if (!RefuseUnnamedFiles())
+                ::_exit(3);
+            SaveFileAtomically(path, [&](TStream& out) {
+                out.WriteBuffer(text.data(), text.size());
+                (void)!::write(ready_[1], "w", 1);
+                char c = 0;
+                (void)!::read(resume_[0], &c, 1);
+            });
+            ::_exit(0);
+        }
+        ::close(ready_[1]);
+        ::close(resume_[0]);
+        char c = 0;
+        started_ = ::read(ready_[0], &c, 1) == 1;
+    }
+    ~StoppedNamedSave() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+        ::close(ready_[0]);
+        ::close(resume_[1]);
+    }
+    bool Started() const { return started_; }
+    int Resume() {
+        (void)!::write(resume_[1], "r", 1);
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    void Kill() {
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+
+private:
+    int ready_[2] = {-1, -1}, resume_[2] = {-1, -1};
+    pid_t pid_ = -1;
+    bool started_ = false;
+};
+
+std::vector<std::string> Temporaries(const fs::path& dir) {
+    std::vector<std::string> found;
+    for (const std::string& name : Names(dir))
+        if (name.rfind(".gfsave-", 0) == 0)
+            found.push_back(name);
+    return found;
+}
+
+} // namespace
+
+// Where the file system has no unnamed files the temporary has a name from the start: a save
+// in the same folder meanwhile leaves it to its writer, and removes it once a kill left it.
+TEST(FileSave, NamedTemporariesAreKeptWhileWrittenAndRemovedOnceLeft) {
+    TempDir dir;
+    const std::string slow = dir.File("slow.bmp");
+    {
+        StoppedNamedSave writer(slow, "slow contents");
+        if (!writer.Started())
+            GTEST_SKIP() << "a seccomp filter cannot be installed here";
+        ASSERT_EQ(Temporaries(dir.Path()).size(), 1u);
+        SaveText(dir.File("other.bmp"), "other"); // cleans the folder while the writer waits
+        EXPECT_EQ(Temporaries(dir.Path()).size(), 1u);
+        EXPECT_EQ(writer.Resume(), 0);
+        EXPECT_EQ(ReadFileBytes(slow), Bytes("slow contents"));
+        EXPECT_TRUE(Temporaries(dir.Path()).empty());
+    }
+    {
+        StoppedNamedSave killed(slow, "never finished");
+        ASSERT_TRUE(killed.Started());
+        killed.Kill();
+        ASSERT_EQ(Temporaries(dir.Path()).size(), 1u); // what a killed save leaves
+        SaveText(dir.File("other.bmp"), "again");
+        EXPECT_TRUE(Temporaries(dir.Path()).empty());
+        EXPECT_EQ(ReadFileBytes(slow), Bytes("slow contents"));
+    }
 }
