@@ -20,6 +20,8 @@ packages=(
   desktop-file-utils appstream dpkg-dev file
   # The save test that sees the folder flushed after the rename.
   strace
+  # The package check of scripts/package.sh.
+  lintian
 )
 
 missing=()
