@@ -30,14 +30,15 @@ std::optional<int> Number(std::string_view text) {
     return value;
 }
 
-// "WxH", both at least 1.
+// "WxH", both within the cell sides the editor allows.
 std::optional<std::pair<int, int>> CellSize(const std::string& text) {
     const std::size_t x = text.find('x');
     if (x == std::string::npos)
         return std::nullopt;
     const auto w = Number(std::string_view(text).substr(0, x));
     const auto h = Number(std::string_view(text).substr(x + 1));
-    if (!w || !h || *w < 1 || *h < 1)
+    auto allowed = [](int side) { return side >= MinCharaSide && side <= MaxCharaSide; };
+    if (!w || !h || !allowed(*w) || !allowed(*h))
         return std::nullopt;
     return std::pair{*w, *h};
 }
@@ -77,7 +78,8 @@ int FramesCommand(const std::vector<std::string>& args,
                 return FramesUsage(a + " needs a value");
             const std::string& v = args[++i];
             if (a == "--cell" && !(cell = CellSize(v)))
-                return FramesUsage("--cell wants WxH, not '" + v + "'");
+                return FramesUsage("--cell wants WxH, each from " + std::to_string(MinCharaSide) +
+                                   " to " + std::to_string(MaxCharaSide) + ", not '" + v + "'");
             if (a == "--zoom") {
                 if (v != "1" && v != "2")
                     return FramesUsage("--zoom is 1 or 2, not '" + v + "'");

@@ -1,6 +1,8 @@
 // The GIF plug-in's LZW decoding on streams built here code by code, held to the pixels they
 // encode and to giflib's own decoder reading the same bytes.
 #include "GiflibReference.h"
+#include "animation/GifWriter.h"
+#include "formats/Stream.h"
 #include "plugins/SPIs.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <random>
+#include <set>
 
 namespace gf {
 namespace {
@@ -130,6 +133,96 @@ Bytes RandomPixels(std::size_t n, int colours, unsigned seed) {
     for (auto& v : p)
         v = static_cast<std::uint8_t>(random() % static_cast<unsigned>(colours));
     return p;
+}
+
+// The first image's minimum code size and its LZW data, the sub-blocks joined.
+std::pair<int, Bytes> FirstImageData(const Bytes& f) {
+    std::size_t at = 13;
+    if (f[10] & 0x80)
+        at += 3u << ((f[10] & 7) + 1);
+    while (at < f.size() && f[at] == 0x21) { // extensions: label, then sub-blocks
+        for (at += 2; at < f.size() && f[at] != 0; at += f[at] + 1u) {
+        }
+        ++at;
+    }
+    if (at + 11 > f.size() || f[at] != 0x2C)
+        return {};
+    const std::uint8_t flags = f[at + 9];
+    at += 10;
+    if (flags & 0x80)
+        at += 3u << ((flags & 7) + 1);
+    const int minCodeSize = f[at++];
+    Bytes data;
+    for (; at < f.size() && f[at] != 0; at += f[at] + 1u)
+        data.insert(data.end(), f.begin() + static_cast<std::ptrdiff_t>(at + 1),
+                    f.begin() + static_cast<std::ptrdiff_t>(at + 1 + f[at]));
+    return {minCodeSize, data};
+}
+
+// Reads a code stream the strict way, to its very end: the codes spelling `pixels` pixels, then
+// the end code at the width the table has reached, then nothing but the zero bits that fill the
+// last byte.
+testing::AssertionResult EndsStrictly(const Bytes& data, int minCodeSize, std::size_t pixels) {
+    const std::size_t total = data.size() * 8;
+    std::size_t pos = 0;
+    auto read = [&](int bits, unsigned& code) {
+        if (pos + static_cast<std::size_t>(bits) > total)
+            return false;
+        code = 0;
+        for (int i = 0; i < bits; ++i, ++pos)
+            code |= ((data[pos / 8] >> (pos % 8)) & 1u) << i;
+        return true;
+    };
+    const int clear = 1 << minCodeSize;
+    std::vector<std::size_t> length(4096, 1);
+    int next = clear + 2, bits = minCodeSize + 1, prev = -1;
+    std::size_t done = 0;
+    for (;;) {
+        unsigned code = 0;
+        if (!read(bits, code))
+            return testing::AssertionFailure()
+                   << "the data ends after " << done << " pixels, reading " << bits << " bits";
+        if (code == static_cast<unsigned>(clear)) {
+            next = clear + 2, bits = minCodeSize + 1, prev = -1;
+            continue;
+        }
+        if (code == static_cast<unsigned>(clear + 1)) {
+            if (done != pixels)
+                return testing::AssertionFailure() << "the end code after " << done << " pixels";
+            break;
+        }
+        if (done >= pixels)
+            return testing::AssertionFailure()
+                   << "code " << code << " read at " << bits << " bits where the end code belongs";
+        if (code > static_cast<unsigned>(next) || (code == static_cast<unsigned>(next) && prev < 0))
+            return testing::AssertionFailure() << "code " << code << " beyond the table";
+        if (prev >= 0 && next < 4096)
+            length[static_cast<std::size_t>(next++)] = length[static_cast<std::size_t>(prev)] + 1;
+        if (next >= 1 << bits && bits < 12)
+            ++bits;
+        done += length[code];
+        prev = static_cast<int>(code);
+    }
+    if (total - pos >= 8)
+        return testing::AssertionFailure() << (total - pos) / 8 << " bytes after the end code";
+    if (pos < total && (data.back() >> (pos % 8)) != 0)
+        return testing::AssertionFailure() << "bits set after the end code";
+    return testing::AssertionSuccess();
+}
+
+// n pixels in which no two neighbours repeat an earlier pair: an LZW coder meets a new string at
+// every pixel, so the table grows by exactly one entry per pixel after the first.
+Bytes NoRepeatedPairs(std::size_t n) {
+    Bytes out{0};
+    std::set<int> used;
+    while (out.size() < n) {
+        int b = 0;
+        while (used.count(out.back() << 8 | b))
+            ++b;
+        used.insert(out.back() << 8 | b);
+        out.push_back(static_cast<std::uint8_t>(b));
+    }
+    return out;
 }
 
 class GifLzw : public ::testing::Test {
@@ -257,6 +350,36 @@ TEST_F(GifLzw, MatchesEncodedPixelsAndGiflib) {
         ASSERT_TRUE(p.Ok);
         EXPECT_TRUE(p.Pixels == pixels);
     }
+}
+
+// The animation GIF writer's frames whose table ends on exactly 512, 1024 or 2048 entries, and
+// one entry either side: the plug-in decodes every pixel, and the stream ends in the end code
+// at the width a decoder has reached by then (one bit wider on a power of two).
+TEST_F(GifLzw, TheGifWritersEndCodeWidthWhereTheTableEndsOnAPowerOfTwo) {
+    std::array<RGBQuad, 256> colors{};
+    for (int i = 0; i < 256; ++i)
+        colors[static_cast<std::size_t>(i)] = {static_cast<std::uint8_t>(i),
+                                               static_cast<std::uint8_t>(255 - i),
+                                               static_cast<std::uint8_t>(i * 7), 0};
+    for (int entries : {512, 1024, 2048})
+        for (int off : {-1, 0, 1}) {
+            // n pixels leave the decoder's table at 257 + n entries after the last code.
+            const int n = entries + off - 257;
+            SCOPED_TRACE(testing::Message() << "table of " << entries + off);
+            const Bytes pixels = NoRepeatedPairs(static_cast<std::size_t>(n));
+            TMemoryStream out;
+            WriteAnimatedGif(out, n, 1, colors, 1, [&](int, IndexedBitmap& frame) {
+                frame.SetSize(n, 1);
+                std::copy(pixels.begin(), pixels.end(), frame.Row(0));
+                return 100;
+            });
+            const giftest::Picture read = Read(out.Data());
+            ASSERT_TRUE(read.Ok);
+            EXPECT_TRUE(read.Pixels == pixels);
+            const auto [minCodeSize, data] = FirstImageData(out.Data());
+            ASSERT_EQ(minCodeSize, 8);
+            EXPECT_TRUE(EndsStrictly(data, 8, pixels.size()));
+        }
 }
 
 TEST_F(GifLzw, InterlacedRowsGoToTheirPlaces) {
