@@ -391,6 +391,43 @@ TEST_F(AnimationWindowTest, SaveGifWritesWhatPillowReadsBack) {
     EXPECT_EQ(proposed, QString::fromStdString(dir.File("out/walk.gif")));
 }
 
+// Frames kept from a larger sheet (the character size changed since): both exports refuse
+// before writing anything, name the first frame outside and show it in the list.
+TEST_F(AnimationWindowTest, FramesOutsideTheSheetStopBothExports) {
+    {
+        TKeyWriter w(QString::fromLatin1(AnimationSettingsKey));
+        w.Integer(QStringLiteral("WaitTime"), 200);
+        w.Integer(QStringLiteral("ItemsCount"), 3);
+        w.String(QStringLiteral("Items0"), QStringLiteral("(X =  1, Y =  0)  200ms"));
+        w.String(QStringLiteral("Items1"), QStringLiteral("(X =  4, Y =  2)  200ms"));
+        w.String(QStringLiteral("Items2"), QStringLiteral("(X =  0, Y =  0)  200ms"));
+    }
+    auto form = Open(2, QString::fromStdString(dir.File("hero.bmp"))); // 4 x 3 cells
+    ASSERT_EQ(form->ListBox1()->count(), 3);
+    form->ListBox1()->setCurrentRow(2);
+    for (int i = 0; i < 3; ++i)
+        form->ListBox1()->item(i)->setSelected(true);
+    form->UpdateCommands();
+    bool asked = false;
+    form->GetGifFileName = [&](QWidget*, const QString&) {
+        asked = true;
+        return QString::fromStdString(dir.File("walk.gif"));
+    };
+    for (QPushButton* button : {form->ButtonSave(), form->ButtonSaveGif()}) {
+        SCOPED_TRACE(button->text().toStdString());
+        messages.clear();
+        ASSERT_TRUE(button->isEnabled());
+        QTest::mouseClick(button, Qt::LeftButton);
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].Icon, QMessageBox::Critical);
+        EXPECT_TRUE(messages[0].Text.startsWith(QStringLiteral("Frame 2 (X = 4, Y = 2)")))
+            << messages[0].Text.toStdString();
+        EXPECT_EQ(form->ListBox1()->currentRow(), 1);
+    }
+    EXPECT_FALSE(asked) << "no file name asked for what cannot be saved";
+    EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
+}
+
 TEST_F(AnimationWindowTest, NothingIsPaintedWithoutADocument) {
     colorsOn = false;
     auto form = Open();

@@ -159,10 +159,18 @@ std::pair<int, Bytes> FirstImageData(const Bytes& f) {
     return {minCodeSize, data};
 }
 
-// Reads a code stream the strict way, to its very end: the codes spelling `pixels` pixels, then
+// A code stream read the strict way, to its very end: the codes spelling `pixels` pixels, then
 // the end code at the width the table has reached, then nothing but the zero bits that fill the
-// last byte.
-testing::AssertionResult EndsStrictly(const Bytes& data, int minCodeSize, std::size_t pixels) {
+// last byte. Problem is empty when all of that holds.
+struct StrictRead {
+    std::string Problem;
+    int Clears = 0;         // clear codes after the first
+    int TableSize = 0;      // the decoder's next free entry after the last pixel code
+    std::size_t EndAt = 0;  // the bit where the end code starts
+};
+
+StrictRead ReadStrictly(const Bytes& data, int minCodeSize, std::size_t pixels) {
+    StrictRead r;
     const std::size_t total = data.size() * 8;
     std::size_t pos = 0;
     auto read = [&](int bits, unsigned& code) {
@@ -173,56 +181,50 @@ testing::AssertionResult EndsStrictly(const Bytes& data, int minCodeSize, std::s
             code |= ((data[pos / 8] >> (pos % 8)) & 1u) << i;
         return true;
     };
+    auto fail = [&](const std::string& text) {
+        r.Problem = text;
+        return r;
+    };
     const int clear = 1 << minCodeSize;
     std::vector<std::size_t> length(4096, 1);
     int next = clear + 2, bits = minCodeSize + 1, prev = -1;
     std::size_t done = 0;
+    r.Clears = -1;
     for (;;) {
         unsigned code = 0;
+        const std::size_t at = pos;
         if (!read(bits, code))
-            return testing::AssertionFailure()
-                   << "the data ends after " << done << " pixels, reading " << bits << " bits";
+            return fail("the data ends after " + std::to_string(done) + " pixels, reading " +
+                        std::to_string(bits) + " bits");
         if (code == static_cast<unsigned>(clear)) {
             next = clear + 2, bits = minCodeSize + 1, prev = -1;
+            ++r.Clears;
             continue;
         }
         if (code == static_cast<unsigned>(clear + 1)) {
             if (done != pixels)
-                return testing::AssertionFailure() << "the end code after " << done << " pixels";
+                return fail("the end code after " + std::to_string(done) + " pixels");
+            r.EndAt = at;
             break;
         }
         if (done >= pixels)
-            return testing::AssertionFailure()
-                   << "code " << code << " read at " << bits << " bits where the end code belongs";
+            return fail("code " + std::to_string(code) + " read at " + std::to_string(bits) +
+                        " bits where the end code belongs");
         if (code > static_cast<unsigned>(next) || (code == static_cast<unsigned>(next) && prev < 0))
-            return testing::AssertionFailure() << "code " << code << " beyond the table";
+            return fail("code " + std::to_string(code) + " beyond the table");
         if (prev >= 0 && next < 4096)
             length[static_cast<std::size_t>(next++)] = length[static_cast<std::size_t>(prev)] + 1;
         if (next >= 1 << bits && bits < 12)
             ++bits;
         done += length[code];
         prev = static_cast<int>(code);
+        r.TableSize = next;
     }
     if (total - pos >= 8)
-        return testing::AssertionFailure() << (total - pos) / 8 << " bytes after the end code";
+        return fail(std::to_string((total - pos) / 8) + " bytes after the end code");
     if (pos < total && (data.back() >> (pos % 8)) != 0)
-        return testing::AssertionFailure() << "bits set after the end code";
-    return testing::AssertionSuccess();
-}
-
-// n pixels in which no two neighbours repeat an earlier pair: an LZW coder meets a new string at
-// every pixel, so the table grows by exactly one entry per pixel after the first.
-Bytes NoRepeatedPairs(std::size_t n) {
-    Bytes out{0};
-    std::set<int> used;
-    while (out.size() < n) {
-        int b = 0;
-        while (used.count(out.back() << 8 | b))
-            ++b;
-        used.insert(out.back() << 8 | b);
-        out.push_back(static_cast<std::uint8_t>(b));
-    }
-    return out;
+        return fail("bits set after the end code");
+    return r;
 }
 
 class GifLzw : public ::testing::Test {
@@ -352,33 +354,61 @@ TEST_F(GifLzw, MatchesEncodedPixelsAndGiflib) {
     }
 }
 
-// The animation GIF writer's frames whose table ends on exactly 512, 1024 or 2048 entries, and
-// one entry either side: the plug-in decodes every pixel, and the stream ends in the end code
-// at the width a decoder has reached by then (one bit wider on a power of two).
+// The animation GIF writer's frames whose table ends on exactly 512, 1024 or 2048 entries (and
+// one entry either side): the plug-in decodes every pixel, and the stream ends in the end code
+// at the width a decoder has reached by then, one bit wider on a power of two. A code one bit too
+// narrow or too wide at the end shows only where the stream ends on a byte boundary, and where it
+// ends is fixed by the table size and the number of full tables before it: noise that fills the
+// table 0 to 7 times, then as many pixels as make the table end on the size wanted, puts the end
+// code at every bit position of a byte.
 TEST_F(GifLzw, TheGifWritersEndCodeWidthWhereTheTableEndsOnAPowerOfTwo) {
     std::array<RGBQuad, 256> colors{};
-    for (int i = 0; i < 256; ++i)
-        colors[static_cast<std::size_t>(i)] = {static_cast<std::uint8_t>(i),
-                                               static_cast<std::uint8_t>(255 - i),
-                                               static_cast<std::uint8_t>(i * 7), 0};
-    for (int entries : {512, 1024, 2048})
+    const Bytes noise = RandomPixels(32768, 256, 3); // the widest picture the plug-in reads
+    auto readBack = [&](std::size_t n, Bytes* file = nullptr) {
+        TMemoryStream out;
+        WriteAnimatedGif(out, static_cast<int>(n), 1, colors, 1, [&](int, IndexedBitmap& frame) {
+            frame.SetSize(static_cast<int>(n), 1);
+            std::copy(noise.begin(), noise.begin() + static_cast<std::ptrdiff_t>(n), frame.Row(0));
+            return 100;
+        });
+        if (file)
+            *file = out.Data();
+        const auto [minCodeSize, data] = FirstImageData(out.Data());
+        return ReadStrictly(data, minCodeSize, n);
+    };
+    for (int size : {512, 1024, 2048})
         for (int off : {-1, 0, 1}) {
-            // n pixels leave the decoder's table at 257 + n entries after the last code.
-            const int n = entries + off - 257;
-            SCOPED_TRACE(testing::Message() << "table of " << entries + off);
-            const Bytes pixels = NoRepeatedPairs(static_cast<std::size_t>(n));
-            TMemoryStream out;
-            WriteAnimatedGif(out, n, 1, colors, 1, [&](int, IndexedBitmap& frame) {
-                frame.SetSize(n, 1);
-                std::copy(pixels.begin(), pixels.end(), frame.Row(0));
-                return 100;
-            });
-            const giftest::Picture read = Read(out.Data());
-            ASSERT_TRUE(read.Ok);
-            EXPECT_TRUE(read.Pixels == pixels);
-            const auto [minCodeSize, data] = FirstImageData(out.Data());
-            ASSERT_EQ(minCodeSize, 8);
-            EXPECT_TRUE(EndsStrictly(data, 8, pixels.size()));
+            std::set<std::size_t> alignments;
+            for (int tables = 0; tables < 8; ++tables) {
+                const int target = size + off;
+                SCOPED_TRACE(testing::Message() << "table of " << target << " after " << tables
+                                                << " full ones");
+                // The table grows by at most one entry a pixel, so the shortest prefix that
+                // reaches the target ends on it exactly.
+                auto key = [&](std::size_t n) {
+                    const StrictRead r = readBack(n);
+                    return r.Problem.empty() ? r.Clears * 4096 + r.TableSize : -1;
+                };
+                const int wanted = tables * 4096 + target;
+                std::size_t lo = 1, hi = noise.size();
+                ASSERT_GE(key(hi), wanted);
+                while (lo < hi) {
+                    const std::size_t mid = (lo + hi) / 2;
+                    if (key(mid) < wanted)
+                        lo = mid + 1;
+                    else
+                        hi = mid;
+                }
+                Bytes file;
+                const StrictRead r = readBack(lo, &file);
+                ASSERT_EQ(r.Problem, "");
+                ASSERT_EQ(r.Clears * 4096 + r.TableSize, wanted);
+                alignments.insert(r.EndAt % 8);
+                const giftest::Picture read = Read(file);
+                ASSERT_TRUE(read.Ok);
+                ASSERT_TRUE(std::equal(read.Pixels.begin(), read.Pixels.end(), noise.begin()));
+            }
+            EXPECT_EQ(alignments.size(), 8u) << "end codes at every bit of a byte";
         }
 }
 
