@@ -31,55 +31,6 @@ std::vector<RGBColor> ReadPaletteClipBlock(std::span<const std::uint8_t> block) 
     return colors;
 }
 
-namespace {
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-bool IsListSeparator(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == ',' || c == ';';
-}
-
-} // namespace
-
-std::vector<RGBColor> ReadColorListText(std::string_view text) {
-    if (text.size() > MaxColorListText)
-        return {};
-    std::vector<RGBColor> colors;
-    std::size_t at = 0;
-    while (at < text.size()) {
-        if (IsListSeparator(text[at])) {
-            ++at;
-            continue;
-        }
-        std::size_t end = at;
-        while (end < text.size() && !IsListSeparator(text[end]))
-            ++end;
-        const std::string_view token = text.substr(at, end - at);
-        at = end;
-        if (token.size() != 7 && token.size() != 9)
-            return {};
-        if (token[0] != '#')
-            return {};
-        int digits[8] = {};
-        for (std::size_t i = 1; i < token.size(); ++i)
-            if ((digits[i - 1] = HexValue(token[i])) < 0)
-                return {};
-        if (colors.size() < 256)
-            colors.push_back({static_cast<std::uint8_t>(digits[0] * 16 + digits[1]),
-                              static_cast<std::uint8_t>(digits[2] * 16 + digits[3]),
-                              static_cast<std::uint8_t>(digits[4] * 16 + digits[5])});
-    }
-    return colors;
-}
-
 // ---------------------------------------------------------------- layout of the box
 
 Rect EntryFrameRect(int index) {

@@ -12,7 +12,6 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
-#include <string_view>
 #include <span>
 #include <vector>
 
@@ -31,12 +30,6 @@ TPaletteClipBlock MakePaletteClipBlock(std::span<const RGBColor> colors);
 // 256) holds none: another program may have put any bytes under the block's name.
 std::vector<RGBColor> ReadPaletteClipBlock(std::span<const std::uint8_t> block);
 
-// The colours of a text list as other programs and palette sites copy them: "#rrggbb" (or
-// "#rrggbbaa", the alpha dropped) separated by blanks, line ends, commas or semicolons, at most
-// 256 of them (more are cut at 256). Text with anything else in it, or longer than
-// MaxColorListText, holds none: a word copied from elsewhere is not a colour.
-constexpr std::size_t MaxColorListText = 64 * 1024;
-std::vector<RGBColor> ReadColorListText(std::string_view text);
 
 // ---------------------------------------------------------------- layout of the box
 

@@ -72,6 +72,13 @@ TPaletteFileData ParseRiffPalette(std::span<const std::uint8_t> bytes, const std
 TPaletteFileData ParseTextPalette(std::string_view text, TPaletteFormat format,
                                   const std::string& name);
 
+// The colours of a text list as other programs and palette sites copy them: "#rrggbb" (or
+// "#rrggbbaa", the alpha dropped) separated by blanks, line ends, commas or semicolons, at most
+// 256 of them (more are cut at 256). Text with anything else in it, or longer than
+// MaxColorListText, holds none: a word copied from elsewhere is not a colour.
+constexpr std::size_t MaxColorListText = 64 * 1024;
+std::vector<RGBColor> ReadColorListText(std::string_view text);
+
 // Reads a palette from the file at path in the format its name stands for. A text palette's
 // header decides over its extension. A picture's palette is its colour table as the editor
 // would open it; a file no reader takes is read as a 768-byte palette file. Raises

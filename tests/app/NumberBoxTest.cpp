@@ -40,12 +40,19 @@ protected:
     }
 };
 
+using Boxed = std::pair<std::unique_ptr<QDialog>, TDialEdit*>;
+
+// A dialog and the box of it to type into.
+template <typename Dialog, typename Base>
+Boxed Box(std::unique_ptr<Dialog> dialog, TDialEdit* (Base::*box)() const) {
+    TDialEdit* edit = (dialog.get()->*box)();
+    return {std::move(dialog), edit};
+}
+
 struct BoxCase {
     const char* Dialog;
-    // Builds the dialog (owned by the main window) and returns its box to type into.
-    std::function<std::pair<std::unique_ptr<QDialog>, TDialEdit*>(TGlyphforgeMainForm&,
-                                                                  const QString& paletteFile)>
-        Build;
+    // Builds the dialog (owned by the main window) with the box to type into.
+    std::function<Boxed(TGlyphforgeMainForm&, const QString& paletteFile)> Build;
     const char* Valid;      // typed over the box's text; OK takes it
     const char* Outside;    // one beyond the range
     const char* RangeShown; // as the message states the range
@@ -54,41 +61,31 @@ struct BoxCase {
 const BoxCase Cases[] = {
     {"New Page",
      [](TGlyphforgeMainForm& main, const QString&) {
-         auto d = std::make_unique<TFormFileNew>(&main, true);
-         TDialEdit* box = d->DialEdit1();
-         return std::pair<std::unique_ptr<QDialog>, TDialEdit*>(std::move(d), box);
+         return Box(std::make_unique<TFormFileNew>(&main, true), &TFormFileNew::DialEdit1);
      },
      "10", "21056", "from 1 to 8192"},
     {"The size of the canvas",
      [](TGlyphforgeMainForm& main, const QString&) {
          auto d = std::make_unique<TFormCanvasSize>(&main);
-         d->CanvasWidth = 64;
-         d->CanvasHeight = 64;
-         TDialEdit* box = d->DialEdit2();
-         return std::pair<std::unique_ptr<QDialog>, TDialEdit*>(std::move(d), box);
+         d->CanvasWidth = d->CanvasHeight = 64;
+         return Box(std::move(d), &TFormCanvasSize::DialEdit2);
      },
      "10", "0", "from 1 to 8192"},
     {"Stretch",
      [](TGlyphforgeMainForm& main, const QString&) {
          auto d = std::make_unique<TFormStretch>(&main);
-         d->StretchWidth = 64;
-         d->StretchHeight = 64;
-         TDialEdit* box = d->DialEdit1();
-         return std::pair<std::unique_ptr<QDialog>, TDialEdit*>(std::move(d), box);
+         d->StretchWidth = d->StretchHeight = 64;
+         return Box(std::move(d), &TFormStretch::DialEdit1);
      },
      "10", "9000", "from 1 to 8192"},
     {"Freedom rotation",
      [](TGlyphforgeMainForm& main, const QString&) {
-         auto d = std::make_unique<TFormRotate>(&main);
-         TDialEdit* box = d->DialEdit1();
-         return std::pair<std::unique_ptr<QDialog>, TDialEdit*>(std::move(d), box);
+         return Box(std::make_unique<TFormRotate>(&main), &TFormRotate::DialEdit1);
      },
      "-10", "-361", "from -360 to 360"},
     {"Letter Input",
      [](TGlyphforgeMainForm& main, const QString&) {
-         auto d = std::make_unique<TFormInputText>(&main);
-         TDialEdit* box = d->DialEdit1();
-         return std::pair<std::unique_ptr<QDialog>, TDialEdit*>(std::move(d), box);
+         return Box(std::make_unique<TFormInputText>(&main), &TFormInputText::DialEdit1);
      },
      "10", "65", "from 8 to 64"},
     {"Reading of the palette",
@@ -97,7 +94,7 @@ const BoxCase Cases[] = {
          d->SetFileName(paletteFile);
          d->RadioButton(2)->setChecked(true); // Design: the boxes take input
          TDialEdit* box = d->DialEdit(2);
-         return std::pair<std::unique_ptr<QDialog>, TDialEdit*>(std::move(d), box);
+         return Boxed(std::move(d), box);
      },
      "10", "21056", "from 1 to 256"},
 };

@@ -2,6 +2,7 @@
 
 #include "app/FormHelpers.h"
 #include "documents/CanvasDocument.h"
+#include "palette/PaletteFormats.h"
 #include "platform/MouseCapture.h"
 #include "widgets/OpaquePaintBox.h"
 #include "widgets/QtBridge.h"
