@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   g++ make cmake
-  qt6-base-dev zlib1g-dev libgif-dev
+  qt6-base-dev zlib1g-dev libdeflate-dev libgif-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   fonts-dejavu-core fonts-ipafont-gothic
