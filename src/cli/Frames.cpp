@@ -1,9 +1,9 @@
 #include "cli/Frames.h"
 
 #include "animation/FrameExport.h"
+#include "cli/CellArgs.h"
 #include "formats/ImageIO.h"
 
-#include <charconv>
 #include <cstdio>
 #include <exception>
 #include <optional>
@@ -12,53 +12,10 @@ namespace gf {
 
 namespace {
 
-constexpr int DefaultCellWait = 200;
-constexpr int MaxCellWait = 655350; // the longest GIF delay
-
 int FramesUsage(const std::string& problem) {
     std::fprintf(stderr, "glyphforge-cli: frames: %s\nTry 'glyphforge-cli --help'.\n",
                  problem.c_str());
     return 2;
-}
-
-// A whole non-negative number spanning all of text.
-std::optional<int> Number(std::string_view text) {
-    int value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size() || value < 0)
-        return std::nullopt;
-    return value;
-}
-
-// "WxH", both within the cell sides the editor allows.
-std::optional<std::pair<int, int>> CellSize(const std::string& text) {
-    const std::size_t x = text.find('x');
-    if (x == std::string::npos)
-        return std::nullopt;
-    const auto w = Number(std::string_view(text).substr(0, x));
-    const auto h = Number(std::string_view(text).substr(x + 1));
-    auto allowed = [](int side) { return side >= MinCharaSide && side <= MaxCharaSide; };
-    if (!w || !h || !allowed(*w) || !allowed(*h))
-        return std::nullopt;
-    return std::pair{*w, *h};
-}
-
-// "X,Y" or "X,Y:MS".
-std::optional<TFrame> CellSpec(const std::string& text) {
-    const std::size_t comma = text.find(',');
-    if (comma == std::string::npos)
-        return std::nullopt;
-    const std::size_t colon = text.find(':', comma);
-    const std::string_view s(text);
-    const auto x = Number(s.substr(0, comma));
-    const auto y =
-        Number(s.substr(comma + 1, colon == std::string::npos ? s.npos : colon - comma - 1));
-    std::optional<int> wait = DefaultCellWait;
-    if (colon != std::string::npos)
-        wait = Number(s.substr(colon + 1));
-    if (!x || !y || !wait || *wait < 1 || *wait > MaxCellWait)
-        return std::nullopt;
-    return TFrame{{*x, *y}, *wait};
 }
 
 } // namespace
@@ -77,7 +34,10 @@ int FramesCommand(const std::vector<std::string>& args,
             if (!hasValue)
                 return FramesUsage(a + " needs a value");
             const std::string& v = args[++i];
-            if (a == "--cell" && !(cell = CellSize(v)))
+            // The cell sides the editor allows, so a sheet cut here is one it can cut too.
+            auto allowed = [](int side) { return side >= MinCharaSide && side <= MaxCharaSide; };
+            if (a == "--cell" &&
+                (!(cell = ParseCellSize(v)) || !allowed(cell->first) || !allowed(cell->second)))
                 return FramesUsage("--cell wants WxH, each from " + std::to_string(MinCharaSide) +
                                    " to " + std::to_string(MaxCharaSide) + ", not '" + v + "'");
             if (a == "--zoom") {
@@ -94,7 +54,7 @@ int FramesCommand(const std::vector<std::string>& args,
         } else if (sheetPath.empty()) {
             sheetPath = a;
         } else {
-            const auto frame = CellSpec(a);
+            const auto frame = ParseCellSpec(a);
             if (!frame)
                 return FramesUsage("a cell is X,Y or X,Y:MS (MS 1.." + std::to_string(MaxCellWait) +
                                    "), not '" + a + "'");
@@ -119,13 +79,10 @@ int FramesCommand(const std::vector<std::string>& args,
         return 1;
     }
     const TFrameSheet sheet{&sheetImage.Bitmap, cell->first, cell->second, zoom};
-    for (std::size_t n = 0; n < frames.size(); ++n) {
-        if (!sheet.HoldsCell(frames[n].Cell)) {
-            std::fprintf(stderr, "%s: cell %s lies outside the sheet (%dx%d cells of %dx%d)\n",
-                         sheetPath.c_str(), specs[n].c_str(), sheet.MaxCol() + 1,
-                         sheet.MaxRow() + 1, cell->first, cell->second);
-            return 1;
-        }
+    if (const std::string outside = CellsOutsideSheet(sheetPath, sheet, frames, specs);
+        !outside.empty()) {
+        std::fprintf(stderr, "%s\n", outside.c_str());
+        return 1;
     }
     const std::string& target = gifPath.empty() ? bmpBase : gifPath;
     try {
