@@ -99,11 +99,13 @@ TIntegrator::TIntegrator(QWidget* parent) : QWidget(parent) {
     splitter1->setHandleWidth(3);
     splitter1->setChildrenCollapsible(false);
     splitter1->setMinimumWidth(76);
-    panel7_ = Panel(splitter1, "Panel7");
-    panel7_->setMinimumHeight(72);
-    auto* orgLayout = new QVBoxLayout(panel7_);
+    auto* panel7 = Panel(splitter1, "Panel7");
+    panel7->setMinimumHeight(72);
+    // The layout keeps the actual-size view at its panel less a small margin, growing and
+    // shrinking with it (a fixed size would keep a width the panel no longer shows).
+    auto* orgLayout = new QVBoxLayout(panel7);
     orgLayout->setContentsMargins(4, 2, 4, 2);
-    panelOrgArea_ = Panel(panel7_, "PanelOrgArea");
+    panelOrgArea_ = Panel(panel7, "PanelOrgArea");
     panelOrgArea_->setFrameShape(QFrame::StyledPanel);
     orgLayout->addWidget(panelOrgArea_);
     auto* panel9 = Panel(splitter1, "Panel9");
@@ -380,13 +382,6 @@ void TIntegrator::SetButtonsEnabled(bool enabled) {
         b->setEnabled(enabled);
     for (QToolButton* b : {gradation_, mask_, colorModel_})
         b->setEnabled(enabled);
-}
-
-void TIntegrator::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    // The actual-size view keeps to its panel less a small margin.
-    panelOrgArea_->setFixedSize(std::max(0, panel7_->width() - 8),
-                                std::max(0, panel7_->height() - 4));
 }
 
 // The wheel over a slider steps its value by one per notch (up: a higher value). Notches that

@@ -84,11 +84,9 @@ signals:
     void TransformChosen(int n);
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QFrame* panel7_;
     QFrame* panelOrgArea_;
     QFrame* panelDrawArea_;
     QFrame* panelPaletteArea_;
