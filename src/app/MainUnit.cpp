@@ -641,6 +641,8 @@ void TGlyphforgeMainForm::ResetToolPanel() {
         paletteArea_->Model.SetMaskMode(false);
         toolPanel_->MaskButton()->setChecked(false);
     }
+    // The colour controls show the (loaded) colour model, off until a document is active.
+    UpdateColorControls();
     ToolStateChanged();
 }
 

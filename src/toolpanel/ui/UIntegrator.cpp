@@ -300,6 +300,8 @@ TIntegrator::TIntegrator(QWidget* parent) : QWidget(parent) {
     ShowTool(4);
     ShowTone(1);
     ShowToneShift(false);
+    // No document yet: the sliders are off and the labels say so.
+    UpdateColorControls(false, RGBColor{}, 0);
 }
 
 void TIntegrator::BindPaletteButtons(const std::array<QAction*, 7>& actions) {
