@@ -332,39 +332,46 @@ TEST_F(SessionViewsTest, CursorFrameLeavesWithThePointer) {
     }
 }
 
-// The wheel over a slider steps its value by one per notch; one continuous turn is one undo
-// step, a turn after a pause is the next.
-TEST_F(SessionViewsTest, WheelStepsASliderByOnePerNotchOneUndoStepPerTurn) {
+// The wheel over a slider steps its value by one per notch. Notches on the same entry are one
+// undo step however slowly they come and over whichever slider, as arrow clicks are; so ten
+// notches never push an earlier edit out of the history. Another colour starts a new step.
+TEST_F(SessionViewsTest, WheelNotchesOnOneEntryAreOneUndoStep) {
     ChooseColours(10, 0);
     form->UndoManager().ClearAll();
-    const PaletteEntry start = doc->Doc.LogPalette.Entries[10];
-    QScrollBar* green = form->ToolPanel()->Slider(1);
+    const PaletteEntry start10 = doc->Doc.LogPalette.Entries[10];
+    const PaletteEntry start11 = doc->Doc.LogPalette.Entries[11];
     ulong time = 5000;
-    auto turn = [&](int notches, int pauseMs) {
-        time += static_cast<ulong>(pauseMs);
-        for (int n = 0; n < std::abs(notches); ++n) {
+    auto notches = [&](int slider, int count, int pauseMs) {
+        QScrollBar* bar = form->ToolPanel()->Slider(slider);
+        for (int n = 0; n < std::abs(count); ++n) {
+            time += static_cast<ulong>(pauseMs);
             const QPoint at(8, 50);
-            QWheelEvent wheel(at, green->mapToGlobal(at), QPoint(),
-                              QPoint(0, notches > 0 ? 120 : -120), Qt::NoButton, Qt::NoModifier,
+            QWheelEvent wheel(at, bar->mapToGlobal(at), QPoint(),
+                              QPoint(0, count > 0 ? 120 : -120), Qt::NoButton, Qt::NoModifier,
                               Qt::NoScrollPhase, false);
             wheel.setTimestamp(time);
-            QApplication::sendEvent(green, &wheel);
-            time += 30;
+            QApplication::sendEvent(bar, &wheel);
         }
         Settle();
     };
-    turn(3, 0); // up: a higher value
-    EXPECT_EQ(doc->Doc.LogPalette.Entries[10].Green, start.Green + 3);
-    EXPECT_EQ(form->ToolPanel()->SliderLabel(1)->text(), QString::number(start.Green + 3));
-    EXPECT_EQ(form->UndoManager().UndoList().size(), 1u) << "one turn, one step";
-    turn(-1, 1000); // after a pause: a new turn
-    EXPECT_EQ(doc->Doc.LogPalette.Entries[10].Green, start.Green + 2);
-    EXPECT_EQ(form->UndoManager().UndoList().size(), 2u);
+    notches(1, 3, 30); // up: a higher value
+    EXPECT_EQ(doc->Doc.LogPalette.Entries[10].Green, start10.Green + 3);
+    EXPECT_EQ(form->ToolPanel()->SliderLabel(1)->text(), QString::number(start10.Green + 3));
+    notches(1, 5, 1000);  // slow notches
+    notches(2, -2, 1000); // another slider, same entry
+    EXPECT_EQ(doc->Doc.LogPalette.Entries[10].Green, start10.Green + 8);
+    EXPECT_EQ(doc->Doc.LogPalette.Entries[10].Blue, start10.Blue - 2);
+    EXPECT_EQ(form->UndoManager().UndoList().size(), 1u) << "one entry, one step";
+    ChooseColours(11, 0);
+    notches(0, 2, 30);
+    EXPECT_EQ(doc->Doc.LogPalette.Entries[11].Red, start11.Red + 2);
+    EXPECT_EQ(form->UndoManager().UndoList().size(), 2u) << "another entry, another step";
     Trigger("Action_EditUndo");
-    EXPECT_EQ(doc->Doc.LogPalette.Entries[10].Green, start.Green + 3);
+    EXPECT_EQ(doc->Doc.LogPalette.Entries[11], start11);
+    EXPECT_NE(doc->Doc.LogPalette.Entries[10], start10);
     Trigger("Action_EditUndo");
-    EXPECT_EQ(doc->Doc.LogPalette.Entries[10], start);
-    ExpectViewsShowThePalette("after undoing the wheel turns");
+    EXPECT_EQ(doc->Doc.LogPalette.Entries[10], start10);
+    ExpectViewsShowThePalette("after undoing the wheel notches");
 }
 
 // The grid records the rectangles it paints only while a test asks for them.

@@ -386,8 +386,8 @@ void TIntegrator::SetButtonsEnabled(bool enabled) {
         b->setEnabled(enabled);
 }
 
-// The wheel over a slider steps its value by one per notch (up: a higher value). Notches that
-// follow each other closely are one turn, and one turn is one undo step.
+// The wheel over a slider steps its value by one per notch (up: a higher value). Like an arrow
+// click it is an ordinary slider move: the notches on one palette entry make one undo step.
 bool TIntegrator::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::Wheel)
         return QWidget::eventFilter(watched, event);
@@ -404,12 +404,6 @@ bool TIntegrator::eventFilter(QObject* watched, QEvent* event) {
     wheelRest_ -= notches * WheelNotch;
     if (notches == 0)
         return true;
-    const auto time = static_cast<qint64>(wheel->timestamp());
-    if (!wheelTurning_ || time - lastWheel_ > WheelTurnPause || bar != wheelBar_)
-        emit SliderWheelTurnStarted();
-    wheelTurning_ = true;
-    wheelBar_ = bar;
-    lastWheel_ = time;
     // The position runs the other way: the top end is the highest value.
     bar->setValue(RaiseSliderPosition(bar->value() - notches));
     return true;
