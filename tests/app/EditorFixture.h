@@ -8,6 +8,7 @@
 #include "formats/DvDIB.h"
 #include "platform/KeyState.h"
 #include "platform/MouseCapture.h"
+#include "platform/Registry.h"
 #include "support/TestSupport.h"
 #include "widgets/MdiArea.h"
 #include "widgets/OpaquePaintBox.h"
@@ -37,6 +38,10 @@ template <typename Dialog> void OnNextModal(std::function<void(Dialog&)> act) {
 class EditorTest : public testing::Test {
 protected:
     void SetUp() override {
+        // Every test starts from the default settings, whatever an earlier one saved.
+        TRegistry settings;
+        settings.DeleteKey(QString());
+        settings.Flush();
         SetMessageBoxHook([](const QString&, QMessageBox::Icon, QMessageBox::StandardButtons) {
             return QMessageBox::No;
         });
