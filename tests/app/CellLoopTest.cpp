@@ -75,8 +75,10 @@ TEST_F(CellLoopTest, TakeDrawStampUndoRedo) {
     ASSERT_TRUE(doc->CursorShown());
     QTest::mousePress(canvasBox, Qt::RightButton, {}, QPoint(40, 40));
     ASSERT_TRUE(doc->DragActive());
-    QTest::qWait(200); // the pause after a take starts
+    // The pointer counts again once the pause after the press is over: the range grows then.
     QTest::mouseMove(canvasBox, QPoint(100, 70));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return doc->CursorRect() == Rect{32, 32, 128, 96}; },
+                                WaitLimitMs));
     QTest::mouseRelease(canvasBox, Qt::RightButton, {}, QPoint(100, 70));
     EXPECT_FALSE(doc->DragActive());
     ASSERT_EQ(area.Image.Width(), 96);

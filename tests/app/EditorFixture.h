@@ -6,6 +6,7 @@
 #include "documents/ui/ChildWin.h"
 #include "drawing/ui/UDrawArea.h"
 #include "formats/DvDIB.h"
+#include "palette/ui/UPaletteArea.h"
 #include "platform/KeyState.h"
 #include "platform/MouseCapture.h"
 #include "platform/Registry.h"
@@ -89,6 +90,15 @@ protected:
         QApplication::processEvents();
         form->UpdateActions();
     }
+
+    // After a press on the palette grid: waits until the drag delay is over and moves count.
+    void WaitPastPaletteDragDelay() {
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !form->PaletteArea()->Model.DelayPending; },
+                                    WaitLimitMs))
+            << "the palette's drag delay never ended";
+    }
+    // How long a condition may take on a busy machine before a wait gives up.
+    static constexpr int WaitLimitMs = 20000;
 
     std::unique_ptr<TGlyphforgeMainForm> form;
     TempDir dir;

@@ -264,9 +264,10 @@ TEST_F(OrgAreaTest, HiddenWhileARangeIsDraggedOnTheCanvas) {
     QApplication::processEvents();
     EXPECT_FALSE(org->PaintBox()->isVisible());
     EXPECT_EQ(org->PaintBox()->geometry(), QRect(0, 0, 0, 0));
-    QTest::qWait(200); // the pause after a take starts
+    // The pointer counts again once the pause after the press is over: the range grows then.
     QTest::mouseMove(canvasBox, QPoint(150, 120));
-    QApplication::processEvents();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return doc->CursorRect() == Rect{32, 32, 160, 128}; },
+                                WaitLimitMs));
     EXPECT_FALSE(org->PaintBox()->isVisible());
 
     QTest::mouseRelease(canvasBox, Qt::RightButton, {}, QPoint(150, 120));

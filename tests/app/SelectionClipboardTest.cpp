@@ -290,8 +290,8 @@ TEST_F(SelectionClipboardTest, MarchingFrameRepaintsItselfWhileASelectionFloats)
     Run(Command::EditSelectAll);
     QApplication::processEvents();
     counter.Count = 0;
-    QTest::qWait(300); // about six ticks of the frame timer, nothing else happening
-    EXPECT_GE(counter.Count, 3);
+    // The frame's own timer keeps repainting it, nothing else happening.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return counter.Count >= 3; }, WaitLimitMs));
     // Only the frame's outline is repainted, not the whole picture.
     long long painted = 0;
     for (const QRect& r : counter.Last)

@@ -78,7 +78,7 @@ protected:
     // A colour drag from cell source to cell target, released with the modifiers.
     void DragColour(int source, int target, Qt::KeyboardModifiers keys) {
         QTest::mousePress(Grid(), Qt::LeftButton, {}, CellCentre(source));
-        QTest::qWait(250); // past the drag delay
+        WaitPastPaletteDragDelay();
         QTest::mouseEvent(QTest::MouseMove, Grid(), Qt::NoButton, keys, CellCentre(target));
         QTest::mouseRelease(Grid(), Qt::LeftButton, keys, CellCentre(target));
         Settle();
@@ -171,8 +171,8 @@ TEST_F(SessionViewsTest, EveryPaletteChangeReachesEveryView) {
         {"undo of the slider drag", [&] { Trigger("Action_EditUndo"); }},
         {"colour picking in the drawing area",
          [&] {
-             QTest::mouseClick(doc->PaintBox(), Qt::RightButton, {}, QPoint(20, 20));
-             QTest::qWait(10);
+             TakeCell(doc, QPoint(20, 20));
+             EXPECT_EQ(form->TakenFrom(), doc);
              QWidget* area = form->DrawArea()->PaintBox();
              QTest::mousePress(area, Qt::RightButton, {}, QPoint(area->width() - 5, 5));
              QTest::mouseRelease(area, Qt::RightButton, {}, QPoint(area->width() - 5, 5));
@@ -204,8 +204,8 @@ TEST_F(SessionViewsTest, EveryPaletteChangeReachesEveryView) {
 // A stroke, a slider drag, undo, one slider click, undo: the second undo takes back the slider
 // click alone and the stroke stays.
 TEST_F(SessionViewsTest, UndoAfterASliderClickTakesBackOnlyTheClick) {
-    QTest::mouseClick(doc->PaintBox(), Qt::RightButton, {}, QPoint(5, 5)); // take cell (0, 0)
-    QTest::qWait(10);
+    TakeCell(doc); // cell (0, 0)
+    ASSERT_EQ(form->TakenFrom(), doc);
     ChooseColours(30, 0);
     const PaletteEntry before = doc->Doc.LogPalette.Entries[30];
     TDrawAreaModel& area = Area();
@@ -250,7 +250,7 @@ TEST_F(SessionViewsTest, MaskMarksLeaveNoDotsBehind) {
         form->Session().SetMaskFlag(static_cast<std::size_t>(i), 1);
     Grid()->repaint();
     QTest::mousePress(Grid(), Qt::LeftButton, {}, CellCentre(17));
-    QTest::qWait(250);
+    WaitPastPaletteDragDelay();
     for (int target : {18, 19, 35, 51, 35, 18, 17}) {
         QTest::mouseMove(Grid(), CellCentre(target));
         Settle();
@@ -283,7 +283,7 @@ TEST_F(SessionViewsTest, MaskMarksLeaveNoDotsBehind) {
 TEST_F(SessionViewsTest, DragStatusTextsEndWithTheDrag) {
     QStatusBar* bar = form->statusBar();
     QTest::mousePress(Grid(), Qt::LeftButton, {}, CellCentre(5));
-    QTest::qWait(250);
+    WaitPastPaletteDragDelay();
     QTest::mouseEvent(QTest::MouseMove, Grid(), Qt::NoButton, Qt::ControlModifier, CellCentre(9));
     EXPECT_EQ(bar->currentMessage(), QStringLiteral(" [5] >> [9]"));
     QTest::mouseRelease(Grid(), Qt::LeftButton, Qt::ControlModifier, CellCentre(9));
@@ -293,7 +293,7 @@ TEST_F(SessionViewsTest, DragStatusTextsEndWithTheDrag) {
     EXPECT_EQ(bar->currentMessage(), QString()) << "after a drop";
 
     QTest::mousePress(Grid(), Qt::LeftButton, {}, CellCentre(5));
-    QTest::qWait(250);
+    WaitPastPaletteDragDelay();
     QTest::mouseMove(Grid(), CellCentre(60));
     EXPECT_FALSE(bar->currentMessage().isEmpty());
     QTest::mousePress(Grid(), Qt::RightButton, {}, CellCentre(60)); // cancel

@@ -46,7 +46,7 @@ protected:
     QByteArray Xclip(const QStringList& args, int* exitCode = nullptr) {
         QProcess p;
         p.start(QStringLiteral("xclip"), args);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return p.state() == QProcess::NotRunning; }, 10000))
+        EXPECT_TRUE(QTest::qWaitFor([&] { return p.state() == QProcess::NotRunning; }, WaitLimitMs))
             << "xclip did not finish";
         if (exitCode)
             *exitCode = p.exitCode();
@@ -116,7 +116,7 @@ TEST_F(XClipboard, PictureFromAnotherProgramPastesWithNearestColours) {
             form->UpdateActions();
             return form->Action(Command::EditPaste)->isEnabled();
         },
-        5000))
+        WaitLimitMs))
         << "Paste never came on";
     form->Action(Command::EditPaste)->trigger();
 
