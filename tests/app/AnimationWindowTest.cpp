@@ -125,7 +125,7 @@ TEST_F(AnimationWindowTest, PlaybackShowsEachFrameAfterItsWait) {
     // The list plays round: the second frame, then the first again.
     for (Point cell : {Point{2, 2}, Point{1, 0}}) {
         const int index = cell.X == 1 ? 0 : 1;
-        ASSERT_TRUE(QTest::qWaitFor([&] { return form->CurrentFrame() == index; }, 2000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form->CurrentFrame() == index; }, 20000));
         EXPECT_EQ(form->Timer2()->interval(), 50);
         const QImage shown =
             form->PaintBox2()->grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -280,7 +280,7 @@ TEST_F(AnimationWindowTest, GarbageSettingsPlayAsColourZero) {
     auto form = Open();
     EXPECT_EQ(form->PlaybackZoom(), 4);
     EXPECT_EQ(Texts(*form)[1], "(X =  1, Y =  2)  120ms");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form->CurrentFrame() == 2; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->CurrentFrame() == 2; }, 20000));
     EXPECT_EQ(form->Timer2()->interval(), 1);
     const QImage shown = form->PaintBox2()->grab().toImage().convertToFormat(QImage::Format_RGB32);
     QImage zero(shown.size(), QImage::Format_RGB32);

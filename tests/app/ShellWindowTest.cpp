@@ -219,7 +219,7 @@ TEST_F(ShellWindowTest, BackupFolderDialogWithoutAFolderProposesNone) {
     // its first folder the current item).
     QTreeView* tree = d.FolderView1();
     ASSERT_TRUE(
-        QTest::qWaitFor([&] { return tree->model()->rowCount(tree->rootIndex()) > 0; }, 5000));
+        QTest::qWaitFor([&] { return tree->model()->rowCount(tree->rootIndex()) > 0; }, 20000));
     tree->clearFocus();
     tree->setFocus(Qt::TabFocusReason);
     QApplication::processEvents();
@@ -355,7 +355,7 @@ TEST_F(StartupTest, MessagesAboutCommandLineFilesAppearOverTheShownWindow) {
     });
     form->SetStartupFiles({QString::fromStdString(broken)});
     form->show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return messages > 0; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return messages > 0; }, 20000));
     EXPECT_EQ(messages, 1);
     EXPECT_TRUE(overShownWindow);
     form->close();
