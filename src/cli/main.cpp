@@ -75,7 +75,8 @@ Commands:
                            frame's time). --bmp writes BASE_001.bmp, BASE_002.bmp, ... as 8-bit
                            BMP files; --gif one animated GIF that loops for ever, in the sheet's
                            palette, each frame's time rounded to hundredths of a second. --zoom 2
-                           doubles every pixel. A cell outside the sheet is an error.
+                           doubles every pixel. W and H are 4 to 192, as in the editor. A cell
+                           outside the sheet is an error.
                            --transparent: index 0 is the GIF's transparent colour and every
                            frame is cleared before the next, so frames do not smear.
   sheet SHEET --cell WxH --png OUT.png --json OUT.json [--columns N] [--padding P]

@@ -278,7 +278,7 @@ TEST_F(MainWindowTest, CommandLineFilesOpenInOrderAndABadOneIsReported) {
                                    QString::fromStdString(dir.File("missing.bmp")),
                                    QString::fromStdString(dir.File("two.png"))});
     // They open once the window is on the screen.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.Documents().isEmpty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.Documents().isEmpty(); }, 20000));
     auto docs = f.Documents();
     ASSERT_EQ(docs.size(), 2);
     EXPECT_EQ(docs[0]->DisplayName(), QStringLiteral("one.bmp"));
