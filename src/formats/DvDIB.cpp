@@ -2,6 +2,7 @@
 
 #include "formats/DvRLE.h"
 #include "formats/Exceptions.h"
+#include "formats/PictureLimits.h"
 
 #include <algorithm>
 #include <cstring>
@@ -205,8 +206,10 @@ void ExpandBitFields(TStream& stream, TDvDIBInfos& infos,
 }
 
 // Reads the pixel data that follows a header: `available` bytes at most belong to the image.
+// Rows stored as they are held are taken from `adopt` when it holds them, instead of copied.
 void ReadPixels(TStream& stream, TDvDIBInfos& infos, std::int64_t available,
-                const std::array<std::uint32_t, 3>& masks, const char* badBitCount) {
+                const std::array<std::uint32_t, 3>& masks, const char* badBitCount,
+                PixelSection* adopt = nullptr) {
     const BitmapInfoHeader& h = infos.Header;
     if (available < 0)
         available = 0;
@@ -235,8 +238,14 @@ void ReadPixels(TStream& stream, TDvDIBInfos& infos, std::int64_t available,
         } else {
             if (plain > static_cast<std::uint64_t>(available))
                 throw EEndOfData("Stream read error");
-            infos.AllocateBitsForOverwrite(static_cast<std::size_t>(plain));
-            stream.ReadBuffer(infos.Bits(), static_cast<std::size_t>(plain));
+            if (adopt && adopt->Size() == plain) {
+                infos.FileMap = std::move(*adopt);
+                infos.BitsSize = static_cast<std::int64_t>(plain);
+                stream.Skip(static_cast<std::int64_t>(plain));
+            } else {
+                infos.AllocateBitsForOverwrite(static_cast<std::size_t>(plain));
+                stream.ReadBuffer(infos.Bits(), static_cast<std::size_t>(plain));
+            }
             CheckIndices(infos);
         }
         break;
@@ -431,6 +440,7 @@ BmpFileHead ReadBmpFileHead(TStream& stream) {
 
 void TDvInternalDIB::LoadFromStream(TStream& stream) {
     BmpFileHead head = ReadBmpFileHead(stream);
+    CheckPictureSize(head.Infos.Width(), head.Infos.AbsHeight());
     ReadPixels(stream, head.Infos, head.Available, head.Masks,
                "TDvInternalDIB.LoadFromStream: Invalid BitCout");
     FreeDIB();
@@ -472,15 +482,16 @@ void TDvInternalDIB::LoadFromClipboardFormat(std::span<const std::uint8_t> block
 }
 
 void TDvInternalDIB::LoadFromClipboardParts(std::span<const std::uint8_t> headAndTable,
-                                            std::span<const std::uint8_t> rows) {
+                                            std::span<const std::uint8_t> rows,
+                                            PixelSection* adopt) {
     TReadMemoryStream head(headAndTable);
     TReadMemoryStream pixels(rows);
-    LoadFromClipboardStreams(head, pixels);
+    LoadFromClipboardStreams(head, pixels, adopt);
 }
 
 // The header and colour table come from `head`, the rows from `pixels` (the same stream when the
 // block is one piece).
-void TDvInternalDIB::LoadFromClipboardStreams(TStream& head, TStream& pixels) {
+void TDvInternalDIB::LoadFromClipboardStreams(TStream& head, TStream& pixels, PixelSection* adopt) {
     std::uint8_t sizeField[4];
     if (head.Size() < 4)
         throw EDvDIBInvalidDIB("TDvDIB.LoadFromClipboardFormat: Invalid Clipboard Data");
@@ -498,12 +509,13 @@ void TDvInternalDIB::LoadFromClipboardStreams(TStream& head, TStream& pixels) {
     if (infos.Header.Width == 0 || infos.Header.Height == 0)
         throw EDvDIBInvalidDIB("TDvInternalDIB.LoadFromStream: Invalid Width or Height");
     CheckDimensions(infos.Header);
+    CheckPictureSize(infos.Width(), infos.AbsHeight());
     CheckHeaderFields(infos.Header, pixels.Remaining());
     const int blockBitCount = infos.Header.BitCount;
     const std::uint32_t blockCompression = infos.Header.Compression;
     try {
         ReadPixels(pixels, infos, pixels.Remaining(), masks,
-                   "TDvInternalDIB.LoadFromClipboardFormat: Invalid biBitCount");
+                   "TDvInternalDIB.LoadFromClipboardFormat: Invalid biBitCount", adopt);
     } catch (const EReadError&) {
         throw EDvDIBInvalidDIB("TDvDIB.LoadFromClipboardFormat: Invalid Clipboard Data");
     }
@@ -726,10 +738,10 @@ void TDvDIB::LoadFromClipboardFormat(unsigned format, std::span<const std::uint8
 }
 
 void TDvDIB::LoadFromClipboardParts(std::span<const std::uint8_t> headAndTable,
-                                    std::span<const std::uint8_t> rows) {
+                                    std::span<const std::uint8_t> rows, PixelSection* adopt) {
     ReleaseInternalDIB();
     internal_ = std::make_shared<TDvInternalDIB>();
-    internal_->LoadFromClipboardParts(headAndTable, rows);
+    internal_->LoadFromClipboardParts(headAndTable, rows, adopt);
     UpdatePaletteModified();
     Changed();
 }

@@ -70,9 +70,10 @@ public:
     void LoadFromStream(TStream& stream);
     void SaveToStream(TStream& stream) const;
     void LoadFromClipboardFormat(std::span<const std::uint8_t> block);
-    // The same block held as two pieces: header with colour table, and rows (copied once).
+    // The same block held as two pieces: header with colour table, and rows (copied once, or
+    // taken over from `adopt` when it holds exactly the rows the header calls for).
     void LoadFromClipboardParts(std::span<const std::uint8_t> headAndTable,
-                                std::span<const std::uint8_t> rows);
+                                std::span<const std::uint8_t> rows, PixelSection* adopt = nullptr);
     std::vector<std::uint8_t> SaveToClipboardFormat() const;
     void UpdatePalette();
     TDvPixelFormat GetPixelFormat() const;
@@ -83,7 +84,7 @@ public:
     void Install(TDvDIBInfos&& infos);
 
 private:
-    void LoadFromClipboardStreams(TStream& head, TStream& pixels);
+    void LoadFromClipboardStreams(TStream& head, TStream& pixels, PixelSection* adopt = nullptr);
 };
 
 class TDvDIB {
@@ -124,7 +125,7 @@ public:
     void LoadFromClipboardFormat(unsigned format, std::span<const std::uint8_t> data);
     // A CF_DIB block whose rows are held apart from its header and colour table.
     void LoadFromClipboardParts(std::span<const std::uint8_t> headAndTable,
-                                std::span<const std::uint8_t> rows);
+                                std::span<const std::uint8_t> rows, PixelSection* adopt = nullptr);
     std::vector<std::uint8_t> SaveToClipboardFormat(unsigned& format) const;
     unsigned GetClipboardFormat() const { return CF_DIB; }
 

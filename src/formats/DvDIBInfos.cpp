@@ -94,7 +94,8 @@ std::uint8_t* MapAligned(std::size_t capacity) {
 
 PixelSection::PixelSection(PixelSection&& other) noexcept
     : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)),
-      capacity_(std::exchange(other.capacity_, 0)) {}
+      capacity_(std::exchange(other.capacity_, 0)),
+      adopted_(std::exchange(other.adopted_, nullptr)) {}
 
 PixelSection& PixelSection::operator=(PixelSection&& other) noexcept {
     if (this != &other) {
@@ -102,6 +103,7 @@ PixelSection& PixelSection::operator=(PixelSection&& other) noexcept {
         data_ = std::exchange(other.data_, nullptr);
         size_ = std::exchange(other.size_, 0);
         capacity_ = std::exchange(other.capacity_, 0);
+        adopted_ = std::exchange(other.adopted_, nullptr);
     }
     return *this;
 }
@@ -139,7 +141,20 @@ void PixelSection::Take(std::size_t size, bool zeroed) {
     capacity_ = capacity;
 }
 
+void PixelSection::Adopt(void* block, std::uint8_t* data, std::size_t size) {
+    Release();
+    adopted_ = block;
+    data_ = data;
+    size_ = size;
+}
+
 void PixelSection::Release() {
+    if (adopted_) {
+        std::free(std::exchange(adopted_, nullptr));
+        data_ = nullptr;
+        size_ = 0;
+        return;
+    }
     if (!data_)
         return;
     if (capacity_ == 0)

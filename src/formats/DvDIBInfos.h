@@ -55,6 +55,10 @@ public:
     void Allocate(std::size_t size);
     // Storage whose bytes are left as they are: for a caller that writes every one of them.
     void AllocateForOverwrite(std::size_t size);
+    // Takes a block from malloc whose `size` bytes from `data` on are the pixels, so a picture
+    // another piece of code decoded into its own block is used without a copy; the block is
+    // released with free().
+    void Adopt(void* block, std::uint8_t* data, std::size_t size);
     void Release();
     std::uint8_t* Data() { return data_; }
     const std::uint8_t* Data() const { return data_; }
@@ -66,6 +70,7 @@ private:
     std::uint8_t* data_ = nullptr;
     std::size_t size_ = 0;
     std::size_t capacity_ = 0; // bytes of the block behind data_ (0: a small malloc block)
+    void* adopted_ = nullptr;  // the malloc block data_ lies in, when adopted
 };
 
 struct TDvDIBInfos {

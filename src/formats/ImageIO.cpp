@@ -4,6 +4,7 @@
 #include "bitmap/PaletteOps.h"
 #include "bitmap/PixelOps.h"
 #include "formats/Exceptions.h"
+#include "formats/PictureLimits.h"
 #include "formats/ZentilPng.h"
 
 #include <algorithm>
@@ -12,6 +13,16 @@
 namespace gf {
 
 namespace {
+
+constexpr const char* UnknownFormat = "認識できない画像形式です";
+
+// With import plug-ins in play, one message covers every reader's refusal; a file named as a
+// BMP also says what the BMP reader found wrong.
+[[noreturn]] void ThrowUnrecognised(const std::string& path, const Exception& bmpError) {
+    if (LowerExtension(path) == ".bmp")
+        throw EInvalidGraphic(std::string(UnknownFormat) + ": " + bmpError.what());
+    throw EInvalidGraphic(UnknownFormat);
+}
 
 // Reads a non-PNG file: the BMP reader first for ".bmp" names, the importers first otherwise.
 void ReadDib(const std::string& path, const std::vector<ImageImporter*>& importers, TDvDIB& dib) {
@@ -26,15 +37,17 @@ void ReadDib(const std::string& path, const std::vector<ImageImporter*>& importe
             dib.LoadFromFile(path);
         } catch (const EFOpenError&) {
             throw;
+        } catch (const EPictureTooLarge&) {
+            throw; // a BMP header claiming too much: no other reader makes it smaller
         } catch (const ETruncatedFile&) {
             // A BMP that ends early says more than "no reader knows it".
             if (!tryImporters())
                 throw;
-        } catch (const Exception&) {
+        } catch (const Exception& e) {
             if (!tryImporters()) {
                 if (importers.empty())
                     throw;
-                throw EInvalidGraphic("認識できない画像形式です");
+                ThrowUnrecognised(path, e);
             }
         }
     } else if (!tryImporters()) {
@@ -44,14 +57,17 @@ void ReadDib(const std::string& path, const std::vector<ImageImporter*>& importe
             throw;
         } catch (const ETruncatedFile&) {
             throw;
-        } catch (const Exception&) {
-            // With import plug-ins in play, one message covers every reader's refusal.
+        } catch (const EPictureTooLarge&) {
+            throw;
+        } catch (const Exception& e) {
             if (importers.empty())
                 throw;
-            throw EInvalidGraphic("認識できない画像形式です");
+            ThrowUnrecognised(path, e);
         }
     }
 }
+
+void DescribeBmp(const std::string& path, ImageFileInfo& info);
 
 } // namespace
 
@@ -123,6 +139,16 @@ std::string CompressionName(std::uint32_t compression) {
     throw ENotEnoughMemory(path, width, height);
 }
 
+void DescribeBmp(const std::string& path, ImageFileInfo& info) {
+    TFileStream in(path, TFileStream::Mode::OpenRead);
+    BmpHeadInfo head = ReadBmpHeadInfo(in);
+    info.Width = head.Width;
+    info.Height = head.Height;
+    info.BitCount = head.BitCount;
+    info.Colors = head.Colors;
+    info.Compression = CompressionName(head.Compression);
+}
+
 } // namespace
 
 LoadedImage ReadImageFile(const std::string& path, const std::vector<ImageImporter*>& importers) {
@@ -161,35 +187,45 @@ ImageFileInfo ReadImageFileInfo(const std::string& path,
         return info;
     }
     RequireRegularFile(path);
-    if (ext == ".bmp") {
+    // Only headers are read, for the plug-ins' formats too: the order is the one of reading.
+    auto tryImporters = [&] {
+        for (ImageImporter* importer : importers)
+            if (importer && importer->ImportInfo(path, info))
+                return true;
+        return false;
+    };
+    auto bmp = [&](bool importersTried) {
         try {
-            TFileStream in(path, TFileStream::Mode::OpenRead);
-            BmpHeadInfo head = ReadBmpHeadInfo(in);
-            info.Width = head.Width;
-            info.Height = head.Height;
-            info.BitCount = head.BitCount;
-            info.Colors = head.Colors;
-            info.Compression = CompressionName(head.Compression);
-            return info;
+            DescribeBmp(path, info);
         } catch (const EFOpenError&) {
             throw;
         } catch (const EEndOfData&) {
             throw ETruncatedFile(path);
-        } catch (const Exception&) {
+        } catch (const Exception& e) {
             if (importers.empty())
                 throw;
-            // Not a BMP after all: an import plug-in may know it (read in full below).
+            if (importersTried || !tryImporters())
+                ThrowUnrecognised(path, e);
         }
-    }
+    };
+    if (ext == ".bmp")
+        bmp(false);
+    else if (!tryImporters())
+        bmp(true);
+    return info;
+}
+
+bool ImageImporter::ImportInfo(const std::string& path, ImageFileInfo& info) {
     TDvDIB dib;
-    ReadDib(path, importers, dib);
+    if (!Import(path, dib))
+        return false;
     const TDvInternalDIB& storage = dib.Internal();
     info.Width = storage.Width;
     info.Height = storage.Height;
     info.BitCount = storage.Source.BitCount;
     info.Colors = static_cast<int>(storage.Infos.Header.ClrUsed);
     info.Compression = CompressionName(storage.Source.Compression);
-    return info;
+    return true;
 }
 
 SaveFormat SaveFormatFor(const std::string& path, bool sixteenColors) {

@@ -14,20 +14,6 @@
 
 namespace gf {
 
-// Where import plug-ins join the reader: a source of pictures in formats of its own.
-class ImageImporter {
-public:
-    virtual ~ImageImporter() = default;
-    // Reads the file into dib and returns true, or returns false when the file is not in a format
-    // this importer understands. A file it understands but cannot read raises an exception.
-    virtual bool Import(const std::string& path, TDvDIB& dib) = 0;
-};
-
-struct LoadedImage {
-    IndexedBitmap Bitmap; // 8 bits per pixel, its 256-entry colour table is the palette
-    bool Is16Colors = false;
-};
-
 // What a file says about itself, before any conversion.
 struct ImageFileInfo {
     int Width = 0;
@@ -36,6 +22,25 @@ struct ImageFileInfo {
     int Colors = 0;
     std::string Compression; // "none", "rle4", "rle8" or "bitfields"
 };
+
+// Where import plug-ins join the reader: a source of pictures in formats of its own.
+class ImageImporter {
+public:
+    virtual ~ImageImporter() = default;
+    // Reads the file into dib and returns true, or returns false when the file is not in a format
+    // this importer understands. A file it understands but cannot read raises an exception.
+    virtual bool Import(const std::string& path, TDvDIB& dib) = 0;
+    // Describes the file and returns true, or returns false when the file is not in a format
+    // this importer understands. Importers that can tell from a header alone override this; the
+    // default reads the picture through Import.
+    virtual bool ImportInfo(const std::string& path, ImageFileInfo& info);
+};
+
+struct LoadedImage {
+    IndexedBitmap Bitmap; // 8 bits per pixel, its 256-entry colour table is the palette
+    bool Is16Colors = false;
+};
+
 
 // Lower-case extension of a path, with its dot ("" when there is none).
 std::string LowerExtension(const std::string& path);

@@ -5,6 +5,7 @@
 #include "formats/DvDIB.h"
 #include "formats/Exceptions.h"
 #include "formats/ImageIO.h"
+#include "formats/PictureLimits.h"
 #include "formats/ZentilPng.h"
 #include "support/TestSupport.h"
 
@@ -87,6 +88,7 @@ TEST(ImageIOFailures, RunningOutOfMemoryNamesTheFileAndItsSize) {
             512ull << 20, 512ull << 20
         };
         ::setrlimit(RLIMIT_AS, &limit);
+        SetMaxPixels(std::uint64_t{1} << 30); // past the pixel limit, to run out of memory
         std::string text = "read";
         try {
             ReadImageFile(path);
