@@ -18,6 +18,8 @@ packages=(
   # The screenshot tours: a window manager, keyboard driving, screen capture.
   openbox xdotool imagemagick
   desktop-file-utils appstream dpkg-dev file
+  # The save test that sees the folder flushed after the rename.
+  strace
   # The package check of scripts/package.sh.
   lintian
 )

@@ -5,6 +5,7 @@
 #include "animation/FrameRender.h"
 
 #include <array>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,19 @@ std::string ExportBaseName(const std::string& documentFileName);
 std::string ExportFileName(const std::string& base, int n);
 // The message after exporting count (>= 1) files.
 std::string ExportReport(const std::string& base, int count);
+
+// A frame whose cell is not in the sheet (the sheet shrank after the frame was chosen, or the
+// stored text names no cell); what() names the frame, counted from 1, and its cell.
+class EFrameOutsideSheet : public std::runtime_error {
+public:
+    EFrameOutsideSheet(const TFrameSheet& sheet, int frame, Point cell);
+    int Frame; // from 0
+};
+
+// Raises EFrameOutsideSheet for the first frame whose cell the sheet does not hold. Both
+// exports check this before they write anything: such a frame would come out as a silent
+// block of index 0.
+void CheckFramesInSheet(const TFrameSheet& sheet, const std::vector<TFrame>& frames);
 
 // Writes every frame as ExportFileName(base, n), replacing existing files; returns the names.
 // The first failure raises and ends the export.

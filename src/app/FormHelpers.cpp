@@ -1,6 +1,7 @@
 #include "app/FormHelpers.h"
 
 #include "platform/Registry.h"
+#include "widgets/DialEdit.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -13,6 +14,8 @@
 #include <QWidget>
 
 namespace gf {
+
+Q_LOGGING_CATEGORY(EventLog, "glyphforge.events", QtWarningMsg)
 
 QString ApplicationTitle() {
     return QStringLiteral("Glyphforge 1999");
@@ -98,6 +101,7 @@ void SetMessageBoxHook(MessageBoxHook hook) {
 QMessageBox::StandardButton ShowMessageBox(QWidget* owner, const QString& text,
                                            QMessageBox::Icon icon,
                                            QMessageBox::StandardButtons buttons) {
+    qCInfo(EventLog).noquote() << "message:" << text.left(300);
     if (Hook())
         return Hook()(text, icon, buttons);
     QMessageBox box(icon, ApplicationTitle(), text, buttons, owner);
@@ -115,6 +119,18 @@ void ShowInfo(QWidget* owner, const QString& text) {
 bool AskYesNo(QWidget* owner, const QString& text) {
     return ShowMessageBox(owner, text, QMessageBox::Question, QMessageBox::Yes | QMessageBox::No) ==
            QMessageBox::Yes;
+}
+
+bool CheckNumberBoxes(QWidget& form) {
+    for (TDialEdit* box : form.findChildren<TDialEdit*>()) {
+        if (!box->isEnabled() || box->InRange())
+            continue;
+        ShowError(&form, box->RangeMessage());
+        box->setFocus(Qt::OtherFocusReason);
+        box->selectAll();
+        return false;
+    }
+    return true;
 }
 
 bool IsAsciiLetter(QChar c) {

@@ -1,6 +1,7 @@
 #pragma once
 // Small helpers every window and dialog of the program uses: placement over the owner, message
 // boxes captioned with the application title, and a few text checks.
+#include <QLoggingCategory>
 #include <QMessageBox>
 #include <QString>
 
@@ -13,6 +14,10 @@ class QPushButton;
 class QWidget;
 
 namespace gf {
+
+// What the editor opened and said, for whoever watches a running editor from outside (support,
+// the tests that start the program): silent unless QT_LOGGING_RULES="glyphforge.events=true".
+Q_DECLARE_LOGGING_CATEGORY(EventLog)
 
 // The application title shown in captions and message boxes.
 QString ApplicationTitle();
@@ -46,6 +51,10 @@ QMessageBox::StandardButton ShowMessageBox(QWidget* owner, const QString& text,
 void ShowError(QWidget* owner, const QString& text);
 void ShowInfo(QWidget* owner, const QString& text);
 bool AskYesNo(QWidget* owner, const QString& text);
+// OK's check of a form's number boxes (TDialEdit): the first enabled one whose text is not a
+// number within its range is refused with its message, gets the focus with its text selected,
+// and false is returned.
+bool CheckNumberBoxes(QWidget& form);
 // Says that settings cannot be saved when settingsFile cannot be written; true when it said so.
 bool WarnIfSettingsCannotBeSaved(QWidget* owner, const QString& settingsFile);
 

@@ -34,9 +34,12 @@ int FramesCommand(const std::vector<std::string>& args,
             if (!hasValue)
                 return FramesUsage(a + " needs a value");
             const std::string& v = args[++i];
+            // The cell sides the editor allows, so a sheet cut here is one it can cut too.
+            auto allowed = [](int side) { return side >= MinCharaSide && side <= MaxCharaSide; };
             if (a == "--cell" &&
-                (!(cell = ParseCellSize(v)) || cell->first < 1 || cell->second < 1))
-                return FramesUsage("--cell wants WxH, not '" + v + "'");
+                (!(cell = ParseCellSize(v)) || !allowed(cell->first) || !allowed(cell->second)))
+                return FramesUsage("--cell wants WxH, each from " + std::to_string(MinCharaSide) +
+                                   " to " + std::to_string(MaxCharaSide) + ", not '" + v + "'");
             if (a == "--zoom") {
                 if (v != "1" && v != "2")
                     return FramesUsage("--zoom is 1 or 2, not '" + v + "'");

@@ -70,7 +70,8 @@ Commands:
                            frame's time). --bmp writes BASE_001.bmp, BASE_002.bmp, ... as 8-bit
                            BMP files; --gif one animated GIF that loops for ever, in the sheet's
                            palette, each frame's time rounded to hundredths of a second. --zoom 2
-                           doubles every pixel. A cell outside the sheet is an error.
+                           doubles every pixel. W and H are 4 to 192, as in the editor. A cell
+                           outside the sheet is an error.
   sheet SHEET --cell WxH --png OUT.png --json OUT.json [--columns N] [--padding P]
         [--trim] [--name PREFIX] CELL...
                            pack the cells of SHEET (CELL as for frames) into one 8-bit PNG in

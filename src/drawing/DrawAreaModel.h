@@ -342,7 +342,7 @@ public:
     // ---- The Edit menu's operations on the selection (DrawAreaEdit.cpp). The clipboard itself
     // is the caller's: it takes SelectionImage() before Cut (then DeleteSelection) and Copy
     // (then CommitSelection).
-    // Clear: the floating selection is dropped (no undo record of its own).
+    // Clear (and Cut): the floating selection is dropped as one undo step.
     void DeleteSelection();
     // The selection tool with the whole extent lifted (without LiftPending).
     void SelectAll();

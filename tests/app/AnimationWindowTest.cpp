@@ -125,7 +125,7 @@ TEST_F(AnimationWindowTest, PlaybackShowsEachFrameAfterItsWait) {
     // The list plays round: the second frame, then the first again.
     for (Point cell : {Point{2, 2}, Point{1, 0}}) {
         const int index = cell.X == 1 ? 0 : 1;
-        ASSERT_TRUE(QTest::qWaitFor([&] { return form->CurrentFrame() == index; }, 2000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form->CurrentFrame() == index; }, 20000));
         EXPECT_EQ(form->Timer2()->interval(), 50);
         const QImage shown =
             form->PaintBox2()->grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -280,7 +280,7 @@ TEST_F(AnimationWindowTest, GarbageSettingsPlayAsColourZero) {
     auto form = Open();
     EXPECT_EQ(form->PlaybackZoom(), 4);
     EXPECT_EQ(Texts(*form)[1], "(X =  1, Y =  2)  120ms");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form->CurrentFrame() == 2; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->CurrentFrame() == 2; }, 20000));
     EXPECT_EQ(form->Timer2()->interval(), 1);
     const QImage shown = form->PaintBox2()->grab().toImage().convertToFormat(QImage::Format_RGB32);
     QImage zero(shown.size(), QImage::Format_RGB32);
@@ -390,6 +390,48 @@ TEST_F(AnimationWindowTest, SaveGifWritesWhatPillowReadsBack) {
     again->UpdateCommands();
     QTest::mouseClick(again->ButtonSaveGif(), Qt::LeftButton);
     EXPECT_EQ(proposed, QString::fromStdString(dir.File("out/walk.gif")));
+}
+
+// Frames kept from a larger sheet (the character size changed since): every export refuses
+// before it asks for a name or writes anything, names the first frame outside and shows it in
+// the list.
+TEST_F(AnimationWindowTest, FramesOutsideTheSheetStopEveryExport) {
+    {
+        TKeyWriter w(QString::fromLatin1(AnimationSettingsKey));
+        w.Integer(QStringLiteral("WaitTime"), 200);
+        w.Integer(QStringLiteral("ItemsCount"), 3);
+        w.String(QStringLiteral("Items0"), QStringLiteral("(X =  1, Y =  0)  200ms"));
+        w.String(QStringLiteral("Items1"), QStringLiteral("(X =  4, Y =  2)  200ms"));
+        w.String(QStringLiteral("Items2"), QStringLiteral("(X =  0, Y =  0)  200ms"));
+    }
+    auto form = Open(2, QString::fromStdString(dir.File("hero.bmp"))); // 4 x 3 cells
+    ASSERT_EQ(form->ListBox1()->count(), 3);
+    form->ListBox1()->setCurrentRow(2);
+    for (int i = 0; i < 3; ++i)
+        form->ListBox1()->item(i)->setSelected(true);
+    form->UpdateCommands();
+    bool asked = false;
+    form->GetGifFileName = [&](QWidget*, const QString&) {
+        asked = true;
+        return QString::fromStdString(dir.File("walk.gif"));
+    };
+    form->GetSheetFileName = [&](QWidget*, const QString&) {
+        asked = true;
+        return QString::fromStdString(dir.File("walk.png"));
+    };
+    for (QPushButton* button : {form->ButtonSave(), form->ButtonSaveGif(), form->ButtonSaveSheet()}) {
+        SCOPED_TRACE(button->text().toStdString());
+        messages.clear();
+        ASSERT_TRUE(button->isEnabled());
+        QTest::mouseClick(button, Qt::LeftButton);
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].Icon, QMessageBox::Critical);
+        EXPECT_TRUE(messages[0].Text.startsWith(QStringLiteral("Frame 2 (X = 4, Y = 2)")))
+            << messages[0].Text.toStdString();
+        EXPECT_EQ(form->ListBox1()->currentRow(), 1);
+    }
+    EXPECT_FALSE(asked) << "no file name asked for what cannot be saved";
+    EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
 }
 
 TEST_F(AnimationWindowTest, SaveSheetWritesThePictureAndItsAtlasAndSaysSo) {

@@ -100,6 +100,9 @@ TEST_F(FramesCliTest, UsageErrors) {
         gif + " 0,0",                            // no cell size
         "--cell 4x" + gif + " 0,0",              // bad size
         "--cell 0x5" + gif + " 0,0",             // empty cell
+        "--cell 3x16" + gif + " 0,0",            // narrower than the editor allows
+        "--cell 16x3" + gif + " 0,0",            // lower than the editor allows
+        "--cell 193x16" + gif + " 0,0",          // wider than the editor allows
         "--cell 4x5 0,0",                        // no output
         "--cell 4x5 --bmp b" + gif + " 0,0",     // two outputs
         "--cell 4x5 --zoom 3" + gif + " 0,0",    // bad zoom
@@ -115,6 +118,9 @@ TEST_F(FramesCliTest, UsageErrors) {
         std::string output;
         EXPECT_EQ(Run(c, &output), 2) << c << "\n" << output;
     }
+    std::string output;
+    Run("--cell 3x16" + gif + " 0,0", &output);
+    EXPECT_NE(output.find("each from 4 to 192, not '3x16'"), std::string::npos) << output;
     EXPECT_FALSE(std::filesystem::exists(dir.File("a.gif")));
 }
 

@@ -204,6 +204,14 @@ void TFormAnimation::BuildWindow() {
     dialEdit1_->SetIncrement(FrameWaitStep);
     dialEdit1_->SetValue(DefaultFrameWait);
     connect(dialEdit1_, &TDialEdit::Changed, this, [this](int v) { DialEdit1Change(v); });
+    // No OK button here: a wait outside the range is refused when it is entered or left, and
+    // the box shows the wait in force again.
+    connect(dialEdit1_, &TDialEdit::Refused, this, [this] {
+        // The text is put back first: the message box takes the focus from the box.
+        const QString message = dialEdit1_->RangeMessage();
+        dialEdit1_->ShowValue();
+        ShowError(this, message);
+    });
     auto* waitLayout = new QHBoxLayout(waitGroup);
     waitLayout->addWidget(dialEdit1_, 1);
     waitLayout->addWidget(new QLabel(QStringLiteral("ms"), waitGroup));
@@ -515,9 +523,24 @@ void TFormAnimation::PaintBox2MouseDown(QMouseEvent* event) {
     paintBox2_->repaint();
 }
 
+bool TFormAnimation::FramesFitSheet() {
+    try {
+        CheckFramesInSheet(source_.Sheet, FramesOf(frames_));
+    } catch (const EFrameOutsideSheet& e) {
+        // The list scrolls to the frame the message names.
+        frames_.SetCurrent(e.Frame);
+        ShowFrames();
+        ShowError(this, QString::fromUtf8(e.what()));
+        return false;
+    }
+    return true;
+}
+
 void TFormAnimation::ButtonSaveClick() {
     const std::array<RGBQuad, 256>* colors = source_.Colors ? source_.Colors() : nullptr;
     if (!colors || frames_.Empty())
+        return;
+    if (!FramesFitSheet())
         return;
     const std::string base =
         ExportBaseName(QFile::encodeName(source_.DocumentFileName).toStdString());
@@ -533,7 +556,7 @@ void TFormAnimation::ButtonSaveClick() {
 
 void TFormAnimation::ButtonSaveGifClick() {
     const std::array<RGBQuad, 256>* colors = source_.Colors ? source_.Colors() : nullptr;
-    if (!colors || frames_.Empty())
+    if (!colors || frames_.Empty() || !FramesFitSheet())
         return;
     const QString base = QFile::decodeName(
         ExportBaseName(QFile::encodeName(source_.DocumentFileName).toStdString()).c_str());
@@ -555,7 +578,7 @@ void TFormAnimation::ButtonSaveGifClick() {
 
 void TFormAnimation::ButtonSaveSheetClick() {
     const std::array<RGBQuad, 256>* colors = source_.Colors ? source_.Colors() : nullptr;
-    if (!colors || frames_.Empty())
+    if (!colors || frames_.Empty() || !FramesFitSheet())
         return;
     const QString base = QFile::decodeName(
         ExportBaseName(QFile::encodeName(source_.DocumentFileName).toStdString()).c_str());

@@ -94,6 +94,8 @@ private:
     int SheetScale() const { return source_.Sheet.CharaZoom * sheetZoom_; }
     // The list box shows the frame list: items, selection and current item.
     void ShowFrames();
+    // Every frame lies in the sheet; else the first that does not is named and made current.
+    bool FramesFitSheet();
     void ListSelectionChanged();
     void DialEdit1Change(int value);
     void DeleteSelected();

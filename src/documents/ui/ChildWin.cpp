@@ -106,6 +106,11 @@ TChildForm::TChildForm(TDocumentHost& host, QWidget* parent)
                 InvalidateImage();
             else
                 paintBox_->update(ToQRect(CursorScreenRect(p->Area, host_.CharaZoom())));
+        } else if (std::holds_alternative<TCursorSizeChanged>(event)) {
+            // The cursor shows what a click would write: the new size (and offset) at once.
+            // A drag places its own cursor.
+            if (cursorShown_ && !dragActive_)
+                TrackPointer();
         }
     });
 }
@@ -435,12 +440,13 @@ void TChildForm::FinishDrag() {
     if (!dragActive_)
         return;
     // The take ends: the drawing area gets exactly the taken pixels, showing the starting cell.
-    dragActive_ = false;
+    // The size is set while the drag still holds the cursor, which shows the taken range.
     timer2_->stop();
     const TCanvasCursorSize size{cursorRect_.Width(), cursorRect_.Height(),
                                  cursorRect_.Right - anchorRect_.Right,
                                  cursorRect_.Bottom - anchorRect_.Bottom};
     host_.Session().SetCursorSize(size);
+    dragActive_ = false;
     host_.CanvasDragChanged(*this);
     host_.AreaLoadFromCanvas(*this, cursorRect_, true, size.CursorOffsetX, size.CursorOffsetY);
 }
