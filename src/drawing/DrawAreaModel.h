@@ -259,6 +259,9 @@ public:
     void SetZoomAt(int level);
     // The zoom tool: cell stays under clientPoint (scroll frame client coordinates).
     void SetZoomAt(int level, Point cell, Point clientPoint);
+    // Ctrl+wheel: steps through ZoomLevels (positive = larger), the image pixel under
+    // clientPoint (scroll frame client coordinates) staying under it.
+    void ZoomByWheel(int steps, Point clientPoint);
     // Repaints the 3 x 3 cells of the cursor and forgets it.
     void HideCursor();
 

@@ -19,8 +19,11 @@ Rect ClipToBitmap(const Rect& rect, const IndexedBitmap& bitmap) {
     return r;
 }
 
-// A bitmap of exactly rect's size holding that rectangle of source (rect already clipped).
+// A bitmap of exactly rect's size holding that rectangle of source (rect already clipped); the
+// whole of it shares the source's pixels until either is written.
 IndexedBitmap CopyRect(const IndexedBitmap& source, const Rect& rect) {
+    if (source.BitCount() == 8 && rect == Rect{0, 0, source.Width(), source.Height()})
+        return source; // (other depths are refused below)
     IndexedBitmap copy(rect.Width(), rect.Height());
     copy.ColorTable() = source.ColorTable();
     CopyIndexRect(copy, 0, 0, nullptr, NoTransparentIndex, rect, source);

@@ -80,6 +80,7 @@ TChildForm::TChildForm(TDocumentHost& host, QWidget* parent)
             FinishDrag();
     });
     connect(scrollFrame_, &TScrollFrame::Changed, this, [this] { ScrollFrameChange(); });
+    connect(scrollFrame_, &TScrollFrame::WheelZoom, this, &TChildForm::WheelZoom);
     connect(scrollFrame_, &TScrollFrame::Resized, this, [this] { ScrollFrameResize(); });
     timer1_ = new QTimer(this);
     timer1_->setInterval(50);
@@ -251,6 +252,21 @@ void TChildForm::ScrollFrameResize() {
 
 void TChildForm::ScrollFrameChange() {
     background_->move(-scrollFrame_->HorzPosition(), -scrollFrame_->VertPosition());
+}
+
+// Ctrl+wheel steps the canvas magnification; the picture point under the pointer stays there.
+void TChildForm::WheelZoom(int steps, QPoint clientPoint) {
+    const int zoom = std::max(1, host_.CharaZoom());
+    const int next = steps > 0 ? 2 : 1;
+    if (next == zoom)
+        return;
+    const QPoint content =
+        clientPoint + QPoint(scrollFrame_->HorzPosition(), scrollFrame_->VertPosition());
+    host_.SetCharaZoom(next);
+    scrollFrame_->BeginUpdate();
+    scrollFrame_->SetHorzPosition(content.x() * next / zoom - clientPoint.x());
+    scrollFrame_->SetVertPosition(content.y() * next / zoom - clientPoint.y());
+    scrollFrame_->EndUpdate();
 }
 
 void TChildForm::PaintBoxPaint(QPainter& painter, const QRect& clip) {
