@@ -16,6 +16,10 @@ void ThrowInvalid() {
     throw EInvalidGraphic(kInvalid);
 }
 
+std::uint32_t Crc(std::uint32_t crc, const std::uint8_t* data, std::size_t size) {
+    return static_cast<std::uint32_t>(::crc32(crc, data, static_cast<uInt>(size)));
+}
+
 namespace {
 
 constexpr std::uint8_t kSignature[8] = {137, 80, 78, 71, 13, 10, 26, 10};
@@ -29,23 +33,6 @@ constexpr std::uint64_t kInflateSlack = 4096;
 std::uint32_t GetBE32(const std::uint8_t* p) {
     return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) |
            std::uint32_t{p[3]};
-}
-
-constexpr std::uint32_t ChunkType(const char (&name)[5]) {
-    return (static_cast<std::uint32_t>(static_cast<unsigned char>(name[0])) << 24) |
-           (static_cast<std::uint32_t>(static_cast<unsigned char>(name[1])) << 16) |
-           (static_cast<std::uint32_t>(static_cast<unsigned char>(name[2])) << 8) |
-           static_cast<std::uint32_t>(static_cast<unsigned char>(name[3]));
-}
-
-constexpr std::uint32_t kIHDR = ChunkType("IHDR");
-constexpr std::uint32_t kPLTE = ChunkType("PLTE");
-constexpr std::uint32_t kIDAT = ChunkType("IDAT");
-constexpr std::uint32_t kIEND = ChunkType("IEND");
-constexpr std::uint32_t kTRNS = ChunkType("tRNS");
-
-std::uint32_t Crc(std::uint32_t crc, const std::uint8_t* data, std::size_t size) {
-    return static_cast<std::uint32_t>(::crc32(crc, data, static_cast<uInt>(size)));
 }
 
 class ChunkReader {

@@ -18,6 +18,23 @@ inline constexpr const char* kZlibError = "Zlib Error";
 
 [[noreturn]] void ThrowInvalid();
 
+// A chunk's type as the big-endian number it is stored as.
+constexpr std::uint32_t ChunkType(const char (&name)[5]) {
+    return (static_cast<std::uint32_t>(static_cast<unsigned char>(name[0])) << 24) |
+           (static_cast<std::uint32_t>(static_cast<unsigned char>(name[1])) << 16) |
+           (static_cast<std::uint32_t>(static_cast<unsigned char>(name[2])) << 8) |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(name[3]));
+}
+
+inline constexpr std::uint32_t kIHDR = ChunkType("IHDR");
+inline constexpr std::uint32_t kPLTE = ChunkType("PLTE");
+inline constexpr std::uint32_t kTRNS = ChunkType("tRNS");
+inline constexpr std::uint32_t kIDAT = ChunkType("IDAT");
+inline constexpr std::uint32_t kIEND = ChunkType("IEND");
+
+// CRC-32 of a chunk's type and data, continued from crc.
+std::uint32_t Crc(std::uint32_t crc, const std::uint8_t* data, std::size_t size);
+
 enum ColorType { Grey = 0, Rgb = 2, Palette = 3, GreyAlpha = 4, Rgba = 6 };
 
 // What the chunks before and around the image data say.

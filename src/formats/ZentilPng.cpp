@@ -34,23 +34,6 @@ void PutBE32(std::uint8_t* p, std::uint32_t v) {
     p[3] = static_cast<std::uint8_t>(v);
 }
 
-constexpr std::uint32_t ChunkType(const char (&name)[5]) {
-    return (static_cast<std::uint32_t>(static_cast<unsigned char>(name[0])) << 24) |
-           (static_cast<std::uint32_t>(static_cast<unsigned char>(name[1])) << 16) |
-           (static_cast<std::uint32_t>(static_cast<unsigned char>(name[2])) << 8) |
-           static_cast<std::uint32_t>(static_cast<unsigned char>(name[3]));
-}
-
-constexpr std::uint32_t kIHDR = ChunkType("IHDR");
-constexpr std::uint32_t kPLTE = ChunkType("PLTE");
-constexpr std::uint32_t kTRNS = ChunkType("tRNS");
-constexpr std::uint32_t kIDAT = ChunkType("IDAT");
-constexpr std::uint32_t kIEND = ChunkType("IEND");
-
-std::uint32_t Crc(std::uint32_t crc, const std::uint8_t* data, std::size_t size) {
-    return static_cast<std::uint32_t>(::crc32(crc, data, static_cast<uInt>(size)));
-}
-
 // ---------------------------------------------------------------- reading
 
 // Sample i of a row: 1, 2, 4 or 8 bits as stored, 16 bits whole.
