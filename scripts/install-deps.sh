@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   g++ make cmake
-  qt6-base-dev zlib1g-dev libgif-dev
+  qt6-base-dev zlib1g-dev libdeflate-dev libgif-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   fonts-dejavu-core fonts-ipafont-gothic
@@ -18,6 +18,10 @@ packages=(
   # The screenshot tours: a window manager, keyboard driving, screen capture.
   openbox xdotool imagemagick
   desktop-file-utils appstream dpkg-dev file
+  # The save test that sees the folder flushed after the rename.
+  strace
+  # The package check of scripts/package.sh.
+  lintian
 )
 
 missing=()

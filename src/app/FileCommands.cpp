@@ -10,6 +10,7 @@
 #include "formats/ImageIO.h"
 #include "palette/PaletteFormats.h"
 #include "platform/FileNames.h"
+#include "platform/OtherEncodingNames.h"
 #include "platform/Registry.h"
 #include "plugins/SPIDvDIB.h"
 #include "plugins/ui/PicDialog.h"
@@ -20,6 +21,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMdiSubWindow>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <filesystem>
@@ -29,9 +31,9 @@ namespace gf {
 namespace {
 
 // The file name without its folder, as messages show it (bytes that are not UTF-8 appear as
-// replacement characters).
+// replacement characters, a very long name is shortened).
 QString BaseName(const QString& path) {
-    return DisplayFileName(QFileInfo(path).fileName());
+    return MessageFileName(QFileInfo(path).fileName());
 }
 
 std::string ShownName(const QString& path) {
@@ -82,13 +84,16 @@ QStringList TFileDialogs::GetOpenFileNames(QWidget* owner, const QString& startF
     TOpenPictureDialogEx dialog(owner);
     if (!startFile.isEmpty())
         dialog.selectFile(startFile);
+    const auto* other = new TOtherEncodingNames(dialog);
     if (dialog.exec() != QDialog::Accepted)
         return {};
-    return dialog.selectedFiles();
+    return other->SelectedFiles();
 }
 
 QString TFileDialogs::GetSaveFileName(QWidget* owner, const QString& proposed, int& filterIndex) {
     QFileDialog dialog(owner, QStringLiteral("Save As"));
+    // Qt's own dialog: it takes the list of names in another encoding.
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setNameFilters(SaveFilters());
     dialog.selectNameFilter(SaveFilters().value(filterIndex - 1));
@@ -102,12 +107,13 @@ QString TFileDialogs::GetSaveFileName(QWidget* owner, const QString& proposed, i
         const bool png = f == SaveFilters()[2];
         dialog.setDefaultSuffix(png ? QStringLiteral("png") : QStringLiteral("bmp"));
     });
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    const auto* other = new TOtherEncodingNames(dialog);
+    if (dialog.exec() != QDialog::Accepted || other->SelectedFiles().isEmpty())
         return {};
     filterIndex = static_cast<int>(SaveFilters().indexOf(dialog.selectedNameFilter())) + 1;
     if (filterIndex < 1)
         filterIndex = 1;
-    QString name = dialog.selectedFiles().first();
+    QString name = other->SelectedFiles().first();
     const QString wanted = filterIndex == 3 ? QStringLiteral(".png") : QStringLiteral(".bmp");
     const QString ext = QString::fromStdString(LowerExtension(name.toStdString()));
     if (ext != QLatin1String(".bmp") && ext != QLatin1String(".png"))
@@ -125,6 +131,8 @@ QString TFileDialogs::GetPaletteSaveFileName(QWidget* owner, const QString& prop
         return filter.mid(star + 3).section(QLatin1Char(')'), 0, 0).section(QLatin1Char(' '), 0, 0);
     };
     QFileDialog dialog(owner, QStringLiteral("Save Palette"));
+    // Qt's own dialog: it takes the list of names in another encoding.
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setNameFilters(filters);
     // No default suffix: the chosen filter's is added below, whichever way it was chosen.
@@ -136,11 +144,12 @@ QString TFileDialogs::GetPaletteSaveFileName(QWidget* owner, const QString& prop
             if (proposed.endsWith(QLatin1Char('.') + suffix(f), Qt::CaseInsensitive))
                 dialog.selectNameFilter(f);
     }
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    const auto* other = new TOtherEncodingNames(dialog);
+    if (dialog.exec() != QDialog::Accepted || other->SelectedFiles().isEmpty())
         return {};
     // The file is written in the format its extension names: a name that names none gets the
     // chosen filter's added.
-    QString name = dialog.selectedFiles().first();
+    QString name = other->SelectedFiles().first();
     const QString chosen = suffix(dialog.selectedNameFilter());
     const bool known = std::any_of(filters.begin(), filters.end(), [&](const QString& f) {
         return name.endsWith(QLatin1Char('.') + suffix(f), Qt::CaseInsensitive);
@@ -151,6 +160,9 @@ QString TFileDialogs::GetPaletteSaveFileName(QWidget* owner, const QString& prop
 }
 
 TChildForm* TGlyphforgeMainForm::LoadImageFile(TChildForm* target, const QString& path) {
+    // A plug-in's progress runs the event loop: files handed over meanwhile wait for this one.
+    ++opening_;
+    const auto opened = qScopeGuard([this] { --opening_; });
     repaint();
     OverrideCursor busy;
     LoadedImage image;
@@ -159,29 +171,29 @@ TChildForm* TGlyphforgeMainForm::LoadImageFile(TChildForm* target, const QString
     } catch (const EAbort&) {
         return nullptr; // stopped with Esc: nothing to report
     } catch (const ENotRegularFile&) {
-        ShowError(this, QString::fromStdString(ENotRegularFile::Text(ShownName(path))));
+        ReportOpenFailure(QString::fromStdString(ENotRegularFile::Text(ShownName(path))));
         fileHistory_->RemoveFile(path);
         return nullptr;
     } catch (const EFOpenError&) {
-        ShowError(this, QStringLiteral("File '%1' opening failed").arg(BaseName(path)));
+        ReportOpenFailure(QStringLiteral("File '%1' opening failed").arg(BaseName(path)));
         fileHistory_->RemoveFile(path);
         return nullptr;
     } catch (const ETruncatedFile&) {
-        ShowError(this, QString::fromStdString(ETruncatedFile::Text(ShownName(path))));
+        ReportOpenFailure(QString::fromStdString(ETruncatedFile::Text(ShownName(path))));
         fileHistory_->RemoveFile(path);
         return nullptr;
     } catch (const ENotEnoughMemory& e) {
-        ShowError(this, QString::fromStdString(
-                            ENotEnoughMemory::Text(ShownName(path), e.Width, e.Height)));
+        ReportOpenFailure(
+            QString::fromStdString(ENotEnoughMemory::Text(ShownName(path), e.Width, e.Height)));
         fileHistory_->RemoveFile(path);
         return nullptr;
     } catch (const std::exception&) {
-        ShowError(this, QStringLiteral("File '%1' is not effective...").arg(BaseName(path)));
+        ReportOpenFailure(QStringLiteral("File '%1' is not effective...").arg(BaseName(path)));
         fileHistory_->RemoveFile(path);
         return nullptr;
     }
     if (image.Bitmap.BitCount() != 8) {
-        ShowError(this, QStringLiteral("Form image cant be read"));
+        ReportOpenFailure(QStringLiteral("Form image cant be read"));
         fileHistory_->RemoveFile(path);
         return nullptr;
     }
@@ -197,11 +209,12 @@ TChildForm* TGlyphforgeMainForm::LoadImageFile(TChildForm* target, const QString
     } catch (const std::exception& e) {
         if (created && form)
             form->SubWindow()->deleteLater();
-        ShowError(this, QString::fromUtf8(e.what()));
+        ReportOpenFailure(QString::fromUtf8(e.what()));
         return nullptr;
     }
     fileHistory_->AddFile(path);
     lastOpenFile_ = path;
+    qCInfo(EventLog).noquote() << "opened:" << DisplayFileName(path);
     return form;
 }
 
@@ -259,10 +272,7 @@ void TGlyphforgeMainForm::FileOpen() {
     repaint();
     const QStringList files = FileDialogs->GetOpenFileNames(this, lastOpenFile_);
     repaint();
-    for (const QString& file : files) {
-        LoadImageFile(nullptr, file);
-        repaint();
-    }
+    OpenFiles(files);
 }
 
 void TGlyphforgeMainForm::FileRevert() {

@@ -14,6 +14,8 @@
 
 namespace gf {
 
+Q_LOGGING_CATEGORY(EventLog, "glyphforge.events", QtWarningMsg)
+
 QString ApplicationTitle() {
     return QStringLiteral("Glyphforge 1999");
 }
@@ -98,6 +100,7 @@ void SetMessageBoxHook(MessageBoxHook hook) {
 QMessageBox::StandardButton ShowMessageBox(QWidget* owner, const QString& text,
                                            QMessageBox::Icon icon,
                                            QMessageBox::StandardButtons buttons) {
+    qCInfo(EventLog).noquote() << "message:" << text.left(300);
     if (Hook())
         return Hook()(text, icon, buttons);
     QMessageBox box(icon, ApplicationTitle(), text, buttons, owner);

@@ -1,6 +1,7 @@
 #pragma once
 // Small helpers every window and dialog of the program uses: placement over the owner, message
 // boxes captioned with the application title, and a few text checks.
+#include <QLoggingCategory>
 #include <QMessageBox>
 #include <QString>
 
@@ -13,6 +14,10 @@ class QPushButton;
 class QWidget;
 
 namespace gf {
+
+// What the editor opened and said, for whoever watches a running editor from outside (support,
+// the tests that start the program): silent unless QT_LOGGING_RULES="glyphforge.events=true".
+Q_DECLARE_LOGGING_CATEGORY(EventLog)
 
 // The application title shown in captions and message boxes.
 QString ApplicationTitle();

@@ -45,6 +45,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QStatusBar>
@@ -53,6 +54,8 @@
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace gf {
 
@@ -755,6 +758,32 @@ void TGlyphforgeMainForm::OpenHandedOverFiles(const QStringList& files) {
         startupFiles_ += files;
         return;
     }
+    handedOver_ += files;
+    OpenWaitingFiles();
+}
+
+bool TGlyphforgeMainForm::CanOpenHandedOverFiles() const {
+    // A dialog works on the document that was active when it opened, a command in progress
+    // (a plug-in's read, a remap) on its own: new documents wait until they are done.
+    return opening_ == 0 && !QApplication::activeModalWidget() && !session_.InChange();
+}
+
+void TGlyphforgeMainForm::OpenWaitingFiles() {
+    if (handedOver_.isEmpty())
+        return;
+    if (!CanOpenHandedOverFiles()) {
+        qCInfo(EventLog) << "hand-over waits:" << handedOver_.size() << "files";
+        if (!handOverRetry_) {
+            handOverRetry_ = new QTimer(this);
+            handOverRetry_->setSingleShot(true);
+            handOverRetry_->setInterval(100);
+            connect(handOverRetry_, &QTimer::timeout, this, &TGlyphforgeMainForm::OpenWaitingFiles);
+        }
+        if (!handOverRetry_->isActive())
+            handOverRetry_->start();
+        return;
+    }
+    const QStringList files = std::exchange(handedOver_, {});
     OpenFiles(files);
 }
 
@@ -765,10 +794,38 @@ void TGlyphforgeMainForm::AcceptHandOver(TSingleInstance& instance) {
 }
 
 void TGlyphforgeMainForm::OpenFiles(const QStringList& files) {
-    for (const QString& file : files) {
-        LoadImageFile(nullptr, QFileInfo(file).absoluteFilePath());
-        repaint();
+    // Every failure is said in one message at the end, however many names fail.
+    QStringList failures;
+    {
+        QStringList* outer = std::exchange(openFailures_, &failures);
+        const auto restore = qScopeGuard([&] { openFailures_ = outer; });
+        for (const QString& file : files) {
+            LoadImageFile(nullptr, QFileInfo(file).absoluteFilePath());
+            repaint();
+        }
     }
+    if (!failures.isEmpty())
+        ShowError(this, OpenFailuresText(failures));
+    // Files handed over while these opened come next.
+    if (!handedOver_.isEmpty())
+        QTimer::singleShot(0, this, &TGlyphforgeMainForm::OpenWaitingFiles);
+}
+
+void TGlyphforgeMainForm::ReportOpenFailure(const QString& text) {
+    if (openFailures_)
+        *openFailures_ << text;
+    else
+        ShowError(this, text);
+}
+
+QString OpenFailuresText(const QStringList& failures) {
+    // A screenful at most: the first messages, then how many more there were.
+    constexpr qsizetype Shown = 10;
+    QStringList lines = failures.mid(0, Shown);
+    if (failures.size() > Shown)
+        lines << QStringLiteral("... and %1 more files could not be opened.")
+                     .arg(failures.size() - Shown);
+    return lines.join(QLatin1Char('\n'));
 }
 
 // ---------------------------------------------------------------- window events

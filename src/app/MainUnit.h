@@ -83,6 +83,8 @@ public:
     // Restores and raises the window (a second start of the program asks for this).
     void BringToFront();
     // Files a second start handed over: opened at once, or when the window is first shown.
+    // Files another start handed over: opened once no dialog, command or other opening is in
+    // progress.
     void OpenHandedOverFiles(const QStringList& files);
     // Lets later starts on this display bring the window forward and open their files here.
     void AcceptHandOver(TSingleInstance& instance);
@@ -201,7 +203,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    // Opens the files in turn; the failures are said together in one message.
     void OpenFiles(const QStringList& files);
+    void ReportOpenFailure(const QString& text);
+    bool CanOpenHandedOverFiles() const;
+    void OpenWaitingFiles();
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
@@ -236,6 +242,12 @@ private:
     std::unique_ptr<TSPIImporter> importer_;
     TPluginProgress* pluginProgress_ = nullptr;
     QStringList startupFiles_;
+    // Handed-over files waiting to open, and what retries them.
+    QStringList handedOver_;
+    QTimer* handOverRetry_ = nullptr;
+    int opening_ = 0;
+    // Where OpenFiles collects the failures of its files (null: each is said at once).
+    QStringList* openFailures_ = nullptr;
     bool shown_ = false;
     bool layoutSaved_ = false;
     QString lastOpenFile_;
@@ -249,5 +261,8 @@ private:
     std::unique_ptr<TSessionUndoLinks> undoLinks_;
     QPointer<TChildForm> takenFrom_;
 };
+
+// The one message for files that failed to open: each file's message, at most ten of them.
+QString OpenFailuresText(const QStringList& failures);
 
 } // namespace gf

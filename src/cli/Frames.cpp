@@ -1,9 +1,9 @@
 #include "cli/Frames.h"
 
 #include "animation/FrameExport.h"
+#include "cli/CellArgs.h"
 #include "formats/ImageIO.h"
 
-#include <charconv>
 #include <cstdio>
 #include <exception>
 #include <optional>
@@ -12,52 +12,10 @@ namespace gf {
 
 namespace {
 
-constexpr int DefaultCellWait = 200;
-constexpr int MaxCellWait = 655350; // the longest GIF delay
-
 int FramesUsage(const std::string& problem) {
     std::fprintf(stderr, "glyphforge-cli: frames: %s\nTry 'glyphforge-cli --help'.\n",
                  problem.c_str());
     return 2;
-}
-
-// A whole non-negative number spanning all of text.
-std::optional<int> Number(std::string_view text) {
-    int value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size() || value < 0)
-        return std::nullopt;
-    return value;
-}
-
-// "WxH", both at least 1.
-std::optional<std::pair<int, int>> CellSize(const std::string& text) {
-    const std::size_t x = text.find('x');
-    if (x == std::string::npos)
-        return std::nullopt;
-    const auto w = Number(std::string_view(text).substr(0, x));
-    const auto h = Number(std::string_view(text).substr(x + 1));
-    if (!w || !h || *w < 1 || *h < 1)
-        return std::nullopt;
-    return std::pair{*w, *h};
-}
-
-// "X,Y" or "X,Y:MS".
-std::optional<TFrame> CellSpec(const std::string& text) {
-    const std::size_t comma = text.find(',');
-    if (comma == std::string::npos)
-        return std::nullopt;
-    const std::size_t colon = text.find(':', comma);
-    const std::string_view s(text);
-    const auto x = Number(s.substr(0, comma));
-    const auto y =
-        Number(s.substr(comma + 1, colon == std::string::npos ? s.npos : colon - comma - 1));
-    std::optional<int> wait = DefaultCellWait;
-    if (colon != std::string::npos)
-        wait = Number(s.substr(colon + 1));
-    if (!x || !y || !wait || *wait < 1 || *wait > MaxCellWait)
-        return std::nullopt;
-    return TFrame{{*x, *y}, *wait};
 }
 
 } // namespace
@@ -76,7 +34,8 @@ int FramesCommand(const std::vector<std::string>& args,
             if (!hasValue)
                 return FramesUsage(a + " needs a value");
             const std::string& v = args[++i];
-            if (a == "--cell" && !(cell = CellSize(v)))
+            if (a == "--cell" &&
+                (!(cell = ParseCellSize(v)) || cell->first < 1 || cell->second < 1))
                 return FramesUsage("--cell wants WxH, not '" + v + "'");
             if (a == "--zoom") {
                 if (v != "1" && v != "2")
@@ -92,7 +51,7 @@ int FramesCommand(const std::vector<std::string>& args,
         } else if (sheetPath.empty()) {
             sheetPath = a;
         } else {
-            const auto frame = CellSpec(a);
+            const auto frame = ParseCellSpec(a);
             if (!frame)
                 return FramesUsage("a cell is X,Y or X,Y:MS (MS 1.." + std::to_string(MaxCellWait) +
                                    "), not '" + a + "'");
@@ -117,13 +76,10 @@ int FramesCommand(const std::vector<std::string>& args,
         return 1;
     }
     const TFrameSheet sheet{&sheetImage.Bitmap, cell->first, cell->second, zoom};
-    for (std::size_t n = 0; n < frames.size(); ++n) {
-        if (!sheet.HoldsCell(frames[n].Cell)) {
-            std::fprintf(stderr, "%s: cell %s lies outside the sheet (%dx%d cells of %dx%d)\n",
-                         sheetPath.c_str(), specs[n].c_str(), sheet.MaxCol() + 1,
-                         sheet.MaxRow() + 1, cell->first, cell->second);
-            return 1;
-        }
+    if (const std::string outside = CellsOutsideSheet(sheetPath, sheet, frames, specs);
+        !outside.empty()) {
+        std::fprintf(stderr, "%s\n", outside.c_str());
+        return 1;
     }
     const std::string& target = gifPath.empty() ? bmpBase : gifPath;
     try {

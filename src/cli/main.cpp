@@ -2,10 +2,11 @@
 // the editor's file commands.
 #include "cli/Frames.h"
 #include "cli/Remap.h"
+#include "cli/Sheet.h"
 #include "formats/Exceptions.h"
 #include "formats/ImageIO.h"
+#include "formats/JsonText.h"
 #include "formats/PictureLimits.h"
-#include "formats/Utf8.h"
 #include "palette/PaletteFormats.h"
 #include "plugins/SPIDvDIB.h"
 #include "plugins/SPIs.h"
@@ -71,9 +72,6 @@ Commands:
   plugins                  list the loaded plug-ins: file, version, name, patterns; then one
                            "skipped" line per file or folder the search passed over and why
                            (not a shared object, writable by other users, a relative folder)
-
-Plug-ins are searched in the folders of GLYPHFORGE_PLUGIN_PATH (colon-separated, absolute),
-then in the program's own plug-in folder.
   frames SHEET --cell WxH [--zoom 1|2] (--bmp BASE | --gif OUT.gif) CELL...
                            cut frames from the cells of SHEET, as the editor's animation window
                            does: each CELL is X,Y[:MS] in cell units (MS, default 200, is the
@@ -81,6 +79,24 @@ then in the program's own plug-in folder.
                            BMP files; --gif one animated GIF that loops for ever, in the sheet's
                            palette, each frame's time rounded to hundredths of a second. --zoom 2
                            doubles every pixel. A cell outside the sheet is an error.
+  sheet SHEET --cell WxH --png OUT.png --json OUT.json [--columns N] [--padding P]
+        [--trim] [--name PREFIX] CELL...
+                           pack the cells of SHEET (CELL as for frames) into one 8-bit PNG in
+                           the sheet's palette, left to right and top to bottom in N columns
+                           (default: as near a square as whole frames allow), with P pixels
+                           (0-64, default 0) of index 0 between and around them, and write a
+                           JSON atlas of the frames keyed by name (PREFIX_000, PREFIX_001, ...
+                           in the given order; PREFIX defaults to SHEET's name): frame,
+                           rotated, trimmed, spriteSourceSize, sourceSize, duration, and meta
+                           with image (OUT.png relative to OUT.json's folder), size, format
+                           "I8" and scale. A cell named twice is stored once. --trim cuts each
+                           frame to the pixels that are not index 0 and records where they sat
+                           in the cell. A cell outside the sheet, a cell size below 1x1, a
+                           padding above 64 or a file that cannot be written is an error (exit
+                           status 1) and leaves neither file behind.
+
+Plug-ins are searched in the folders of GLYPHFORGE_PLUGIN_PATH (colon-separated, absolute),
+then in the program's own plug-in folder.
 
 Options:
   --max-pixels N           refuse pictures of more than N pixels (width times height) instead
@@ -89,7 +105,8 @@ Options:
   --help                   show this help and exit
   --version                show the version and exit
 
-Exit status: 0 on success, 1 when a file could not be read or written, 2 on a usage error.
+Exit status: 0 on success, 1 when a file could not be read or written (or, for sheet, the
+input cannot make a sheet), 2 on a usage error.
 )";
 
 int Usage(const std::string& problem) {
@@ -99,40 +116,6 @@ int Usage(const std::string& problem) {
 
 void Fail(const std::string& path, const std::exception& e) {
     std::fprintf(stderr, "%s: %s\n", path.c_str(), e.what());
-}
-
-// A JSON string: quotes, backslashes and control characters escaped; bytes that are not UTF-8
-// become U+FFFD, so the output stays valid JSON.
-std::string JsonString(const std::string& text) {
-    std::string out = "\"";
-    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-    const std::size_t n = text.size();
-    for (std::size_t i = 0; i < n;) {
-        const unsigned char c = p[i];
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += static_cast<char>(c);
-            ++i;
-        } else if (c < 0x20) {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\u%04x", c);
-            out += buf;
-            ++i;
-        } else if (c < 0x80) {
-            out += static_cast<char>(c);
-            ++i;
-        } else {
-            const std::size_t len = gf::ValidUtf8Length(p + i, n - i);
-            if (len == 0) {
-                out += "\xEF\xBF\xBD";
-                ++i;
-            } else {
-                out.append(text, i, len);
-                i += len;
-            }
-        }
-    }
-    return out + "\"";
 }
 
 int Info(const std::vector<std::string>& args) {
@@ -155,15 +138,15 @@ int Info(const std::vector<std::string>& args) {
             if (json)
                 std::printf("{\"path\": %s, \"width\": %d, \"height\": %d, \"bits\": %d, "
                             "\"colours\": %d, \"compression\": %s}\n",
-                            JsonString(path).c_str(), info.Width, info.Height, info.BitCount,
-                            info.Colors, JsonString(info.Compression).c_str());
+                            gf::JsonString(path).c_str(), info.Width, info.Height, info.BitCount,
+                            info.Colors, gf::JsonString(info.Compression).c_str());
             else
                 std::printf("%s: %dx%d %d-bit %d colours %s\n", path.c_str(), info.Width,
                             info.Height, info.BitCount, info.Colors, info.Compression.c_str());
         } catch (const std::exception& e) {
             if (json)
-                std::printf("{\"path\": %s, \"error\": %s}\n", JsonString(path).c_str(),
-                            JsonString(e.what()).c_str());
+                std::printf("{\"path\": %s, \"error\": %s}\n", gf::JsonString(path).c_str(),
+                            gf::JsonString(e.what()).c_str());
             else
                 Fail(path, e);
             status = 1;
@@ -309,5 +292,7 @@ int main(int argc, char** argv) {
         return gf::RemapCommand(rest, Importers());
     if (command == "frames")
         return gf::FramesCommand(rest, Importers());
+    if (command == "sheet")
+        return gf::SheetCommand(rest, Importers());
     return Usage("unknown command '" + command + "'");
 }

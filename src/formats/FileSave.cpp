@@ -1,4 +1,9 @@
 // Saving a file so that a failure or a kill never leaves a torn one: SaveFileAtomically.
+//
+// The new contents go to a temporary file beside the target that is renamed over it. A named
+// temporary (".gfsave-XXXXXX") is locked (flock) by its writer for as long as it lives, so that
+// the next save in the folder can tell one a killed save left (nobody holds its lock: removed)
+// from one another save is still writing.
 #include "formats/Exceptions.h"
 #include "formats/Stream.h"
 
@@ -8,6 +13,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <random>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,7 +23,6 @@ namespace {
 
 constexpr const char* TempPrefix = ".gfsave-";
 constexpr std::size_t TempSuffixLength = 6;
-constexpr std::time_t StaleTempSeconds = 3600;
 constexpr int MaxLinkDepth = 40;
 
 std::string CreateErrorText(const std::string& path, int err) {
@@ -33,6 +38,18 @@ std::string DirectoryOf(const std::string& path) {
     return path.substr(0, slash);
 }
 
+// Whether the link (described by its lstat) in dir may be followed: in a folder everyone may
+// write to and only owners may delete from (the shared temporary folder), a link is followed only
+// when it is the user's own or the folder owner's, as the system does for its own lookups.
+// Otherwise anyone could point a name there at a file of ours and have the save replace it.
+bool MayFollowLink(const struct stat& link, const std::string& dir) {
+    struct stat folder {};
+    if (::stat(dir.c_str(), &folder) != 0)
+        return false;
+    const bool shared = (folder.st_mode & S_ISVTX) && (folder.st_mode & S_IWOTH);
+    return !shared || link.st_uid == ::geteuid() || link.st_uid == folder.st_uid;
+}
+
 // The name a chain of symbolic links ends at (the name itself when it is no link). The end may
 // not exist yet: a dangling link creates its target.
 std::string FinalTarget(const std::string& path) {
@@ -41,6 +58,8 @@ std::string FinalTarget(const std::string& path) {
         struct stat st {};
         if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
             return current;
+        if (!MayFollowLink(st, DirectoryOf(current)))
+            throw EFCreateError(CreateErrorText(path, EACCES));
         std::string link(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
         ssize_t n = ::readlink(current.c_str(), link.data(), link.size());
         if (n < 0 || static_cast<std::size_t>(n) >= link.size())
@@ -57,22 +76,64 @@ bool IsTempName(const char* name) {
            std::strlen(name) == prefix + TempSuffixLength;
 }
 
-// Removes temporary files of ours that a killed save left in dir more than an hour ago.
+// Opens a temporary of ours in the folder without following links, for its lock; -1 when it
+// is not one (another user's, no plain file) or cannot be opened.
+int OpenTemporaryOfOurs(int dirFd, const char* name) {
+    for (int mode : {O_RDONLY, O_WRONLY}) {
+        const int fd = ::openat(dirFd, name, mode | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid())
+            return fd;
+        ::close(fd);
+        return -1;
+    }
+    return -1;
+}
+
+// Removes the temporary files of ours that killed saves left in dir: those whose lock no
+// process holds. A save still writing holds its lock, whatever the file's age.
 void RemoveStaleTemporaries(const std::string& dir) {
     DIR* d = ::opendir(dir.c_str());
     if (!d)
         return;
-    const std::time_t now = std::time(nullptr);
-    const uid_t me = ::geteuid();
     while (const dirent* e = ::readdir(d)) {
         if (!IsTempName(e->d_name))
             continue;
-        struct stat st {};
-        if (::fstatat(::dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-            S_ISREG(st.st_mode) && st.st_uid == me && now - st.st_mtime > StaleTempSeconds)
+        const int fd = OpenTemporaryOfOurs(::dirfd(d), e->d_name);
+        if (fd < 0)
+            continue;
+        // Removed while locked: a writer that meets this file afterwards finds it unlinked
+        // (LockTemporary) and takes another.
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
             ::unlinkat(::dirfd(d), e->d_name, 0);
+        ::close(fd);
     }
     ::closedir(d);
+}
+
+// Takes the writer's lock on a named temporary just made at name. False when a cleaner got
+// to it between its creation and the lock (it is locked by the cleaner, or already unlinked).
+bool LockTemporary(int fd, const std::string& name) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+        return false;
+    struct stat opened {};
+    struct stat named {};
+    return ::fstat(fd, &opened) == 0 && opened.st_nlink > 0 && ::lstat(name.c_str(), &named) == 0 &&
+           named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
+}
+
+// Makes the rename that finished a save last: the folder's entry is on the disk too.
+void SyncDirectory(const std::string& dir, const std::string& path) {
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    const int result = ::fsync(fd);
+    const int err = errno;
+    ::close(fd);
+    if (result != 0 && err != EINVAL && err != EROFS)
+        throw EWriteFailed(path, err);
 }
 
 std::string RandomTempName(const std::string& dir) {
@@ -141,13 +202,18 @@ void RenameOrThrow(const std::string& from, const std::string& to, const std::st
 
 // The unnamed way: O_TMPFILE, filled, then linked under a temporary name and renamed over the
 // target. Returns false (having written nothing anywhere) when the file system has no unnamed
-// files, or when it cannot link one.
+// files, or when it cannot link one. The file is locked before it has a name and stays locked
+// until it was renamed, so a cleaner never takes it for a leftover.
 bool SaveThroughUnnamedFile(const std::string& path, const std::string& target,
                             const std::string& dir, const struct stat* old,
                             const std::function<void(TStream&)>& writer) {
     int fd = ::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
     if (fd < 0)
         return false;
+    if (::flock(fd, LOCK_EX) != 0) {
+        ::close(fd);
+        return false;
+    }
     try {
         FillAndFlush(fd, path, writer);
         TakeOverAttributes(fd, old);
@@ -163,15 +229,24 @@ bool SaveThroughUnnamedFile(const std::string& path, const std::string& target,
         if (!linked && errno != EEXIST)
             break;
     }
-    ::close(fd);
-    if (!linked)
+    if (!linked) {
+        ::close(fd);
         return false;
-    RenameOrThrow(name, target, path);
+    }
+    try {
+        RenameOrThrow(name, target, path);
+    } catch (...) {
+        ::close(fd);
+        throw;
+    }
+    ::close(fd);
+    SyncDirectory(dir, path);
     return true;
 }
 
-// The named way: a ".gfsave-XXXXXX" file beside the target.
-void SaveThroughNamedFile(const std::string& path, const std::string& target, int fd,
+// The named way: a ".gfsave-XXXXXX" file beside the target, locked through its own descriptor
+// (lockFd) until it was renamed: the written one is closed first, to see its errors.
+void SaveThroughNamedFile(const std::string& path, const std::string& target, int fd, int lockFd,
                           const std::string& temp, const struct stat* old,
                           const std::function<void(TStream&)>& writer) {
     try {
@@ -184,9 +259,52 @@ void SaveThroughNamedFile(const std::string& path, const std::string& target, in
         if (fd >= 0)
             ::close(fd);
         ::unlink(temp.c_str());
+        ::close(lockFd);
         throw;
     }
-    RenameOrThrow(temp, target, path);
+    try {
+        RenameOrThrow(temp, target, path);
+    } catch (...) {
+        ::close(lockFd);
+        throw;
+    }
+    ::close(lockFd);
+    SyncDirectory(DirectoryOf(target), path);
+}
+
+// Makes and locks a named temporary in dir: its descriptor for writing and the one holding the
+// lock, or fd -1 with errno set.
+struct TNamedTemporary {
+    int Fd = -1;
+    int LockFd = -1;
+    std::string Name;
+};
+
+TNamedTemporary MakeNamedTemporary(const std::string& dir) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        TNamedTemporary temp;
+        temp.Name = dir + "/" + TempPrefix + std::string(TempSuffixLength, 'X');
+        temp.Fd = ::mkstemp(temp.Name.data());
+        if (temp.Fd < 0)
+            return temp;
+        ::fcntl(temp.Fd, F_SETFD, FD_CLOEXEC);
+        // The lock lives on a descriptor of its own: the written one is closed before the
+        // rename. A file whose lock a cleaner won is left to it.
+        temp.LockFd = ::open(temp.Name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (temp.LockFd >= 0 && LockTemporary(temp.LockFd, temp.Name))
+            return temp;
+        const int err = errno;
+        if (temp.LockFd >= 0)
+            ::close(temp.LockFd);
+        ::close(temp.Fd);
+        if (temp.LockFd < 0 && err != ENOENT) {
+            ::unlink(temp.Name.c_str());
+            errno = err;
+            return {};
+        }
+    }
+    errno = EEXIST;
+    return {};
 }
 
 // A folder we may not write in, holding a file we may: the file is rewritten in place. The new
@@ -233,9 +351,8 @@ void SaveFileAtomically(const std::string& path, const std::function<void(TStrea
     if (SaveThroughUnnamedFile(path, target, dir, old, writer))
         return;
 
-    std::string temp = dir + "/" + TempPrefix + std::string(TempSuffixLength, 'X');
-    int fd = ::mkstemp(temp.data());
-    if (fd < 0) {
+    const TNamedTemporary temp = MakeNamedTemporary(dir);
+    if (temp.Fd < 0) {
         const int err = errno;
         if ((err == EACCES || err == EPERM) && exists && ::access(target.c_str(), W_OK) == 0) {
             SaveInPlace(path, target, writer);
@@ -245,8 +362,7 @@ void SaveFileAtomically(const std::string& path, const std::function<void(TStrea
             throw EWriteFailed(path, err);
         throw EFCreateError(CreateErrorText(path, err));
     }
-    ::fcntl(fd, F_SETFD, FD_CLOEXEC);
-    SaveThroughNamedFile(path, target, fd, temp, old, writer);
+    SaveThroughNamedFile(path, target, temp.Fd, temp.LockFd, temp.Name, old, writer);
 }
 
 void SaveFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes) {

@@ -1,46 +1,31 @@
 #include "formats/ZentilPng.h"
 
+#include "formats/AlphaIndexing.h"
 #include "formats/DvRLE.h"
 #include "formats/Exceptions.h"
-#include "formats/PictureLimits.h"
+#include "formats/PngDecode.h"
 
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace gf {
 
 namespace {
 
-constexpr std::uint8_t kSignature[8] = {137, 80, 78, 71, 13, 10, 26, 10};
-constexpr const char* kInvalid = "Invalid PNG Image";
-constexpr const char* kUnsupported = "Unsupported PNG Image";
-constexpr const char* kZlibError = "Zlib Error";
+using namespace png;
 
-// Chunk data is read, checked and inflated in pieces of this size, whatever the chunk claims.
-constexpr std::size_t kReadPiece = 65536;
+constexpr std::uint8_t kSignature[8] = {137, 80, 78, 71, 13, 10, 26, 10};
 // Size of every IDAT chunk but the last one.
 constexpr std::size_t kIdatSize = 65536;
-// Rows are inflated and deflated in batches of about this many bytes, so zlib runs on big blocks.
-constexpr std::size_t kBatchBytes = 256 * 1024;
-// Deflate cannot expand more than about 1032:1; an image that needs more data than the rest of
-// the file could inflate to is refused before its pixels are allocated.
-constexpr std::uint64_t kMaxInflateRatio = 1032;
-constexpr std::uint64_t kInflateSlack = 4096;
-
-[[noreturn]] void ThrowInvalid() {
-    throw EInvalidGraphic(kInvalid);
-}
-
-std::uint32_t GetBE32(const std::uint8_t* p) {
-    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) |
-           std::uint32_t{p[3]};
-}
+// libdeflate's level for the image data: files no larger than zlib's default level made.
+constexpr int kDeflateLevel = 6;
 
 void PutBE32(std::uint8_t* p, std::uint32_t v) {
     p[0] = static_cast<std::uint8_t>(v >> 24);
@@ -58,412 +43,239 @@ constexpr std::uint32_t ChunkType(const char (&name)[5]) {
 
 constexpr std::uint32_t kIHDR = ChunkType("IHDR");
 constexpr std::uint32_t kPLTE = ChunkType("PLTE");
+constexpr std::uint32_t kTRNS = ChunkType("tRNS");
 constexpr std::uint32_t kIDAT = ChunkType("IDAT");
 constexpr std::uint32_t kIEND = ChunkType("IEND");
 
 std::uint32_t Crc(std::uint32_t crc, const std::uint8_t* data, std::size_t size) {
-    // zlib's length parameter is 32-bit; pieces here never come near that.
     return static_cast<std::uint32_t>(::crc32(crc, data, static_cast<uInt>(size)));
 }
 
 // ---------------------------------------------------------------- reading
 
-// Reads the chunks of a stream one at a time. Lengths are checked against the rest of the
-// stream before anything is read, and the CRC of every chunk is checked at its end.
-class ChunkReader {
-public:
-    explicit ChunkReader(TStream& stream) : stream_(stream) {}
-
-    // Reads the length and type of the next chunk.
-    void Begin() {
-        std::uint8_t head[8];
-        stream_.ReadBuffer(head, sizeof head);
-        length_ = GetBE32(head);
-        type_ = GetBE32(head + 4);
-        if (length_ > 0x7FFFFFFFu)
-            ThrowInvalid();
-        for (int i = 4; i < 8; ++i) {
-            const std::uint8_t c = head[i];
-            if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')))
-                ThrowInvalid();
-        }
-        // The data and its CRC must still be in the stream: a length from a damaged or cut
-        // file must not make us read (or allocate) for data that is not there.
-        if (static_cast<std::int64_t>(length_) + 4 > stream_.Remaining())
-            throw EEndOfData("Stream read error");
-        crc_ = Crc(0, head + 4, 4);
-        left_ = length_;
+// Sample i of a row: 1, 2, 4 or 8 bits as stored, 16 bits whole.
+inline std::uint32_t Sample(const std::uint8_t* bytes, std::size_t i, int depth) {
+    switch (depth) {
+    case 8:
+        return bytes[i];
+    case 16:
+        return std::uint32_t{bytes[2 * i]} << 8 | bytes[2 * i + 1];
+    default: {
+        const std::size_t bit = i * static_cast<std::size_t>(depth);
+        const int shift = 8 - depth - static_cast<int>(bit & 7);
+        return (bytes[bit >> 3] >> shift) & ((1u << depth) - 1);
     }
-
-    std::uint32_t Length() const { return length_; }
-    std::uint32_t Type() const { return type_; }
-    std::uint32_t Left() const { return left_; }
-
-    // Reads count bytes of the chunk's data (count <= Left()).
-    void Read(std::uint8_t* buffer, std::size_t count) {
-        stream_.ReadBuffer(buffer, count);
-        crc_ = Crc(crc_, buffer, count);
-        left_ -= static_cast<std::uint32_t>(count);
-    }
-
-    // Reads the data not yet read and the CRC, which must match.
-    void Finish(std::vector<std::uint8_t>& scratch) {
-        while (left_ > 0) {
-            const std::size_t n = std::min<std::size_t>(left_, scratch.size());
-            Read(scratch.data(), n);
-        }
-        std::uint8_t stored[4];
-        stream_.ReadBuffer(stored, sizeof stored);
-#ifndef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION // lets a fuzzer reach past the CRC checks
-        if (GetBE32(stored) != crc_)
-            ThrowInvalid();
-#endif
-    }
-
-private:
-    TStream& stream_;
-    std::uint32_t length_ = 0;
-    std::uint32_t type_ = 0;
-    std::uint32_t crc_ = 0;
-    std::uint32_t left_ = 0;
-};
-
-class Inflater {
-public:
-    Inflater() {
-        std::memset(&z_, 0, sizeof z_);
-        if (inflateInit2(&z_, 15) != Z_OK)
-            throw Exception(kZlibError);
-    }
-    ~Inflater() { inflateEnd(&z_); }
-    Inflater(const Inflater&) = delete;
-    Inflater& operator=(const Inflater&) = delete;
-    z_stream& Z() { return z_; }
-
-private:
-    z_stream z_;
-};
-
-std::uint8_t Paeth(int a, int b, int c) {
-    const int p = a + b - c;
-    const int pa = std::abs(p - a);
-    const int pb = std::abs(p - b);
-    const int pc = std::abs(p - c);
-    if (pa <= pb && pa <= pc)
-        return static_cast<std::uint8_t>(a);
-    if (pb <= pc)
-        return static_cast<std::uint8_t>(b);
-    return static_cast<std::uint8_t>(c);
-}
-
-// Undoes the filter of one row in place. row and prior exclude the filter byte; prior is the
-// reconstructed row above (all zero above the first row).
-void Unfilter(int filter, std::uint8_t* row, const std::uint8_t* prior, std::size_t size,
-              std::size_t bpp) {
-    switch (filter) {
-    case 1: // Sub
-        for (std::size_t i = bpp; i < size; ++i)
-            row[i] = static_cast<std::uint8_t>(row[i] + row[i - bpp]);
-        break;
-    case 2: // Up
-        for (std::size_t i = 0; i < size; ++i)
-            row[i] = static_cast<std::uint8_t>(row[i] + prior[i]);
-        break;
-    case 3: // Average
-        for (std::size_t i = 0; i < bpp && i < size; ++i)
-            row[i] = static_cast<std::uint8_t>(row[i] + (prior[i] >> 1));
-        for (std::size_t i = bpp; i < size; ++i)
-            row[i] = static_cast<std::uint8_t>(row[i] + ((row[i - bpp] + prior[i]) >> 1));
-        break;
-    case 4: // Paeth; with a = c = 0 the predictor is b
-        for (std::size_t i = 0; i < bpp && i < size; ++i)
-            row[i] = static_cast<std::uint8_t>(row[i] + prior[i]);
-        for (std::size_t i = bpp; i < size; ++i)
-            row[i] =
-                static_cast<std::uint8_t>(row[i] + Paeth(row[i - bpp], prior[i], prior[i - bpp]));
-        break;
-    default: // 0 None, and unknown filter types leave the bytes as they are
-        break;
     }
 }
 
-class PngReader {
-public:
-    // headerOnly: stop at the first IDAT chunk, allocate no pixels and decode none.
-    PngReader(TStream& stream, bool headerOnly)
-        : stream_(stream), chunks_(stream), io_(kReadPiece), headerOnly_(headerOnly) {}
-
-    // The header-only reading: the file as far as its first IDAT chunk.
-    PngInfo ReadInfo() {
-        ReadChunks();
-        if (!sawData_)
-            ThrowInvalid();
-        if (unsupported_)
-            throw EInvalidGraphic(kUnsupported);
-        return {width_, height_, bpp_ == 1 ? 8 : 24, paletteEntries_};
+// A sample of `depth` bits as 8 bits: low depths scaled to the full range, 16 by the high byte.
+inline std::uint8_t Level(std::uint32_t v, int depth) {
+    switch (depth) {
+    case 1:
+        return static_cast<std::uint8_t>(v * 255);
+    case 2:
+        return static_cast<std::uint8_t>(v * 85);
+    case 4:
+        return static_cast<std::uint8_t>(v * 17);
+    case 16:
+        return static_cast<std::uint8_t>(v >> 8);
+    default:
+        return static_cast<std::uint8_t>(v);
     }
+}
 
-    PngInfo Read(TDvDIB& dib) {
-        ReadChunks();
-        if (!sawData_)
-            ThrowInvalid();
-        if (unsupported_)
-            throw EInvalidGraphic(kUnsupported);
-        if (row_ < height_)
-            ThrowInvalid();
+// Palette images, and greyscale ones without a transparent value, are read as indices.
+bool ReadsAsIndices(const PngStructure& s) {
+    return s.ColorType == Palette || (s.ColorType == Grey && !s.HasKey);
+}
 
-        const bool palette = bpp_ == 1;
-        for (int i = 0; i < 256; ++i) {
-            infos_.Colors[i] = {palette_[i * 3 + 2], palette_[i * 3 + 1], palette_[i * 3], 0};
-        }
-        dib.UniqueDIB();
-        TDvInternalDIB& internal = dib.MutableInternal();
-        internal.Install(std::move(infos_));
-        internal.Source = {palette ? 8 : 24, BI_RGB, 0};
-        internal.PaletteChanged = false;
-        dib.SetPaletteModified(true);
-        if (dib.OnChange)
-            dib.OnChange();
-        return {width_, height_, palette ? 8 : 24, paletteEntries_};
+void UnpackIndices(const PngStructure& s, const PngRow& row, std::uint8_t* out) {
+    if (s.Depth == 8) {
+        std::memcpy(out, row.Bytes, row.Count);
+        return;
     }
+    for (std::uint32_t i = 0; i < row.Count; ++i)
+        out[i] = static_cast<std::uint8_t>(s.Depth == 16 ? row.Bytes[2 * i]
+                                                         : Sample(row.Bytes, i, s.Depth));
+}
 
-private:
-    // Checks the signature and reads the chunks up to IEND, or only up to the first IDAT chunk
-    // when reading the header only.
-    void ReadChunks() {
-        std::uint8_t signature[8];
-        stream_.ReadBuffer(signature, sizeof signature);
-        if (std::memcmp(signature, kSignature, sizeof signature) != 0)
-            ThrowInvalid();
-
-        for (;;) {
-            chunks_.Begin();
-            const std::uint32_t type = chunks_.Type();
-            if (!haveHeader_ && type != kIHDR)
-                ThrowInvalid();
-            // Image data must come in one run of IDAT chunks.
-            if (type != kIDAT && sawData_ && !unsupported_ && row_ < height_)
-                ThrowInvalid();
-            if (type == kIHDR) {
-                ReadHeader();
-            } else if (type == kPLTE) {
-                ReadPalette();
-            } else if (type == kIDAT) {
-                if (headerOnly_) {
-                    sawData_ = true;
-                    return;
-                }
-                ReadData();
-            } else if (type == kIEND) {
-                if (chunks_.Length() != 0)
-                    ThrowInvalid();
-                chunks_.Finish(io_);
-                break;
-            } else {
-                chunks_.Finish(io_); // ancillary chunks are checked and skipped
-            }
-        }
-    }
-
-    void ReadHeader() {
-        if (haveHeader_ || chunks_.Length() != 13)
-            ThrowInvalid();
-        std::uint8_t h[13];
-        chunks_.Read(h, sizeof h);
-        chunks_.Finish(io_);
-        haveHeader_ = true;
-
-        const std::uint32_t width = GetBE32(h);
-        const std::uint32_t height = GetBE32(h + 4);
-        const int depth = h[8];
-        const int colorType = h[9];
-        if (width == 0 || height == 0 || width > 0x7FFFFFFFu || height > 0x7FFFFFFFu)
-            ThrowInvalid();
-        if (!headerOnly_) // describing a file allocates nothing; reading it would
-            CheckPictureSize(width, height);
-        bool validDepth = false;
-        switch (colorType) {
-        case 0:
-            validDepth = depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16;
-            break;
-        case 3:
-            validDepth = depth == 1 || depth == 2 || depth == 4 || depth == 8;
-            break;
-        case 2:
-        case 4:
-        case 6:
-            validDepth = depth == 8 || depth == 16;
-            break;
-        default:
+void UnpackRgba(const PngStructure& s, const PngRow& row, std::uint8_t* out) {
+    const std::uint8_t* b = row.Bytes;
+    const int d = s.Depth;
+    for (std::uint32_t i = 0; i < row.Count; ++i, out += 4) {
+        switch (s.ColorType) {
+        case Grey: {
+            const std::uint32_t v = Sample(b, i, d);
+            out[0] = out[1] = out[2] = Level(v, d);
+            out[3] = s.HasKey && v == s.Key[0] ? 0 : 255;
             break;
         }
-        // Compression, filter and interlace methods other than those defined make the data
-        // unreadable as PNG.
-        if (!validDepth || h[10] != 0 || h[11] != 0 || h[12] > 1)
-            ThrowInvalid();
-        // A valid file in a form we do not read: the rest of the file is still checked, so a
-        // damaged file is reported as damaged.
-        if ((colorType != 2 && colorType != 3) || depth != 8 || h[12] != 0 ||
-            width > static_cast<std::uint32_t>(MaxImageSide) ||
-            height > static_cast<std::uint32_t>(MaxImageSide)) {
-            unsupported_ = true;
+        case Rgb: {
+            const std::uint32_t r = Sample(b, i * 3, d), g = Sample(b, i * 3 + 1, d),
+                                bl = Sample(b, i * 3 + 2, d);
+            out[0] = Level(r, d);
+            out[1] = Level(g, d);
+            out[2] = Level(bl, d);
+            out[3] = s.HasKey && r == s.Key[0] && g == s.Key[1] && bl == s.Key[2] ? 0 : 255;
+            break;
+        }
+        case Palette: {
+            const std::uint32_t v = Sample(b, i, d);
+            std::memcpy(out, &s.Palette[v * 3], 3);
+            out[3] = s.PaletteAlpha[v];
+            break;
+        }
+        case GreyAlpha:
+            out[0] = out[1] = out[2] = Level(Sample(b, i * 2, d), d);
+            out[3] = Level(Sample(b, i * 2 + 1, d), d);
+            break;
+        default: // Rgba
+            for (int c = 0; c < 4; ++c)
+                out[c] = Level(Sample(b, i * 4 + c, d), d);
+            break;
+        }
+    }
+}
+
+// Puts a row of `unit`-byte pixels at its columns of a picture row.
+void Scatter(const PngRow& row, const std::uint8_t* pixels, std::uint8_t* target,
+             std::size_t unit) {
+    if (row.Dx == 1 && row.X0 == 0) {
+        std::memcpy(target, pixels, row.Count * unit);
+        return;
+    }
+    for (std::uint32_t i = 0; i < row.Count; ++i)
+        std::memcpy(target + (row.X0 + static_cast<std::size_t>(i) * row.Dx) * unit,
+                    pixels + i * unit, unit);
+}
+
+// The picture as indices, with the file's palette or a grey ramp.
+TDvDIBInfos ReadIndices(const PngStructure& s, std::vector<std::uint8_t>& raw) {
+    TDvDIBInfos infos = TopDownInfos(static_cast<int>(s.Width), static_cast<int>(s.Height), 8);
+    if (s.ColorType == Palette) {
+        for (int i = 0; i < 256; ++i)
+            infos.Colors[i] = {s.Palette[i * 3 + 2], s.Palette[i * 3 + 1], s.Palette[i * 3], 0};
+    } else {
+        const int levels = s.Depth >= 8 ? 256 : 1 << s.Depth;
+        for (int i = 0; i < levels; ++i) {
+            const std::uint8_t v = s.Depth == 16 ? static_cast<std::uint8_t>(i) : Level(i, s.Depth);
+            infos.Colors[i] = {v, v, v, 0};
+        }
+    }
+    const bool direct = s.Depth == 8 && !s.Interlaced;
+    std::vector<std::uint8_t> unpacked(direct ? 0 : s.Width);
+    ForEachRow(s, raw, [&](const PngRow& row) {
+        std::uint8_t* target = infos.TopDownRow(static_cast<int>(row.Y));
+        if (direct) {
+            std::memcpy(target, row.Bytes, row.Count);
             return;
         }
+        UnpackIndices(s, row, unpacked.data());
+        Scatter(row, unpacked.data(), target, 1);
+    });
+    return infos;
+}
 
-        width_ = static_cast<int>(width);
-        height_ = static_cast<int>(height);
-        bpp_ = colorType == 3 ? 1 : 3;
-        rowBytes_ = 1 + static_cast<std::size_t>(width_) * bpp_;
-        const std::uint64_t rawSize = static_cast<std::uint64_t>(rowBytes_) * height;
-        const auto remaining =
-            static_cast<std::uint64_t>(std::max<std::int64_t>(stream_.Remaining(), 0));
-        if (rawSize > kMaxInflateRatio * remaining + kInflateSlack)
-            ThrowInvalid();
-
-        infos_.Header.Size = 40;
-        infos_.Header.Width = width_;
-        infos_.Header.Height = -height_;
-        infos_.Header.Planes = 1;
-        infos_.Header.BitCount = static_cast<std::uint16_t>(bpp_ * 8);
-        infos_.Header.Compression = BI_RGB;
-        infos_.Header.ClrUsed = bpp_ == 1 ? 256 : 0;
-        if (headerOnly_)
-            return;
-        infos_.AllocateBits(infos_.RowSize() * static_cast<std::size_t>(height_));
-
-        const std::size_t batchRows =
-            std::clamp<std::size_t>(kBatchBytes / rowBytes_, 1, static_cast<std::size_t>(height_));
-        batch_.assign(batchRows * rowBytes_, 0);
-        prior_.assign(rowBytes_, 0);
+// A palette image's transparent entries (alpha below 128) become index 0: every one of them
+// maps there, and the old entry 0, when opaque, takes the first one's slot. Returns the
+// transparent index, -1 when the palette has no transparent entry.
+int MoveTransparentEntries(const PngStructure& s, TDvDIBInfos& infos) {
+    int first = -1;
+    for (int i = 0; i < 256 && first < 0; ++i)
+        if (IsTransparentAlpha(s.PaletteAlpha[i]))
+            first = i;
+    if (first < 0)
+        return -1;
+    const RGBQuad transparentColor = infos.Colors[first];
+    std::array<std::uint8_t, 256> map;
+    for (int i = 0; i < 256; ++i)
+        map[i] = IsTransparentAlpha(s.PaletteAlpha[i]) ? 0 : static_cast<std::uint8_t>(i);
+    if (first != 0) {
+        map[0] = static_cast<std::uint8_t>(first);
+        infos.Colors[first] = infos.Colors[0];
     }
-
-    void ReadPalette() {
-        const std::uint32_t length = chunks_.Length();
-        if (length > 768 || length % 3 != 0)
-            ThrowInvalid();
-        std::array<std::uint8_t, 768> entries{};
-        chunks_.Read(entries.data(), length);
-        chunks_.Finish(io_);
-        palette_ = entries; // entries the chunk does not fill are black
-        paletteEntries_ = static_cast<int>(length / 3);
+    const std::size_t width = static_cast<std::size_t>(infos.Width());
+    for (int y = 0; y < infos.AbsHeight(); ++y) {
+        std::uint8_t* row = infos.TopDownRow(y);
+        for (std::size_t x = 0; x < width; ++x)
+            row[x] = map[row[x]];
     }
+    SetApartColor(infos.Colors, 0, transparentColor);
+    return 0;
+}
 
-    void ReadData() {
-        sawData_ = true;
-        if (unsupported_ || row_ >= height_) {
-            chunks_.Finish(io_); // data after the last row is checked, not decoded
-            return;
-        }
-        while (chunks_.Left() > 0) {
-            const std::size_t n = std::min<std::size_t>(chunks_.Left(), io_.size());
-            chunks_.Read(io_.data(), n);
-            Inflate(io_.data(), n);
-        }
-        chunks_.Finish(io_);
+std::vector<std::uint8_t> ReadRgba(const PngStructure& s, std::vector<std::uint8_t>& raw) {
+    const std::size_t rowSize = static_cast<std::size_t>(s.Width) * 4;
+    std::vector<std::uint8_t> rgba(rowSize * s.Height);
+    std::vector<std::uint8_t> unpacked(rowSize);
+    ForEachRow(s, raw, [&](const PngRow& row) {
+        UnpackRgba(s, row, unpacked.data());
+        Scatter(row, unpacked.data(), rgba.data() + row.Y * rowSize, 4);
+    });
+    return rgba;
+}
+
+PngInfo InfoOf(const PngStructure& s) {
+    return {static_cast<int>(s.Width), static_cast<int>(s.Height), s.BitsPerPixel(),
+            s.PaletteEntries, -1};
+}
+
+} // namespace
+
+PngInfo LoadPngFromStream(TDvDIB& dib, TStream& stream) {
+    PngStructure s = ReadPngChunks(stream, false);
+    std::vector<std::uint8_t> raw = InflateImageData(s);
+    PngInfo info = InfoOf(s);
+    TDvDIBInfos infos;
+    if (ReadsAsIndices(s)) {
+        infos = ReadIndices(s, raw);
+        if (s.ColorType == Palette)
+            info.TransparentIndex = MoveTransparentEntries(s, infos);
+    } else {
+        const std::vector<std::uint8_t> rgba = ReadRgba(s, raw);
+        raw = {};
+        IndexedRgba indexed = IndexRgba(info.Width, info.Height, rgba);
+        infos = std::move(indexed.Infos);
+        info.TransparentIndex = indexed.TransparentIndex;
     }
+    const int bitCount = infos.Header.BitCount;
+    dib.UniqueDIB();
+    TDvInternalDIB& internal = dib.MutableInternal();
+    internal.Install(std::move(infos));
+    internal.Source = {bitCount, BI_RGB, 0};
+    internal.PaletteChanged = false;
+    dib.SetPaletteModified(true);
+    if (dib.OnChange)
+        dib.OnChange();
+    return info;
+}
 
-    void Inflate(const std::uint8_t* data, std::size_t size) {
-        z_stream& z = inflater_.Z();
-        z.next_in = const_cast<Bytef*>(data);
-        z.avail_in = static_cast<uInt>(size);
-        const std::size_t batchSize = batch_.size();
-        while (z.avail_in > 0 && row_ < height_) {
-            // Never ask for more than the rows still missing.
-            const std::size_t missing =
-                static_cast<std::size_t>(height_ - row_) * rowBytes_ - filled_;
-            const std::size_t room = std::min(batchSize - filled_, missing);
-            z.next_out = batch_.data() + filled_;
-            z.avail_out = static_cast<uInt>(room);
-            const int ret = inflate(&z, Z_NO_FLUSH);
-            filled_ += room - z.avail_out;
-            TakeRows();
-            if (ret == Z_STREAM_END) {
-                if (row_ < height_)
-                    ThrowInvalid(); // the image data ended before the last row
-                return;
-            }
-            if (ret == Z_MEM_ERROR)
-                throw Exception(kZlibError);
-            if (ret != Z_OK && !(ret == Z_BUF_ERROR && z.avail_in == 0))
-                ThrowInvalid();
-        }
+PngInfo LoadPngFromFile(TDvDIB& dib, const std::string& path) {
+    TFileStream stream(path, TFileStream::Mode::OpenRead);
+    try {
+        return LoadPngFromStream(dib, stream);
+    } catch (const EEndOfData&) {
+        throw ETruncatedFile(path);
     }
+}
 
-    // Reconstructs the complete rows in the batch buffer and moves them into the pixels; a
-    // partial row is moved to the buffer's start.
-    void TakeRows() {
-        const std::size_t rows = filled_ / rowBytes_;
-        if (rows == 0)
-            return;
-        const std::size_t width = static_cast<std::size_t>(width_);
-        const std::size_t size = rowBytes_ - 1;
-        const std::uint8_t* prior = prior_.data() + 1;
-        for (std::size_t r = 0; r < rows; ++r) {
-            std::uint8_t* raw = batch_.data() + r * rowBytes_;
-            Unfilter(raw[0], raw + 1, prior, size, bpp_);
-            std::uint8_t* target =
-                infos_.Bits() + static_cast<std::size_t>(row_) * infos_.RowSize();
-            if (bpp_ == 1) {
-                std::memcpy(target, raw + 1, width);
-            } else {
-                const std::uint8_t* s = raw + 1;
-                for (std::size_t x = 0; x < width; ++x, s += 3, target += 3) {
-                    target[0] = s[2];
-                    target[1] = s[1];
-                    target[2] = s[0];
-                }
-            }
-            prior = raw + 1;
-            ++row_;
-        }
-        std::memcpy(prior_.data(), batch_.data() + (rows - 1) * rowBytes_, rowBytes_);
-        const std::size_t rest = filled_ - rows * rowBytes_;
-        if (rest > 0)
-            std::memmove(batch_.data(), batch_.data() + rows * rowBytes_, rest);
-        filled_ = rest;
-    }
+PngInfo ReadPngInfo(TStream& stream) {
+    return InfoOf(ReadPngChunks(stream, true));
+}
 
-    TStream& stream_;
-    ChunkReader chunks_;
-    std::vector<std::uint8_t> io_;
-    Inflater inflater_;
+PngRgba LoadPngRgba(TStream& stream) {
+    const PngStructure s = ReadPngChunks(stream, false);
+    std::vector<std::uint8_t> raw = InflateImageData(s);
+    PngRgba out;
+    out.Width = static_cast<int>(s.Width);
+    out.Height = static_cast<int>(s.Height);
+    out.Pixels = ReadRgba(s, raw);
+    return out;
+}
 
-    bool haveHeader_ = false;
-    bool unsupported_ = false;
-    bool headerOnly_ = false;
-    bool sawData_ = false;
-    int width_ = 0;
-    int height_ = 0;
-    std::size_t bpp_ = 1;
-    std::size_t rowBytes_ = 0;
-
-    std::array<std::uint8_t, 768> palette_{};
-    int paletteEntries_ = 0;
-
-    TDvDIBInfos infos_;
-    std::vector<std::uint8_t> batch_; // filtered rows as inflated, filter byte first
-    std::vector<std::uint8_t> prior_; // the last reconstructed row
-    std::size_t filled_ = 0;
-    int row_ = 0;
-};
+namespace {
 
 // ---------------------------------------------------------------- writing
-
-class Deflater {
-public:
-    Deflater() {
-        std::memset(&z_, 0, sizeof z_);
-        if (deflateInit2(&z_, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-            throw Exception(kZlibError);
-    }
-    ~Deflater() { deflateEnd(&z_); }
-    Deflater(const Deflater&) = delete;
-    Deflater& operator=(const Deflater&) = delete;
-    z_stream& Z() { return z_; }
-
-private:
-    z_stream z_;
-};
 
 void WriteChunk(TStream& stream, std::uint32_t type, const std::uint8_t* data, std::size_t size) {
     std::uint8_t head[8];
@@ -479,78 +291,72 @@ void WriteChunk(TStream& stream, std::uint32_t type, const std::uint8_t* data, s
     stream.WriteBuffer(tail, sizeof tail);
 }
 
-// Writes a whole PNG. fillRow(y, out) puts picture line y (top first) into out: width indices,
-// or width red, green, blue triples.
-template <class FillRow>
-void WritePng(TStream& stream, int width, int height, bool rgb,
-              const std::array<RGBQuad, 256>* colors, int colorCount, FillRow fillRow) {
-    if (width <= 0 || height <= 0)
+// What a written file holds besides its pixels.
+struct PngLayout {
+    int Width = 0;
+    int Height = 0;
+    int Depth = 8;
+    bool Rgb = false;
+    std::vector<std::uint8_t> Plte; // red, green, blue per entry (palette images)
+    std::vector<std::uint8_t> Trns; // alpha per entry; empty: no tRNS chunk
+};
+
+struct FreeCompressor {
+    void operator()(libdeflate_compressor* c) const noexcept { libdeflate_free_compressor(c); }
+};
+
+// Writes a whole PNG. fillRow(y, out) puts picture line y (top first) into out as the file
+// stores it: packed indices, or red, green, blue triples. Every row is filtered with None; the
+// whole image is deflated in one call.
+template <class FillRow> void WritePng(TStream& stream, const PngLayout& layout, FillRow fillRow) {
+    if (layout.Width <= 0 || layout.Height <= 0)
         ThrowInvalid();
-    Deflater deflater;
-    z_stream& z = deflater.Z();
+    const std::size_t rowBytes =
+        1 + (static_cast<std::size_t>(layout.Width) * (layout.Rgb ? 24 : layout.Depth) + 7) / 8;
+    const std::size_t rawSize = rowBytes * static_cast<std::size_t>(layout.Height);
+    std::vector<std::uint8_t> raw(rawSize);
+    for (int y = 0; y < layout.Height; ++y) {
+        std::uint8_t* line = raw.data() + static_cast<std::size_t>(y) * rowBytes;
+        line[0] = 0;
+        fillRow(y, line + 1);
+    }
+    std::unique_ptr<libdeflate_compressor, FreeCompressor> compressor(
+        libdeflate_alloc_compressor(kDeflateLevel));
+    if (!compressor)
+        throw Exception(kZlibError);
+    std::vector<std::uint8_t> packed(libdeflate_zlib_compress_bound(compressor.get(), rawSize));
+    const std::size_t packedSize = libdeflate_zlib_compress(compressor.get(), raw.data(), rawSize,
+                                                            packed.data(), packed.size());
+    if (packedSize == 0)
+        throw Exception(kZlibError);
+    raw = {};
 
     stream.WriteBuffer(kSignature, sizeof kSignature);
     std::uint8_t ihdr[13];
-    PutBE32(ihdr, static_cast<std::uint32_t>(width));
-    PutBE32(ihdr + 4, static_cast<std::uint32_t>(height));
-    ihdr[8] = 8;
-    ihdr[9] = rgb ? 2 : 3;
+    PutBE32(ihdr, static_cast<std::uint32_t>(layout.Width));
+    PutBE32(ihdr + 4, static_cast<std::uint32_t>(layout.Height));
+    ihdr[8] = static_cast<std::uint8_t>(layout.Rgb ? 8 : layout.Depth);
+    ihdr[9] = layout.Rgb ? 2 : 3;
     ihdr[10] = ihdr[11] = ihdr[12] = 0;
     WriteChunk(stream, kIHDR, ihdr, sizeof ihdr);
-    if (!rgb) {
-        std::array<std::uint8_t, 768> plte{};
-        for (int i = 0; i < colorCount; ++i) {
-            plte[i * 3] = (*colors)[i].Red;
-            plte[i * 3 + 1] = (*colors)[i].Green;
-            plte[i * 3 + 2] = (*colors)[i].Blue;
-        }
-        WriteChunk(stream, kPLTE, plte.data(), plte.size());
-    }
-
-    std::vector<std::uint8_t> out(kIdatSize);
-    z.next_out = out.data();
-    z.avail_out = static_cast<uInt>(out.size());
-    auto flushFull = [&] {
-        if (z.avail_out == 0) {
-            WriteChunk(stream, kIDAT, out.data(), out.size());
-            z.next_out = out.data();
-            z.avail_out = static_cast<uInt>(out.size());
-        }
-    };
-
-    // Several rows (each with filter byte 0, None) go to deflate at once; with Z_NO_FLUSH its
-    // output does not depend on how the input is split.
-    const std::size_t rowBytes = 1 + static_cast<std::size_t>(width) * (rgb ? 3 : 1);
-    const int batchRows = static_cast<int>(
-        std::clamp<std::size_t>(kBatchBytes / rowBytes, 1, static_cast<std::size_t>(height)));
-    std::vector<std::uint8_t> batch(static_cast<std::size_t>(batchRows) * rowBytes);
-    for (int y = 0; y < height;) {
-        const int rows = std::min(batchRows, height - y);
-        for (int r = 0; r < rows; ++r, ++y) {
-            std::uint8_t* line = batch.data() + static_cast<std::size_t>(r) * rowBytes;
-            line[0] = 0;
-            fillRow(y, line + 1);
-        }
-        z.next_in = batch.data();
-        z.avail_in = static_cast<uInt>(static_cast<std::size_t>(rows) * rowBytes);
-        while (z.avail_in > 0) {
-            if (deflate(&z, Z_NO_FLUSH) < 0)
-                throw Exception(kZlibError);
-            flushFull();
-        }
-    }
-    for (;;) {
-        const int ret = deflate(&z, Z_FINISH);
-        if (ret < 0)
-            throw Exception(kZlibError);
-        if (ret == Z_STREAM_END)
-            break;
-        flushFull();
-    }
-    const std::size_t last = out.size() - z.avail_out;
-    if (last > 0)
-        WriteChunk(stream, kIDAT, out.data(), last);
+    if (!layout.Rgb)
+        WriteChunk(stream, kPLTE, layout.Plte.data(), layout.Plte.size());
+    if (!layout.Trns.empty())
+        WriteChunk(stream, kTRNS, layout.Trns.data(), layout.Trns.size());
+    for (std::size_t at = 0; at < packedSize; at += kIdatSize)
+        WriteChunk(stream, kIDAT, packed.data() + at, std::min(kIdatSize, packedSize - at));
     WriteChunk(stream, kIEND, nullptr, 0);
+}
+
+// The PLTE data of the first `count` entries of a colour table.
+std::vector<std::uint8_t> PlteOf(const std::array<RGBQuad, 256>& colors, int count) {
+    std::vector<std::uint8_t> plte(static_cast<std::size_t>(count) * 3);
+    for (int i = 0; i < count; ++i) {
+        plte[i * 3] = colors[i].Red;
+        plte[i * 3 + 1] = colors[i].Green;
+        plte[i * 3 + 2] = colors[i].Blue;
+    }
+    return plte;
 }
 
 // Unpacks pixel x of a 1- or 4-bit row.
@@ -558,6 +364,20 @@ inline std::uint8_t PackedPixel(const std::uint8_t* row, std::size_t x, int bitC
     if (bitCount == 4)
         return static_cast<std::uint8_t>((x & 1) ? row[x >> 1] & 0x0F : row[x >> 1] >> 4);
     return static_cast<std::uint8_t>((row[x >> 3] >> (7 - (x & 7))) & 1);
+}
+
+// Packs `count` indices of `depth` bits (below 8), the first in the high bits.
+void PackIndices(const std::uint8_t* indices, std::size_t count, int depth, std::uint8_t* out) {
+    const std::size_t perByte = static_cast<std::size_t>(8 / depth);
+    for (std::size_t at = 0, b = 0; at < count; at += perByte, ++b) {
+        unsigned byte = 0;
+        for (std::size_t k = 0; k < perByte; ++k) {
+            byte <<= depth;
+            if (at + k < count)
+                byte |= indices[at + k];
+        }
+        out[b] = static_cast<std::uint8_t>(byte);
+    }
 }
 
 void SaveDibInfos(const TDvDIBInfos& infos, TStream& stream) {
@@ -572,8 +392,9 @@ void SaveDibInfos(const TDvDIBInfos& infos, TStream& stream) {
             static_cast<std::uint64_t>(infos.RowSize()) * static_cast<std::uint64_t>(height))
         throw EDvDIBInvalidDIB("SavePngToStream: Invalid DIB");
     const std::size_t w = static_cast<std::size_t>(width);
+    PngLayout layout{width, height, 8, bitCount == 24, {}, {}};
     if (bitCount == 24) {
-        WritePng(stream, width, height, true, nullptr, 0, [&](int y, std::uint8_t* out) {
+        WritePng(stream, layout, [&](int y, std::uint8_t* out) {
             const std::uint8_t* s = infos.TopDownRow(y);
             for (std::size_t x = 0; x < w; ++x, s += 3, out += 3) {
                 out[0] = s[2];
@@ -583,14 +404,17 @@ void SaveDibInfos(const TDvDIBInfos& infos, TStream& stream) {
         });
         return;
     }
-    // Entries beyond the colour table's count are written black.
-    int count = h.ClrUsed == 0 ? DefaultColorCount(bitCount)
-                               : static_cast<int>(std::min<std::uint32_t>(h.ClrUsed, 256));
+    // 256 PLTE entries; those beyond the colour table's count are written black.
+    std::array<RGBQuad, 256> colors{};
+    const int count = h.ClrUsed == 0 ? DefaultColorCount(bitCount)
+                                     : static_cast<int>(std::min<std::uint32_t>(h.ClrUsed, 256));
+    std::copy_n(infos.Colors.begin(), count, colors.begin());
+    layout.Plte = PlteOf(colors, 256);
     if (bitCount == 8) {
-        WritePng(stream, width, height, false, &infos.Colors, count,
+        WritePng(stream, layout,
                  [&](int y, std::uint8_t* out) { std::memcpy(out, infos.TopDownRow(y), w); });
     } else {
-        WritePng(stream, width, height, false, &infos.Colors, count, [&](int y, std::uint8_t* out) {
+        WritePng(stream, layout, [&](int y, std::uint8_t* out) {
             const std::uint8_t* s = infos.TopDownRow(y);
             for (std::size_t x = 0; x < w; ++x)
                 out[x] = PackedPixel(s, x, bitCount);
@@ -598,43 +422,96 @@ void SaveDibInfos(const TDvDIBInfos& infos, TStream& stream) {
     }
 }
 
+// How an 8-bit bitmap's indices go into the file: the depth, the number of PLTE entries and
+// the index each table entry is written as.
+struct IndexPlan {
+    int Depth = 8;
+    int Entries = 256;
+    std::array<std::uint8_t, 256> Map{};
+    std::array<bool, 256> Used{};
+    bool Identity = true;
+};
+
+IndexPlan PlanIndices(const IndexedBitmap& bitmap, const PngWriteOptions& options) {
+    IndexPlan plan;
+    for (int i = 0; i < 256; ++i)
+        plan.Map[i] = static_cast<std::uint8_t>(i);
+    if (!options.FewestBits)
+        return plan;
+    std::array<bool, 256>& used = plan.Used;
+    for (int y = 0; y < bitmap.Height(); ++y) {
+        const std::uint8_t* row = bitmap.Row(y);
+        for (int x = 0; x < bitmap.Width(); ++x)
+            used[row[x]] = true;
+    }
+    if (options.TransparentIndex >= 0)
+        used[options.TransparentIndex] = true;
+    int count = 0, highest = 0;
+    for (int i = 0; i < 256; ++i)
+        if (used[i]) {
+            ++count;
+            highest = i;
+        }
+    if (count > 16)
+        return plan;
+    const int needed = highest < 16 ? highest + 1 : count;
+    plan.Depth = needed <= 2 ? 1 : needed <= 4 ? 2 : 4;
+    plan.Entries = needed;
+    if (highest >= 16) {
+        plan.Identity = false;
+        int next = 0;
+        for (int i = 0; i < 256; ++i)
+            if (used[i])
+                plan.Map[i] = static_cast<std::uint8_t>(next++);
+    }
+    return plan;
+}
+
 } // namespace
 
-PngInfo LoadPngFromStream(TDvDIB& dib, TStream& stream) {
-    PngReader reader(stream, false);
-    return reader.Read(dib);
-}
-
-PngInfo LoadPngFromFile(TDvDIB& dib, const std::string& path) {
-    TFileStream stream(path, TFileStream::Mode::OpenRead);
-    try {
-        return LoadPngFromStream(dib, stream);
-    } catch (const EEndOfData&) {
-        throw ETruncatedFile(path);
-    }
-}
-
-PngInfo ReadPngInfo(TStream& stream) {
-    PngReader reader(stream, true);
-    return reader.ReadInfo();
-}
-
-void SavePngToStream(const IndexedBitmap& bitmap, TStream& stream) {
+void SavePngToStream(const IndexedBitmap& bitmap, TStream& stream, const PngWriteOptions& options) {
     const int bitCount = bitmap.BitCount();
     if (bitCount != 8 && bitCount != 4)
         throw EInvalidGraphic(kUnsupported);
+    if (options.TransparentIndex > 255)
+        throw EInvalidGraphic(kUnsupported);
     const std::size_t w = static_cast<std::size_t>(bitmap.Width());
-    if (bitCount == 8) {
-        WritePng(stream, bitmap.Width(), bitmap.Height(), false, &bitmap.ColorTable(), 256,
-                 [&](int y, std::uint8_t* out) { std::memcpy(out, bitmap.Row(y), w); });
-    } else {
-        WritePng(stream, bitmap.Width(), bitmap.Height(), false, &bitmap.ColorTable(), 256,
-                 [&](int y, std::uint8_t* out) {
-                     const std::uint8_t* s = bitmap.Row(y);
-                     for (std::size_t x = 0; x < w; ++x)
-                         out[x] = PackedPixel(s, x, 4);
-                 });
+    if (bitCount == 4) {
+        PngLayout layout{
+            bitmap.Width(), bitmap.Height(), 8, false, PlteOf(bitmap.ColorTable(), 256), {}};
+        WritePng(stream, layout, [&](int y, std::uint8_t* out) {
+            const std::uint8_t* s = bitmap.Row(y);
+            for (std::size_t x = 0; x < w; ++x)
+                out[x] = PackedPixel(s, x, 4);
+        });
+        return;
     }
+    const IndexPlan plan = PlanIndices(bitmap, options);
+    std::array<RGBQuad, 256> colors = bitmap.ColorTable();
+    if (!plan.Identity) {
+        colors = {};
+        for (int i = 0; i < 256; ++i)
+            if (plan.Used[i])
+                colors[plan.Map[i]] = bitmap.ColorTable()[i];
+    }
+    PngLayout layout{
+        bitmap.Width(), bitmap.Height(), plan.Depth, false, PlteOf(colors, plan.Entries), {}};
+    if (options.TransparentIndex >= 0) {
+        const int t = plan.Map[options.TransparentIndex];
+        layout.Trns.assign(static_cast<std::size_t>(t) + 1, 255);
+        layout.Trns[t] = 0;
+    }
+    std::vector<std::uint8_t> mapped(plan.Depth < 8 ? w : 0);
+    WritePng(stream, layout, [&](int y, std::uint8_t* out) {
+        const std::uint8_t* s = bitmap.Row(y);
+        if (plan.Depth == 8) {
+            std::memcpy(out, s, w);
+            return;
+        }
+        for (std::size_t x = 0; x < w; ++x)
+            mapped[x] = plan.Map[s[x]];
+        PackIndices(mapped.data(), w, plan.Depth, out);
+    });
 }
 
 void SavePngToStream(const TDvDIB& dib, TStream& stream) {
@@ -658,8 +535,9 @@ void SavePngToStream(const TDvDIB& dib, TStream& stream) {
     }
 }
 
-void SavePngToFile(const IndexedBitmap& bitmap, const std::string& path) {
-    SaveFileAtomically(path, [&](TStream& stream) { SavePngToStream(bitmap, stream); });
+void SavePngToFile(const IndexedBitmap& bitmap, const std::string& path,
+                   const PngWriteOptions& options) {
+    SaveFileAtomically(path, [&](TStream& stream) { SavePngToStream(bitmap, stream, options); });
 }
 
 void SavePngToFile(const TDvDIB& dib, const std::string& path) {

@@ -87,6 +87,20 @@ QString DisplayFileName(const QString& name) {
     return shown;
 }
 
+QString MessageFileName(const QString& name, qsizetype maxChars) {
+    const QString shown = DisplayFileName(name);
+    if (shown.size() <= maxChars || maxChars < 3)
+        return shown;
+    qsizetype head = (maxChars - 1) / 2;
+    qsizetype tail = maxChars - 1 - head;
+    // A cut never splits a surrogate pair.
+    if (head > 0 && shown.at(head - 1).isHighSurrogate())
+        --head;
+    if (tail > 0 && shown.at(shown.size() - tail).isLowSurrogate())
+        --tail;
+    return shown.left(head) + QChar(0x2026) + shown.right(tail);
+}
+
 QString FileNameFromUrl(const QUrl& url) {
     const QByteArray encoded = url.path(QUrl::FullyEncoded).toLatin1();
     return FileNameFromBytes(QByteArray::fromPercentEncoding(encoded).toStdString());

@@ -19,6 +19,9 @@ QString FileNameFromBytes(const std::string& bytes);
 std::string FileNameBytes(const QString& name);
 // The name as shown to the user: kept bytes appear as U+FFFD.
 QString DisplayFileName(const QString& name);
+// The shown form cut to at most maxChars characters for a message: the start and the end stay
+// (the extension is often what tells files apart), "…" stands for the middle.
+QString MessageFileName(const QString& name, qsizetype maxChars = 120);
 
 // The local file a URL names (a dropped file), its percent-encoded bytes kept as they are, which
 // QUrl::toLocalFile would turn into replacement characters.

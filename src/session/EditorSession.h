@@ -173,6 +173,8 @@ public:
     void BeginChange();
     void EndChange();
     void RollbackChange();
+    // True between the outermost BeginChange and its end: a command is at work.
+    bool InChange() const { return changeDepth_ > 0; }
 
     // The undo manager's view of a document: palette and canvas writes go through the session.
     IUndoDocument* UndoDocument(int documentID);

@@ -1,11 +1,12 @@
 // The animation window on the real widgets: building the frame list with clicks on the sheet,
-// playback, zoom, the wait box, deleting, the settings, Save Turn and Save GIF, and Animate
-// Cartoon from the main window.
+// playback, zoom, the wait box, deleting, the settings, Save Turn, Save GIF and Save Sheet, and
+// Animate Cartoon from the main window.
 #include "animation/AnimationSettings.h"
 #include "animation/PillowGif.h"
 #include "animation/ui/Animation.h"
 #include "app/EditorFixture.h"
 #include "formats/ImageIO.h"
+#include "formats/Stream.h"
 #include "platform/Registry.h"
 #include "widgets/DialEdit.h"
 #include "widgets/OpaquePaintBox.h"
@@ -389,6 +390,50 @@ TEST_F(AnimationWindowTest, SaveGifWritesWhatPillowReadsBack) {
     again->UpdateCommands();
     QTest::mouseClick(again->ButtonSaveGif(), Qt::LeftButton);
     EXPECT_EQ(proposed, QString::fromStdString(dir.File("out/walk.gif")));
+}
+
+TEST_F(AnimationWindowTest, SaveSheetWritesThePictureAndItsAtlasAndSaysSo) {
+    auto form = Open(2, QString::fromStdString(dir.File("walk.bmp")));
+    QString proposed;
+    QString target = QString::fromStdString(dir.File("missing/run.png"));
+    form->GetSheetFileName = [&](QWidget*, const QString& start) {
+        proposed = start;
+        return target;
+    };
+    ClickCell(*form, {2, 1});
+    ClickCell(*form, {0, 2});
+    ClickCell(*form, {2, 1});
+    form->UpdateCommands();
+    ASSERT_TRUE(form->ButtonSaveSheet()->isEnabled());
+    QTest::mouseClick(form->ButtonSaveSheet(), Qt::LeftButton);
+    EXPECT_EQ(proposed, QString::fromStdString(dir.File("walk.png")));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].Icon, QMessageBox::Critical);
+    EXPECT_TRUE(messages[0].Text.contains("missing/run.json")) << messages[0].Text.toStdString();
+    EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
+
+    target = QString::fromStdString(dir.File("run")); // the picture's extension is added
+    QTest::mouseClick(form->ButtonSaveSheet(), Qt::LeftButton);
+    target += ".png";
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[1].Icon, QMessageBox::Information);
+    EXPECT_EQ(messages[1].Text, "Wrote '" + target + "' (16x24 pixels, 2 pictures) and '" +
+                                    QString::fromStdString(dir.File("run.json")) + "' (3 frames).");
+    const LoadedImage read = ReadImageFile(dir.File("run.png"));
+    EXPECT_EQ(read.Bitmap.ColorTable(), image.ColorTable());
+    int n = 0;
+    for (Point cell : {Point{2, 1}, Point{0, 2}}) {
+        const int top = 12 * n++; // one column: 16 x 24 is nearer a square than 32 x 12
+        for (int y = 0; y < 12; ++y)
+            for (int x = 0; x < 16; ++x)
+                ASSERT_EQ(read.Bitmap.Row(top + y)[x],
+                          image.Row(cell.Y * 6 + y / 2)[cell.X * 8 + x / 2]);
+    }
+    const std::vector<std::uint8_t> json = ReadWholeFile(dir.File("run.json"));
+    const std::string text(json.begin(), json.end());
+    EXPECT_NE(text.find("\"walk_002\": {\"frame\": {\"x\": 0, \"y\": 0, \"w\": 16, \"h\": 12}"),
+              std::string::npos)
+        << text;
 }
 
 TEST_F(AnimationWindowTest, NothingIsPaintedWithoutADocument) {

@@ -283,8 +283,9 @@ TEST_F(MainWindowTest, CommandLineFilesOpenInOrderAndABadOneIsReported) {
     EXPECT_EQ(docs[0]->DisplayName(), QStringLiteral("one.bmp"));
     EXPECT_EQ(docs[1]->DisplayName(), QStringLiteral("two.png"));
     EXPECT_EQ(docs[0]->windowTitle(), QStringLiteral("one.bmp (10x6)"));
-    EXPECT_EQ(messages.Texts, (QStringList{QStringLiteral("File 'bad.bmp' is not effective..."),
-                                           QStringLiteral("File 'missing.bmp' opening failed")}));
+    // Both failures in one message, in order.
+    EXPECT_EQ(messages.Texts, QStringList{QStringLiteral("File 'bad.bmp' is not effective...\n"
+                                                         "File 'missing.bmp' opening failed")});
     EXPECT_EQ(f.FileHistory().Files(), (QStringList{QString::fromStdString(dir.File("two.png")),
                                                     QString::fromStdString(dir.File("one.bmp"))}));
 }

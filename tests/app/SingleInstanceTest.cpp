@@ -6,6 +6,7 @@
 #include "platform/Registry.h"
 
 #include <QCoreApplication>
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -14,10 +15,21 @@
 #include <QThread>
 #include <QUuid>
 
+#include <QLocalSocket>
+#include <QtEndian>
+
 #include <array>
+#include <memory>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace gf;
@@ -186,6 +198,248 @@ TEST_F(HandOverTest, FilesGivenToTheSecondStartOpenInTheFirst) {
     ASSERT_TRUE(WaitFor([&] { return form->Documents().size() == 1 && !messages.isEmpty(); }));
     EXPECT_EQ(form->Documents().at(0)->DisplayName(), QStringLiteral("sprite.bmp"));
     EXPECT_EQ(messages, QStringList{QStringLiteral("File 'gone.bmp' opening failed")});
+}
+
+// A dialog works on the document that was active when it opened: files handed over meanwhile
+// wait until it is closed, then open.
+TEST_F(HandOverTest, FilesWaitForAnOpenDialog) {
+    IndexedBitmap picture(8, 8, 8);
+    TDvDIB dib;
+    dib.Assign(picture);
+    dib.SaveToFile(dir.File("later.bmp"));
+    const QString key = FreshKey();
+    TSingleInstance first(key);
+    ASSERT_TRUE(first.Listen());
+    form->AcceptHandOver(first);
+
+    QDialog dialog(form.get());
+    bool openedUnderTheDialog = false;
+    QTimer::singleShot(0, &dialog, [&] {
+        TSingleInstance second(key);
+        ASSERT_TRUE(second.SignalRunningInstance({QString::fromStdString(dir.File("later.bmp"))}));
+        QSignalSpy opened(&first, &TSingleInstance::OpenRequested);
+        // The form took the files (its slot runs before the spy's) and kept them waiting.
+        EXPECT_TRUE(opened.wait(3000));
+        openedUnderTheDialog = !form->Documents().isEmpty();
+        dialog.reject();
+    });
+    dialog.exec();
+    EXPECT_FALSE(openedUnderTheDialog);
+    ASSERT_TRUE(WaitFor([&] { return form->Documents().size() == 1; }));
+    EXPECT_EQ(form->Documents().at(0)->DisplayName(), QStringLiteral("later.bmp"));
+}
+
+TEST(HandOverMessages, ManyFailuresMakeOneShortMessage) {
+    QStringList failures;
+    for (int i = 0; i < 12; ++i)
+        failures << QStringLiteral("File '%1.bmp' opening failed").arg(i);
+    const QStringList lines = OpenFailuresText(failures).split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 11);
+    EXPECT_EQ(lines.first(), failures.first());
+    EXPECT_EQ(lines[9], failures[9]);
+    EXPECT_EQ(lines.last(), QStringLiteral("... and 2 more files could not be opened."));
+    EXPECT_EQ(OpenFailuresText({failures[3]}), failures[3]);
+}
+
+// The listener against senders that misbehave: each is dropped, and the next proper start is
+// served as before.
+TEST(SingleInstance, ListenerDropsMessagesTooLargeUnfinishedOrMalformed) {
+    const QString key = FreshKey();
+    TSingleInstance first(key);
+    ASSERT_TRUE(first.Listen());
+    QSignalSpy raised(&first, &TSingleInstance::RaiseRequested);
+    const auto connected = [&] {
+        auto socket = std::make_unique<QLocalSocket>();
+        socket->connectToServer(key);
+        EXPECT_TRUE(socket->waitForConnected(2000));
+        return socket;
+    };
+    // Waits (serving the listener) until the listener has closed the connection.
+    const auto closedByListener = [](QLocalSocket& socket, int ms) {
+        return WaitFor([&] { return socket.state() == QLocalSocket::UnconnectedState; }, ms);
+    };
+    const auto beBytes = [](quint32 v) {
+        QByteArray b(4, 0);
+        qToBigEndian(v, b.data());
+        return b;
+    };
+    const QByteArray tag = "glyphforge-open-1";
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+    };
+    const Case malformed[] = {
+        {"another tag", beBytes(5) + "hello" + beBytes(0)},
+        {"a count far beyond the bytes sent", beBytes(quint32(tag.size())) + tag +
+                                                  beBytes(0xFFFFFFF0u) + beBytes(2) + "a\0" +
+                                                  QByteArray(64, 'x')},
+        {"an odd string length",
+         beBytes(quint32(tag.size())) + tag + beBytes(1) + beBytes(3) + "abc"},
+    };
+    for (const Case& c : malformed) {
+        SCOPED_TRACE(c.what);
+        auto socket = connected();
+        socket->write(c.bytes);
+        socket->flush();
+        EXPECT_TRUE(closedByListener(*socket, 3000));
+    }
+    {
+        SCOPED_TRACE("larger than the limit");
+        auto socket = connected();
+        const QByteArray chunk(1 << 20, '\x7f');
+        for (qint64 sent = 0; sent <= TSingleInstance::MaxMessageBytes &&
+                              socket->state() == QLocalSocket::ConnectedState;
+             sent += chunk.size()) {
+            socket->write(chunk);
+            WaitFor([&] {
+                return socket->bytesToWrite() == 0 ||
+                       socket->state() != QLocalSocket::ConnectedState;
+            });
+        }
+        EXPECT_TRUE(closedByListener(*socket, 5000));
+    }
+    {
+        SCOPED_TRACE("a message that never ends");
+        auto socket = connected();
+        socket->write(beBytes(quint32(tag.size())) + tag.left(4));
+        socket->flush();
+        EXPECT_TRUE(closedByListener(*socket, TSingleInstance::MessageTimeoutMs + 3000));
+    }
+    EXPECT_EQ(raised.count(), 0);
+    TSingleInstance second(key);
+    EXPECT_TRUE(second.SignalRunningInstance());
+    EXPECT_TRUE(WaitFor([&] { return raised.count() == 1; }));
+}
+
+TEST(SingleInstance, ConnectionsBeyondTheLimitAreClosedAtOnce) {
+    const QString key = FreshKey();
+    TSingleInstance first(key);
+    ASSERT_TRUE(first.Listen());
+    std::vector<std::unique_ptr<QLocalSocket>> idle;
+    for (int i = 0; i < TSingleInstance::MaxConnections + 4; ++i) {
+        idle.push_back(std::make_unique<QLocalSocket>());
+        idle.back()->connectToServer(key);
+        ASSERT_TRUE(idle.back()->waitForConnected(2000));
+    }
+    const auto closed = [&] {
+        return std::count_if(idle.begin(), idle.end(), [](const auto& s) {
+            return s->state() == QLocalSocket::UnconnectedState;
+        });
+    };
+    ASSERT_TRUE(WaitFor([&] { return closed() == 4; }));
+    // The held ones time out; then a start is served again.
+    EXPECT_TRUE(WaitFor([&] { return closed() == long(idle.size()); },
+                        TSingleInstance::MessageTimeoutMs + 3000));
+    QSignalSpy raised(&first, &TSingleInstance::RaiseRequested);
+    TSingleInstance second(key);
+    EXPECT_TRUE(second.SignalRunningInstance());
+    EXPECT_TRUE(WaitFor([&] { return raised.count() == 1; }));
+}
+
+TEST(SingleInstance, ListenerComesBackWhenItsSocketIsRemoved) {
+    TempDir runtime;
+    const QString socket = QString::fromStdString(runtime.File("gf-socket"));
+    TSingleInstance first(socket);
+    ASSERT_TRUE(first.Listen());
+    ASSERT_TRUE(QFile::remove(socket));
+    TSingleInstance lost(socket);
+    EXPECT_FALSE(lost.SignalRunningInstance({}, 200));
+    ASSERT_TRUE(
+        WaitFor([&] { return QFileInfo::exists(socket); }, TSingleInstance::WatchIntervalMs * 5));
+    QSignalSpy raised(&first, &TSingleInstance::RaiseRequested);
+    TSingleInstance second(socket);
+    EXPECT_TRUE(second.SignalRunningInstance());
+    EXPECT_TRUE(WaitFor([&] { return raised.count() == 1; }));
+}
+
+// The fallback folder in the shared temporary folder must be one no one else can use.
+TEST(SingleInstance, PrivateFolderIsOursAndNoLink) {
+    TempDir tmp;
+    const QString parent = QString::fromStdString(tmp.File(""));
+    const uint me = ::getuid();
+    const QString mine = QDir(parent).absoluteFilePath(QStringLiteral("glyphforge-%1").arg(me));
+
+    // Missing: made, 0700.
+    ASSERT_EQ(TSingleInstance::PrivateFolder(parent, me), mine);
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(mine).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_EQ(TSingleInstance::PrivateFolder(parent, me), mine); // found again
+
+    // Someone else's (the same folder seen as another user's), open to others, or a link.
+    EXPECT_EQ(TSingleInstance::PrivateFolder(parent, me + 1), QString());
+    ::chmod(QFile::encodeName(mine).constData(), 0755);
+    EXPECT_EQ(TSingleInstance::PrivateFolder(parent, me), QString());
+    ::chmod(QFile::encodeName(mine).constData(), 0700);
+    TempDir elsewhere;
+    const uint other = me + 7;
+    const QString link = QDir(parent).absoluteFilePath(QStringLiteral("glyphforge-%1").arg(other));
+    ASSERT_EQ(::symlink(elsewhere.File("").c_str(), QFile::encodeName(link).constData()), 0);
+    EXPECT_EQ(TSingleInstance::PrivateFolder(parent, other), QString());
+    // A plain file in its place.
+    const QString file = QDir(parent).absoluteFilePath(QStringLiteral("glyphforge-%1").arg(me + 9));
+    WriteFileBytes(file.toStdString(), {1});
+    EXPECT_EQ(TSingleInstance::PrivateFolder(parent, me + 9), QString());
+}
+
+// Another user listening under our name gets nothing: the start checks who listens before it
+// sends, and runs on its own.
+TEST(SingleInstance, ListenerOfAnotherUserGetsNoFileNames) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a second user needs root to switch to (setuid in a child)";
+    TempDir dir;
+    ::chmod(dir.File("").c_str(), 0777);
+    const std::string path = dir.File("other-user.sock");
+    int ready[2], report[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(report), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The other user: a plain listener that reports how many bytes it was sent.
+        ::close(ready[0]);
+        ::close(report[0]);
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(2);
+        const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+        if (::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            ::listen(listener, 4) != 0)
+            ::_exit(3);
+        ::chmod(path.c_str(), 0777);
+        (void)!::write(ready[1], "r", 1);
+        pollfd wait{listener, POLLIN, 0};
+        long total = 0;
+        if (::poll(&wait, 1, 10000) == 1) {
+            const int peer = ::accept(listener, nullptr, nullptr);
+            char buffer[4096];
+            pollfd more{peer, POLLIN, 0};
+            while (::poll(&more, 1, 3000) == 1) {
+                const ssize_t n = ::read(peer, buffer, sizeof buffer);
+                if (n <= 0)
+                    break;
+                total += n;
+            }
+        }
+        (void)!::write(report[1], &total, sizeof total);
+        ::_exit(0);
+    }
+    ::close(ready[1]);
+    ::close(report[1]);
+    char r = 0;
+    ASSERT_EQ(::read(ready[0], &r, 1), 1);
+    TSingleInstance start(QString::fromStdString(path));
+    EXPECT_FALSE(start.SignalRunningInstance({QStringLiteral("/home/me/private/plan.bmp")}));
+    long received = -1;
+    EXPECT_EQ(::read(report[0], &received, sizeof received), ssize_t(sizeof received));
+    EXPECT_EQ(received, 0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ::close(ready[0]);
+    ::close(report[0]);
 }
 
 TEST(SettingsFolder, UnwritableFolderIsSaidOnce) {

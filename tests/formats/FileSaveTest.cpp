@@ -1,5 +1,6 @@
 // Saving and reading files that are not plain files: links, devices, FIFOs, full disks,
 // read-only folders, saves killed half-way.
+#include "formats/DvDIB.h"
 #include "formats/Exceptions.h"
 #include "formats/ImageIO.h"
 #include "formats/Stream.h"
@@ -9,10 +10,17 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstddef>
 #include <fcntl.h>
 #include <functional>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/file.h>
 #include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -253,21 +261,132 @@ TEST(FileSave, AFullDiskGivesTheNoSpaceMessageAndKeepsTheOldFile) {
     EXPECT_EQ(Names(dir.Path() / "small"), std::vector<std::string>{"pic.bmp"});
 }
 
-TEST(FileSave, LeftoverTemporariesOlderThanAnHourGoAtTheNextSave) {
+// A temporary of ours goes at the next save in its folder when no process holds its lock (a
+// killed save left it), however young; one a save is still writing stays, however old.
+TEST(FileSave, LeftoverTemporariesGoAtTheNextSaveUnlessAWriterHoldsThem) {
     TempDir dir;
-    const auto age = [&](const char* name, int seconds) {
-        WriteFileBytes(dir.File(name), Bytes("left"));
-        struct utimbuf times {};
-        times.actime = times.modtime = std::time(nullptr) - seconds;
-        ::utime(dir.File(name).c_str(), &times);
+    struct Case {
+        const char* name;
+        int ageSeconds;
+        bool held;
+        bool stays;
     };
-    age(".gfsave-Ab12Cd", 2 * 3600); // ours, old: removed
-    age(".gfsave-Fresh1", 60);       // ours, recent: another save may be writing it
-    age(".gfsave-toolongname", 2 * 3600);
-    age("keep.bmp", 2 * 3600);
+    const Case cases[] = {
+        {".gfsave-Ab12Cd", 2 * 3600, false, false},     // left long ago
+        {".gfsave-Fresh1", 60, false, false},           // left by a save killed a minute ago
+        {".gfsave-Half30", 30 * 60, true, true},        // a slow save, half an hour in
+        {".gfsave-Held2h", 2 * 3600, true, true},       // a save still writing after two hours
+        {".gfsave-toolongname", 2 * 3600, false, true}, // not a name of ours
+        {"keep.bmp", 2 * 3600, false, true},
+    };
+    std::vector<int> locks;
+    std::vector<std::string> expected = {"pic.bmp"};
+    for (const Case& c : cases) {
+        WriteFileBytes(dir.File(c.name), Bytes("left"));
+        struct utimbuf times {};
+        times.actime = times.modtime = std::time(nullptr) - c.ageSeconds;
+        ::utime(dir.File(c.name).c_str(), &times);
+        if (c.held) {
+            const int fd = ::open(dir.File(c.name).c_str(), O_RDONLY | O_CLOEXEC);
+            ASSERT_GE(fd, 0);
+            ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+            locks.push_back(fd);
+        }
+        if (c.stays)
+            expected.push_back(c.name);
+    }
+    std::sort(expected.begin(), expected.end());
     SaveText(dir.File("pic.bmp"), "x");
-    EXPECT_EQ(Names(dir.Path()), (std::vector<std::string>{".gfsave-Fresh1", ".gfsave-toolongname",
-                                                           "keep.bmp", "pic.bmp"}));
+    EXPECT_EQ(Names(dir.Path()), expected);
+    for (int fd : locks)
+        ::close(fd);
+}
+
+// Another user's temporary in a shared folder is not ours to remove.
+TEST(FileSave, AnotherUsersLeftoverTemporaryStays) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "giving a file to another user needs root";
+    TempDir dir;
+    WriteFileBytes(dir.File(".gfsave-Other1"), Bytes("theirs"));
+    ASSERT_EQ(::chown(dir.File(".gfsave-Other1").c_str(), 65534, 65534), 0);
+    SaveText(dir.File("pic.bmp"), "x");
+    EXPECT_EQ(Names(dir.Path()), (std::vector<std::string>{".gfsave-Other1", "pic.bmp"}));
+}
+
+// In a folder everyone writes to and only owners delete from, a link is followed only when it is
+// ours or the folder owner's: otherwise another user could aim it at any file of ours.
+TEST(FileSave, LinksOfOtherUsersInASharedStickyFolderAreNotFollowed) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "links owned by other users need root to make";
+    TempDir dir;
+    const std::string shared = dir.File("shared");
+    ASSERT_EQ(::mkdir(shared.c_str(), 0777), 0);
+    const uid_t folderOwner = 4242;
+    ASSERT_EQ(::chown(shared.c_str(), folderOwner, folderOwner), 0);
+    struct Case {
+        const char* what;
+        mode_t folderMode;
+        uid_t linkOwner;
+        bool followed;
+    };
+    const Case cases[] = {
+        {"another user's link in a sticky shared folder", 01777, 65534, false},
+        {"our own link there", 01777, 0, true},
+        {"the folder owner's link there", 01777, folderOwner, true},
+        {"another user's link in a shared folder without the sticky bit", 0777, 65534, true},
+        {"another user's link in a sticky folder others cannot write", 01755, 65534, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(::chmod(shared.c_str(), c.folderMode), 0);
+        const std::string victim = dir.File("victim.bmp");
+        WriteFileBytes(victim, Bytes("mine"));
+        const std::string link = shared + "/pic.bmp";
+        ::unlink(link.c_str());
+        ASSERT_EQ(::symlink(victim.c_str(), link.c_str()), 0);
+        ASSERT_EQ(::lchown(link.c_str(), c.linkOwner, c.linkOwner), 0);
+        if (c.followed) {
+            SaveText(link, "new");
+            EXPECT_EQ(ReadFileBytes(victim), Bytes("new"));
+        } else {
+            try {
+                SaveText(link, "new");
+                ADD_FAILURE() << "the link was followed";
+            } catch (const EFCreateError& e) {
+                EXPECT_EQ(std::string(e.what()),
+                          "Cannot create file \"" + link + "\". Permission denied");
+            }
+            EXPECT_EQ(ReadFileBytes(victim), Bytes("mine"));
+            struct stat st {};
+            ASSERT_EQ(::lstat(link.c_str(), &st), 0);
+            EXPECT_TRUE(S_ISLNK(st.st_mode));
+        }
+    }
+}
+
+// After the rename the folder is flushed too, so the new name survives a crash.
+TEST(FileSave, TheFolderIsFlushedAfterTheRename) {
+    if (std::system("command -v strace >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "strace is not installed";
+    TempDir dir;
+    {
+        TDvDIB dib;
+        dib.Assign(IndexedBitmap(4, 4, 8));
+        dib.SaveToFile(dir.File("in.bmp"));
+    }
+    const std::string trace = dir.File("trace.txt");
+    const std::string command = "strace -f -y -o '" + trace +
+                                "' -e trace=fsync,fdatasync,rename,renameat,renameat2 '" +
+                                GF_CLI_PATH + "' convert '" + dir.File("in.bmp") + "' '" +
+                                dir.File("out.bmp") + "' >/dev/null 2>&1";
+    if (std::system(command.c_str()) != 0)
+        GTEST_SKIP() << "strace cannot trace here";
+    const std::vector<std::uint8_t> raw = ReadFileBytes(trace);
+    const std::string log(raw.begin(), raw.end());
+    const std::size_t rename = log.find("out.bmp\"");
+    ASSERT_NE(rename, std::string::npos) << log;
+    EXPECT_NE(log.find("fsync(", rename), std::string::npos) << log;
+    EXPECT_NE(log.find("<" + dir.Path().string() + ">", rename), std::string::npos) << log;
 }
 
 TEST(FileSave, AKilledSaveLeavesTheOldFileAndNoTemporary) {
@@ -294,9 +413,128 @@ TEST(FileSave, AKilledSaveLeavesTheOldFileAndNoTemporary) {
     ::waitpid(pid, nullptr, 0);
     ::close(ready[0]);
     EXPECT_EQ(ReadFileBytes(path), Bytes("old"));
-    // On file systems without unnamed files a named temporary stays until it is an hour old.
+    // On file systems without unnamed files a named temporary stays until the next save.
     const auto names = Names(dir.Path());
     if (names.size() != 1)
         GTEST_SKIP() << "this file system has no unnamed temporary files";
     EXPECT_EQ(names, std::vector<std::string>{"pic.bmp"});
+}
+
+namespace {
+
+// Makes this process's file systems look as if they had no unnamed temporary files: opening
+// with O_TMPFILE fails as on file systems without them. For a forked child only (it stays).
+bool RefuseUnnamedFiles() {
+#if !defined(__x86_64__)
+    return false; // the filter below is written for x86-64's system calls
+#else
+    constexpr std::uint32_t TmpFileFlag = 020000000; // __O_TMPFILE on Linux
+    sock_filter program[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_openat, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[2])),
+        BPF_STMT(BPF_ALU | BPF_AND | BPF_K, TmpFileFlag),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, TmpFileFlag, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EOPNOTSUPP),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    sock_fprog filter{static_cast<unsigned short>(std::size(program)), program};
+    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+           ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &filter) == 0;
+#endif
+}
+
+// A save in a child that has no unnamed files, stopped half-way: it says when it is inside its
+// writer, then goes on when told (or is killed there).
+class StoppedNamedSave {
+public:
+    StoppedNamedSave(const std::string& path, const std::string& text) {
+        if (::pipe(ready_) != 0 || ::pipe(resume_) != 0)
+            return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(ready_[0]);
+            ::close(resume_[1]);
+            if (!RefuseUnnamedFiles())
+                ::_exit(3);
+            SaveFileAtomically(path, [&](TStream& out) {
+                out.WriteBuffer(text.data(), text.size());
+                (void)!::write(ready_[1], "w", 1);
+                char c = 0;
+                (void)!::read(resume_[0], &c, 1);
+            });
+            ::_exit(0);
+        }
+        ::close(ready_[1]);
+        ::close(resume_[0]);
+        char c = 0;
+        started_ = ::read(ready_[0], &c, 1) == 1;
+    }
+    ~StoppedNamedSave() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+        ::close(ready_[0]);
+        ::close(resume_[1]);
+    }
+    bool Started() const { return started_; }
+    int Resume() {
+        (void)!::write(resume_[1], "r", 1);
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    void Kill() {
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+
+private:
+    int ready_[2] = {-1, -1}, resume_[2] = {-1, -1};
+    pid_t pid_ = -1;
+    bool started_ = false;
+};
+
+std::vector<std::string> Temporaries(const fs::path& dir) {
+    std::vector<std::string> found;
+    for (const std::string& name : Names(dir))
+        if (name.rfind(".gfsave-", 0) == 0)
+            found.push_back(name);
+    return found;
+}
+
+} // namespace
+
+// Where the file system has no unnamed files the temporary has a name from the start: a save
+// in the same folder meanwhile leaves it to its writer, and removes it once a kill left it.
+TEST(FileSave, NamedTemporariesAreKeptWhileWrittenAndRemovedOnceLeft) {
+    TempDir dir;
+    const std::string slow = dir.File("slow.bmp");
+    {
+        StoppedNamedSave writer(slow, "slow contents");
+        if (!writer.Started())
+            GTEST_SKIP() << "a seccomp filter cannot be installed here";
+        ASSERT_EQ(Temporaries(dir.Path()).size(), 1u);
+        SaveText(dir.File("other.bmp"), "other"); // cleans the folder while the writer waits
+        EXPECT_EQ(Temporaries(dir.Path()).size(), 1u);
+        EXPECT_EQ(writer.Resume(), 0);
+        EXPECT_EQ(ReadFileBytes(slow), Bytes("slow contents"));
+        EXPECT_TRUE(Temporaries(dir.Path()).empty());
+    }
+    {
+        StoppedNamedSave killed(slow, "never finished");
+        ASSERT_TRUE(killed.Started());
+        killed.Kill();
+        ASSERT_EQ(Temporaries(dir.Path()).size(), 1u); // what a killed save leaves
+        SaveText(dir.File("other.bmp"), "again");
+        EXPECT_TRUE(Temporaries(dir.Path()).empty());
+        EXPECT_EQ(ReadFileBytes(slow), Bytes("slow contents"));
+    }
 }

@@ -20,9 +20,15 @@ tree=$work/moved
 for file in bin/glyphforge bin/glyphforge-cli \
     share/glyphforge/docs/index.html \
     "share/applications/$app_id.desktop" "share/metainfo/$app_id.metainfo.xml" \
-    share/man/man1/glyphforge.1 share/man/man1/glyphforge-cli.1 \
-    share/doc/glyphforge/README.md share/doc/glyphforge/THIRD-PARTY.md; do
+    share/man/man1/glyphforge.1.gz share/man/man1/glyphforge-cli.1.gz \
+    share/doc/glyphforge/README.md share/doc/glyphforge/THIRD-PARTY.md \
+    share/doc/glyphforge/copyright share/doc/glyphforge/changelog.gz; do
     [[ -e $tree/$file ]] || fail "missing $file"
+done
+# The manual pages are whole gzip files and both name the plug-in search path.
+for page in glyphforge glyphforge-cli; do
+    gzip -dc "$tree/share/man/man1/$page.1.gz" | grep -q GLYPHFORGE_PLUGIN_PATH ||
+        fail "$page.1.gz is damaged or does not name GLYPHFORGE_PLUGIN_PATH"
 done
 for size in 16 32 48 64 128 256; do
     icon=$tree/share/icons/hicolor/${size}x${size}/apps/$app_id.png

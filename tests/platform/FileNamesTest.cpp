@@ -39,3 +39,32 @@ TEST(FileNamesTest, DroppedUrlsKeepTheirBytes) {
     EXPECT_EQ(FileNameFromUrl(QUrl::fromLocalFile(QStringLiteral("/art/caf\u00e9.bmp"))),
               QStringLiteral("/art/caf\u00e9.bmp"));
 }
+
+// A message shows at most a set number of characters of a name: its start and its end, with
+// surrogate pairs and kept bytes never cut in two.
+TEST(FileNamesTest, MessagesShortenLongNames) {
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80"); // one character, two code units
+    struct Case {
+        const char* what;
+        QString name;
+        qsizetype max;
+        QString expected;
+    };
+    const QString longName = QString(50, u'a') + QStringLiteral(".bmp");
+    const Case cases[] = {
+        {"short enough", QStringLiteral("sprite.bmp"), 20, QStringLiteral("sprite.bmp")},
+        {"exactly the limit", QString(20, u'x'), 20, QString(20, u'x')},
+        {"long", longName, 11, QStringLiteral("aaaaa\u2026a.bmp")},
+        {"a pair at the cut", QStringLiteral("ab") + emoji + QStringLiteral("cdefghij"), 7,
+         QStringLiteral("ab\u2026hij")},
+        {"kept byte shown as a replacement", FileNameFromBytes(std::string(30, 'q') + "\xe9.bmp"),
+         11, QStringLiteral("qqqqq\u2026\uFFFD.bmp")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(MessageFileName(c.name, c.max), c.expected);
+        EXPECT_LE(MessageFileName(c.name, c.max).size(), c.max);
+    }
+    // A name of millions of characters costs a message of a hundred or so.
+    EXPECT_EQ(MessageFileName(QString(32 * 1024 * 1024, u'n')).size(), 120);
+}

@@ -2,6 +2,7 @@
 
 #include "animation/AnimationSettings.h"
 #include "animation/FrameExport.h"
+#include "animation/SpriteSheet.h"
 #include "app/FormHelpers.h"
 #include "bitmap/PixelOps.h"
 #include "platform/Registry.h"
@@ -111,6 +112,10 @@ TFormAnimation::TFormAnimation(QWidget* owner, TAnimationSource source)
         return QFileDialog::getSaveFileName(parent, QStringLiteral("Save GIF"), start,
                                             QStringLiteral("Animated GIF (*.gif)"));
     };
+    GetSheetFileName = [](QWidget* parent, const QString& start) {
+        return QFileDialog::getSaveFileName(parent, QStringLiteral("Save Sheet"), start,
+                                            QStringLiteral("PNG sheet and JSON atlas (*.png)"));
+    };
     BuildWindow();
     UpdateCommands();
 }
@@ -208,6 +213,7 @@ void TFormAnimation::BuildWindow() {
     buttonDeleteAll_ = button("Button_DeleteAll", "Delete All");
     buttonSave_ = button("Button_Save", "Save Turn");
     buttonSaveGif_ = button("Button_SaveGif", "Save GIF");
+    buttonSaveSheet_ = button("Button_SaveSheet", "Save Sheet…");
     buttonClose_ = button("ButtonClose", "&Close");
     connect(buttonDeleteAll_, &QPushButton::clicked, this, [this] {
         frames_.Clear();
@@ -215,6 +221,7 @@ void TFormAnimation::BuildWindow() {
     });
     connect(buttonSave_, &QPushButton::clicked, this, [this] { ButtonSaveClick(); });
     connect(buttonSaveGif_, &QPushButton::clicked, this, [this] { ButtonSaveGifClick(); });
+    connect(buttonSaveSheet_, &QPushButton::clicked, this, [this] { ButtonSaveSheetClick(); });
     connect(buttonClose_, &QPushButton::clicked, this, [this] {
         SaveAnimationSettings();
         accept();
@@ -229,6 +236,7 @@ void TFormAnimation::BuildWindow() {
     side->addWidget(buttonDeleteAll_);
     side->addWidget(buttonSave_);
     side->addWidget(buttonSaveGif_);
+    side->addWidget(buttonSaveSheet_);
     side->addSpacing(8);
     side->addWidget(buttonClose_);
     auto* main = new QHBoxLayout(this);
@@ -350,7 +358,7 @@ void TFormAnimation::DeleteSelected() {
 
 void TFormAnimation::UpdateCommands() {
     const bool any = frames_.SelectedCount() > 0;
-    for (QPushButton* b : {buttonDeleteAll_, buttonSave_, buttonSaveGif_})
+    for (QPushButton* b : {buttonDeleteAll_, buttonSave_, buttonSaveGif_, buttonSaveSheet_})
         if (b->isEnabled() != any)
             b->setEnabled(any);
     if (menuDelete_->isEnabled() != any)
@@ -493,6 +501,31 @@ void TFormAnimation::ButtonSaveGifClick() {
     try {
         ExportFramesAsGif(source_.Sheet, FramesOf(frames_), *colors,
                           QFile::encodeName(path).toStdString());
+    } catch (const std::exception& e) {
+        ShowError(this, QString::fromLocal8Bit(e.what()));
+    }
+}
+
+void TFormAnimation::ButtonSaveSheetClick() {
+    const std::array<RGBQuad, 256>* colors = source_.Colors ? source_.Colors() : nullptr;
+    if (!colors || frames_.Empty())
+        return;
+    const QString base = QFile::decodeName(
+        ExportBaseName(QFile::encodeName(source_.DocumentFileName).toStdString()).c_str());
+    QString path = GetSheetFileName(this, base + QStringLiteral(".png"));
+    if (path.isEmpty())
+        return;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".png");
+    const std::string png = QFile::encodeName(path).toStdString();
+    const std::string json = SheetJsonPathFor(png);
+    TSheetOptions options;
+    options.NamePrefix = QFileInfo(base).fileName().toStdString();
+    try {
+        const TSpriteSheet sheet =
+            PackSpriteSheet(source_.Sheet, FramesOf(frames_), *colors, options);
+        SaveSpriteSheet(sheet, png, json);
+        ShowInfo(this, QString::fromLocal8Bit(SheetSaveReport(sheet, png, json).c_str()));
     } catch (const std::exception& e) {
         ShowError(this, QString::fromLocal8Bit(e.what()));
     }

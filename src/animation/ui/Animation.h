@@ -1,7 +1,8 @@
 #pragma once
 // TFormAnimation ("Animate Cartoon"): the sheet of cells above, clicked into a frame list on the
 // right, played in the zoomable view below with each frame's own wait; the frames go out as
-// numbered BMP files ("Save Turn") or one animated GIF ("Save GIF"). The frame list, the
+// numbered BMP files ("Save Turn"), one animated GIF ("Save GIF") or a packed sprite sheet with
+// its JSON atlas ("Save Sheet…"). The frame list, the
 // rendering, the settings rules and the writers are the model files beside this one; the window
 // turns events into their calls and paints what they give.
 #include "animation/FrameList.h"
@@ -42,6 +43,8 @@ public:
     // The file name for "Save GIF" ("" when cancelled); start is the proposed path. Tests put
     // their own answer in its place.
     std::function<QString(QWidget* owner, const QString& start)> GetGifFileName;
+    // The PNG file name for "Save Sheet…", its atlas going beside it; the same rules.
+    std::function<QString(QWidget* owner, const QString& start)> GetSheetFileName;
 
     const TFrameList& Frames() const { return frames_; }
     int PlaybackZoom() const { return playbackZoom_; }
@@ -58,6 +61,7 @@ public:
     QPushButton* ButtonDeleteAll() const { return buttonDeleteAll_; }
     QPushButton* ButtonSave() const { return buttonSave_; }
     QPushButton* ButtonSaveGif() const { return buttonSaveGif_; }
+    QPushButton* ButtonSaveSheet() const { return buttonSaveSheet_; }
     QPushButton* ButtonClose() const { return buttonClose_; }
     QAction* MenuDelete() const { return menuDelete_; }
     QTimer* Timer2() const { return timer2_; }
@@ -65,9 +69,10 @@ public:
     // Enabling of the delete and save commands; runs whenever the frame list or its selection
     // changed.
     void UpdateCommands();
-    // "Save Turn" and "Save GIF".
+    // "Save Turn", "Save GIF" and "Save Sheet…".
     void ButtonSaveClick();
     void ButtonSaveGifClick();
+    void ButtonSaveSheetClick();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -115,6 +120,7 @@ private:
     QPushButton* buttonDeleteAll_ = nullptr;
     QPushButton* buttonSave_ = nullptr;
     QPushButton* buttonSaveGif_ = nullptr;
+    QPushButton* buttonSaveSheet_ = nullptr;
     QPushButton* buttonClose_ = nullptr;
     QMenu* popupMenu1_ = nullptr;
     QAction* menuDelete_ = nullptr;

@@ -4,6 +4,7 @@
 #include "documents/CanvasDocument.h"
 #include "palette/PaletteFormats.h"
 #include "platform/FileNames.h"
+#include "platform/OtherEncodingNames.h"
 #include "platform/Registry.h"
 #include "plugins/SPIs.h"
 #include "plugins/ui/PicDialog.h"
@@ -43,9 +44,10 @@ QString ChooseWithCentredDialog(QWidget* owner, const QString& current) {
     dialog.setSizeGripEnabled(false);
     if (!current.isEmpty())
         dialog.selectFile(current);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    const auto* other = new TOtherEncodingNames(dialog);
+    if (dialog.exec() != QDialog::Accepted || other->SelectedFiles().isEmpty())
         return {};
-    return dialog.selectedFiles().first();
+    return other->SelectedFiles().first();
 }
 
 } // namespace
