@@ -62,6 +62,19 @@ void IndexedBitmap::Allocate() {
         throw std::bad_alloc();
 }
 
+IndexedBitmap IndexedBitmap::FromMallocRows(int width, int height, int bitCount,
+                                            std::uint8_t* rows) {
+    IndexedBitmap b;
+    b.pixels_.reset(rows);
+    if (bitCount != 4 && bitCount != 8)
+        throw std::invalid_argument("IndexedBitmap: bit count must be 4 or 8");
+    b.width_ = width;
+    b.height_ = height;
+    b.bitCount_ = bitCount;
+    b.stride_ = StrideFor(width, bitCount);
+    return b;
+}
+
 void IndexedBitmap::FreePixels::operator()(std::uint8_t* p) const noexcept {
     std::free(p);
 }

@@ -102,7 +102,7 @@ LoadedImage ReadWholeImage(const std::string& path, const std::vector<ImageImpor
             dib.SetPixelFormat(TDvPixelFormat::dvpf8Bit);
     }
     LoadedImage result;
-    dib.AssignTo(result.Bitmap);
+    dib.MoveTo(result.Bitmap); // no second full copy of the picture
     if (result.Bitmap.Empty())
         throw EInvalidGraphic("The image holds no pixels");
     if (result.Bitmap.BitCount() == 4) {
