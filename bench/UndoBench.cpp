@@ -26,6 +26,8 @@ public:
     const gf::LogPaletteBlock& Palette() const override { return palette_; }
     void ResizeCanvasImage(int width, int height) override { canvas_.SetSize(width, height); }
     void SetPalette(const gf::LogPaletteBlock& palette) override { palette_ = palette; }
+    int TransparentIndex() const override { return transparent_; }
+    void SetTransparentIndex(int index) override { transparent_ = index; }
     void WriteCanvas(const gf::IndexedBitmap& pixels, int left, int top) override {
         gf::CopyIndexRect(canvas_, left, top, nullptr, gf::NoTransparentIndex,
                           {0, 0, pixels.Width(), pixels.Height()}, pixels);
@@ -34,6 +36,7 @@ public:
 private:
     gf::IndexedBitmap canvas_;
     gf::LogPaletteBlock palette_;
+    int transparent_ = -1;
 };
 
 class BenchEnvironment : public gf::IUndoEnvironment {

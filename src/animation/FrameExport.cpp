@@ -42,10 +42,34 @@ std::string ExportReport(const std::string& base, int count) {
     return text += "'\nFile of ... was outputted";
 }
 
+namespace {
+
+std::string OutsideText(const TFrameSheet& sheet, int frame, Point cell) {
+    char text[200];
+    std::snprintf(text, sizeof text,
+                  "Frame %d (X = %d, Y = %d) lies outside the picture, which holds %d x %d cells "
+                  "of %d x %d pixels. Nothing was saved.",
+                  frame + 1, cell.X, cell.Y, sheet.MaxCol() + 1, sheet.MaxRow() + 1,
+                  sheet.CharaWidth, sheet.CharaHeight);
+    return text;
+}
+
+} // namespace
+
+EFrameOutsideSheet::EFrameOutsideSheet(const TFrameSheet& sheet, int frame, Point cell)
+    : std::runtime_error(OutsideText(sheet, frame, cell)), Frame(frame) {}
+
+void CheckFramesInSheet(const TFrameSheet& sheet, const std::vector<TFrame>& frames) {
+    for (std::size_t n = 0; n < frames.size(); ++n)
+        if (!sheet.HoldsCell(frames[n].Cell))
+            throw EFrameOutsideSheet(sheet, static_cast<int>(n), frames[n].Cell);
+}
+
 std::vector<std::string> ExportFrameBitmaps(const TFrameSheet& sheet,
                                             const std::vector<TFrame>& frames,
                                             const std::array<RGBQuad, 256>& colors,
                                             const std::string& base) {
+    CheckFramesInSheet(sheet, frames);
     std::vector<std::string> names;
     IndexedBitmap frame;
     for (std::size_t n = 0; n < frames.size(); ++n) {
@@ -58,14 +82,18 @@ std::vector<std::string> ExportFrameBitmaps(const TFrameSheet& sheet,
 }
 
 void ExportFramesAsGif(const TFrameSheet& sheet, const std::vector<TFrame>& frames,
-                       const std::array<RGBQuad, 256>& colors, const std::string& path) {
+                       const std::array<RGBQuad, 256>& colors, const std::string& path,
+                       bool transparentZero) {
+    CheckFramesInSheet(sheet, frames);
     const int s = sheet.CharaZoom;
-    SaveAnimatedGif(path, sheet.CharaWidth * s, sheet.CharaHeight * s, colors,
-                    static_cast<int>(frames.size()), [&](int n, IndexedBitmap& frame) {
-                        const TFrame& f = frames[static_cast<std::size_t>(n)];
-                        RenderFrame(sheet, f.Cell, 1, frame);
-                        return f.Wait;
-                    });
+    SaveAnimatedGif(
+        path, sheet.CharaWidth * s, sheet.CharaHeight * s, colors, static_cast<int>(frames.size()),
+        [&](int n, IndexedBitmap& frame) {
+            const TFrame& f = frames[static_cast<std::size_t>(n)];
+            RenderFrame(sheet, f.Cell, 1, frame);
+            return f.Wait;
+        },
+        transparentZero ? 0 : -1);
 }
 
 } // namespace gf

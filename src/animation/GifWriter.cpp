@@ -200,7 +200,7 @@ int GifDelayOf(int waitMs) {
 }
 
 void WriteAnimatedGif(TStream& out, int width, int height, const std::array<RGBQuad, 256>& colors,
-                      int frameCount, const GifFrameSource& source) {
+                      int frameCount, const GifFrameSource& source, int transparentIndex) {
     if (width < 1 || height < 1 || width > 65535 || height > 65535)
         throw EWriteError("GIF: frame size out of range");
     TGifSink sink{out, {}, nullptr};
@@ -249,10 +249,13 @@ void WriteAnimatedGif(TStream& out, int width, int height, const std::array<RGBQ
             done.get();
         for (int b = 0; b < count; ++b) {
             GraphicsControlBlock gcb{};
-            gcb.DisposalMode = DISPOSE_DO_NOT;
+            // With a transparent colour each frame is cleared before the next, or the pixels
+            // a frame leaves transparent would keep showing the frame before.
+            const bool transparent = transparentIndex >= 0 && transparentIndex < 256;
+            gcb.DisposalMode = transparent ? DISPOSE_BACKGROUND : DISPOSE_DO_NOT;
             gcb.UserInputFlag = false;
             gcb.DelayTime = GifDelayOf(waits[static_cast<std::size_t>(b)]);
-            gcb.TransparentColor = NO_TRANSPARENT_COLOR;
+            gcb.TransparentColor = transparent ? transparentIndex : NO_TRANSPARENT_COLOR;
             GifByteType control[4];
             const std::size_t size = EGifGCBToExtension(&gcb, control);
             encoder.Check(EGifPutExtension(encoder.Gif(), GRAPHICS_EXT_FUNC_CODE,
@@ -271,9 +274,9 @@ void WriteAnimatedGif(TStream& out, int width, int height, const std::array<RGBQ
 
 void SaveAnimatedGif(const std::string& path, int width, int height,
                      const std::array<RGBQuad, 256>& colors, int frameCount,
-                     const GifFrameSource& source) {
+                     const GifFrameSource& source, int transparentIndex) {
     SaveFileAtomically(path, [&](TStream& out) {
-        WriteAnimatedGif(out, width, height, colors, frameCount, source);
+        WriteAnimatedGif(out, width, height, colors, frameCount, source, transparentIndex);
     });
 }
 

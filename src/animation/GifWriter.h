@@ -20,12 +20,13 @@ int GifDelayOf(int waitMs);
 using GifFrameSource = std::function<int(int n, IndexedBitmap& frame)>;
 
 // Writes frameCount frames; raises EWriteError with giflib's reason on failure, and what the
-// source raises passes on.
+// source raises passes on. A transparent index (0..255) is every frame's transparent colour, and
+// every frame is then disposed to the background; -1: opaque frames left in place.
 void WriteAnimatedGif(TStream& out, int width, int height, const std::array<RGBQuad, 256>& colors,
-                      int frameCount, const GifFrameSource& source);
+                      int frameCount, const GifFrameSource& source, int transparentIndex = -1);
 // The same into a file, replacing it only when the whole file was written.
 void SaveAnimatedGif(const std::string& path, int width, int height,
                      const std::array<RGBQuad, 256>& colors, int frameCount,
-                     const GifFrameSource& source);
+                     const GifFrameSource& source, int transparentIndex = -1);
 
 } // namespace gf

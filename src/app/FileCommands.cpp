@@ -44,7 +44,8 @@ std::string ShownName(const QString& path) {
 const QStringList& SaveFilters() {
     static const QStringList filters = {QStringLiteral("256 colors bitmap (*.bmp)"),
                                         QStringLiteral("16 colors bitmap (*.bmp)"),
-                                        QStringLiteral("Portable Network Graphics (*.png)")};
+                                        QStringLiteral("Portable Network Graphics (*.png)"),
+                                        QStringLiteral("PNG, fewest bits (*.png)")};
     return filters;
 }
 
@@ -98,14 +99,14 @@ QString TFileDialogs::GetSaveFileName(QWidget* owner, const QString& proposed, i
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setNameFilters(SaveFilters());
     dialog.selectNameFilter(SaveFilters().value(filterIndex - 1));
-    dialog.setDefaultSuffix(filterIndex == 3 ? QStringLiteral("png") : QStringLiteral("bmp"));
+    dialog.setDefaultSuffix(filterIndex >= 3 ? QStringLiteral("png") : QStringLiteral("bmp"));
     if (proposed.endsWith(QLatin1Char('/')))
         dialog.setDirectory(proposed); // a folder to start in, no name
     else if (!proposed.isEmpty())
         dialog.selectFile(proposed);
     // The extension follows the filter the user picks.
     QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& f) {
-        const bool png = f == SaveFilters()[2];
+        const bool png = f == SaveFilters()[2] || f == SaveFilters()[3];
         dialog.setDefaultSuffix(png ? QStringLiteral("png") : QStringLiteral("bmp"));
     });
     const auto* other = new TOtherEncodingNames(dialog);
@@ -115,7 +116,7 @@ QString TFileDialogs::GetSaveFileName(QWidget* owner, const QString& proposed, i
     if (filterIndex < 1)
         filterIndex = 1;
     QString name = other->SelectedFiles().first();
-    const QString wanted = filterIndex == 3 ? QStringLiteral(".png") : QStringLiteral(".bmp");
+    const QString wanted = filterIndex >= 3 ? QStringLiteral(".png") : QStringLiteral(".bmp");
     const QString ext = QString::fromStdString(LowerExtension(name.toStdString()));
     if (ext != QLatin1String(".bmp") && ext != QLatin1String(".png"))
         name = WithExtension(name, wanted);
@@ -214,6 +215,7 @@ TChildForm* TGlyphforgeMainForm::LoadImageFile(TChildForm* target, const QString
             form = CreateDocumentWindow();
         form->Doc.Is16Colors = image.Is16Colors;
         form->LoadFromBitmap(image.Bitmap, path);
+        session_.SetTransparentIndex(form->DocumentID(), image.TransparentIndex);
     } catch (const std::exception& e) {
         if (created && form)
             form->SubWindow()->deleteLater();
@@ -232,12 +234,12 @@ bool TGlyphforgeMainForm::SaveImageFile(TChildForm& form, const QString& path) {
     TCanvasDocument& doc = form.Doc;
     doc.StorePaletteInImage();
     const std::string file = FileNameBytes(path);
-    const SaveFormat format = SaveFormatFor(file, doc.Is16Colors);
+    const SaveFormat format = SaveFormatFor(file, doc.Is16Colors, doc.PngFewestBits);
     try {
         // A 16-colour save of a document that uses higher indices reduces a copy; only a
         // successful write brings the reduction into the document, as an undoable change.
         IndexedBitmap written = doc.Image;
-        if (WriteImageFile(written, file, format)) {
+        if (WriteImageFile(written, file, format, doc.TransparentIndex)) {
             BeforeCanvasChange(form);
             doc.Image = std::move(written);
         }
@@ -254,7 +256,7 @@ bool TGlyphforgeMainForm::SaveImageFile(TChildForm& form, const QString& path) {
         ShowError(this, QString::fromUtf8(e.what()));
         return false;
     }
-    if (format == SaveFormat::Png)
+    if (format == SaveFormat::Png || format == SaveFormat::PngFewestBits)
         doc.Is16Colors = false;
     form.SetFileName(path);
     doc.Modified = false;
@@ -313,7 +315,7 @@ bool TGlyphforgeMainForm::FileSaveAs(TChildForm& form) {
         if (!name.isEmpty())
             proposed = WithExtension(name, QStringLiteral(".bmp"));
     } else if (ext == QLatin1String("png")) {
-        filter = 3;
+        filter = form.Doc.PngFewestBits ? 4 : 3;
     } else {
         filter = 1;
         if (!name.isEmpty())
@@ -327,6 +329,7 @@ bool TGlyphforgeMainForm::FileSaveAs(TChildForm& form) {
         return false;
     repaint();
     form.Doc.Is16Colors = filter == 2;
+    form.Doc.PngFewestBits = filter == 4;
     return SaveImageFile(form, chosen);
 }
 

@@ -1,6 +1,7 @@
 #include "app/FormHelpers.h"
 
 #include "platform/Registry.h"
+#include "widgets/DialEdit.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -118,6 +119,18 @@ void ShowInfo(QWidget* owner, const QString& text) {
 bool AskYesNo(QWidget* owner, const QString& text) {
     return ShowMessageBox(owner, text, QMessageBox::Question, QMessageBox::Yes | QMessageBox::No) ==
            QMessageBox::Yes;
+}
+
+bool CheckNumberBoxes(QWidget& form) {
+    for (TDialEdit* box : form.findChildren<TDialEdit*>()) {
+        if (!box->isEnabled() || box->InRange())
+            continue;
+        ShowError(&form, box->RangeMessage());
+        box->setFocus(Qt::OtherFocusReason);
+        box->selectAll();
+        return false;
+    }
+    return true;
 }
 
 bool IsAsciiLetter(QChar c) {

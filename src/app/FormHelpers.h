@@ -51,6 +51,10 @@ QMessageBox::StandardButton ShowMessageBox(QWidget* owner, const QString& text,
 void ShowError(QWidget* owner, const QString& text);
 void ShowInfo(QWidget* owner, const QString& text);
 bool AskYesNo(QWidget* owner, const QString& text);
+// OK's check of a form's number boxes (TDialEdit): the first enabled one whose text is not a
+// number within its range is refused with its message, gets the focus with its text selected,
+// and false is returned.
+bool CheckNumberBoxes(QWidget& form);
 // Says that settings cannot be saved when settingsFile cannot be written; true when it said so.
 bool WarnIfSettingsCannotBeSaved(QWidget* owner, const QString& settingsFile);
 

@@ -185,8 +185,6 @@ TGlyphforgeMainForm::TGlyphforgeMainForm(QWidget* parent) : QMainWindow(parent) 
         toolPanel_->UpdateColorModelDisplay(ActiveDocument() != nullptr, model);
         paletteArea_->Model.ApplySliderPositions(toolPanel_->SliderPositions(), model);
     });
-    connect(toolPanel_, &TIntegrator::SliderWheelTurnStarted, this,
-            [this] { paletteArea_->Model.BeginSliderStep(); });
     connect(toolPanel_, &TIntegrator::ColorModelClicked, this, [this] {
         drawArea_->Model.ColorModel = drawArea_->Model.ColorModel == 0 ? 1 : 0;
         UpdateColorControls();
@@ -653,6 +651,8 @@ void TGlyphforgeMainForm::ResetToolPanel() {
         paletteArea_->Model.SetMaskMode(false);
         toolPanel_->MaskButton()->setChecked(false);
     }
+    // The colour controls show the (loaded) colour model, off until a document is active.
+    UpdateColorControls();
     ToolStateChanged();
 }
 

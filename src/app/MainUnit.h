@@ -194,7 +194,7 @@ public:
     void SaveDrawingSettings();
 
     // The canvas magnification (1 or 2); a change refits every document window.
-    void SetCharaZoom(int zoom);
+    void SetCharaZoom(int zoom) override;
 
     // The path of the HTML manual's first page beside the program.
     static QString HelpFile();

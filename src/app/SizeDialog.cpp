@@ -28,7 +28,7 @@ TSizeDialog::TSizeDialog(QWidget* owner, const QString& caption, QSize clientSiz
     layout->addWidget(panel, 1);
     std::tie(ok_, cancel_) = AddOkCancelRow(*this, *layout);
     connect(ok_, &QPushButton::clicked, this, [this] {
-        if (ButtonOkClick())
+        if (CheckNumberBoxes(*this) && ButtonOkClick())
             accept();
     });
     UseFixedDialogFrame(*this);

@@ -3,6 +3,12 @@
 // index, with its own 256-entry colour table. Rows are padded to a multiple of 4 bytes and must
 // be reached through Row(); no code may assume the rows are contiguous.
 //
+// Copies share their pixels until one of them is written: a copy (an undo record, the
+// checkpoint of a command) costs nothing until the picture changes. Writing means asking for a
+// non-const Row(); that call gives the bitmap pixels of its own first, so a row pointer taken
+// before the bitmap was copied must not be written through after the copy. Threads that write
+// one bitmap call MakeOwn() before they start.
+//
 // A bitmap may also hold 4 bits per pixel (two pixels a byte, high nibble first). That form only
 // exists between reading a 16-colour file and Expand4BitTo8Bit; every pixel operation expects 8.
 #include "bitmap/Types.h"
@@ -18,8 +24,8 @@ class IndexedBitmap {
 public:
     IndexedBitmap() = default;
     IndexedBitmap(int width, int height, int bitCount = 8);
-    IndexedBitmap(const IndexedBitmap& other);
-    IndexedBitmap& operator=(const IndexedBitmap& other);
+    IndexedBitmap(const IndexedBitmap& other) = default;
+    IndexedBitmap& operator=(const IndexedBitmap& other) = default;
     IndexedBitmap(IndexedBitmap&&) noexcept = default;
     IndexedBitmap& operator=(IndexedBitmap&&) noexcept = default;
 
@@ -37,7 +43,11 @@ public:
     // 4 or 8; the pixels become undefined (zero here).
     void SetBitCount(int bitCount);
 
-    std::uint8_t* Row(int y) { return pixels_.get() + static_cast<std::size_t>(y) * stride_; }
+    std::uint8_t* Row(int y) {
+        if (pixels_.use_count() > 1)
+            MakeOwn();
+        return pixels_.get() + static_cast<std::size_t>(y) * stride_;
+    }
     const std::uint8_t* Row(int y) const {
         return pixels_.get() + static_cast<std::size_t>(y) * stride_;
     }
@@ -54,6 +64,11 @@ public:
                4;
     }
 
+    // Gives the bitmap pixels no other bitmap shares (a copy of them when shared).
+    void MakeOwn();
+    // Whether other bitmaps share these pixels (what a write would copy).
+    bool SharesPixels() const { return pixels_.use_count() > 1; }
+
 private:
     void Allocate();
 
@@ -62,11 +77,8 @@ private:
     int bitCount_ = 8;
     std::size_t stride_ = 0;
     // calloc'd: a large fresh block comes from the system already cleared, so new pictures
-    // are not cleared twice.
-    struct FreePixels {
-        void operator()(std::uint8_t* p) const noexcept;
-    };
-    std::unique_ptr<std::uint8_t[], FreePixels> pixels_;
+    // are not cleared twice. Shared by copies until written.
+    std::shared_ptr<std::uint8_t> pixels_;
     std::array<RGBQuad, 256> colors_{};
 };
 

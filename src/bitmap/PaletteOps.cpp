@@ -74,6 +74,7 @@ void RemapPixels(IndexedBitmap& bitmap, const RemapTable& table) {
     // pixels starting one costs more than it saves.
     if (static_cast<long long>(bitmap.Width()) * h >= (1 << 20) &&
         std::thread::hardware_concurrency() >= 2) {
+        bitmap.MakeOwn(); // before two threads ask for rows to write
         std::thread lower;
         try {
             lower = std::thread([&bitmap, &table, h] { RemapRows(bitmap, table, h / 2, h); });

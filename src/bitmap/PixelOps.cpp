@@ -9,6 +9,8 @@
 #include <cstring>
 #include <vector>
 
+#include <emmintrin.h>
+
 namespace gf {
 
 namespace {
@@ -81,6 +83,38 @@ bool ClipProportional(int64_t& p, int64_t& q, int64_t& l, int64_t& m, int64_t li
             m = 1;
     }
     return true;
+}
+
+// dst[i] := src[i / k] for i < n * k: a row magnified by a whole factor, as 16-byte stores.
+void MagnifyRow(std::uint8_t* dst, const std::uint8_t* src, std::size_t n, std::size_t k) {
+    std::size_t i = 0;
+    if (k == 1) {
+        std::memcpy(dst, src, n);
+        return;
+    }
+    if (k == 2 || k == 4) {
+        for (; i + 16 <= n; i += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+            __m128i* out = reinterpret_cast<__m128i*>(dst + i * k);
+            const __m128i lo = _mm_unpacklo_epi8(v, v), hi = _mm_unpackhi_epi8(v, v);
+            if (k == 2) {
+                _mm_storeu_si128(out, lo);
+                _mm_storeu_si128(out + 1, hi);
+            } else {
+                _mm_storeu_si128(out, _mm_unpacklo_epi8(lo, lo));
+                _mm_storeu_si128(out + 1, _mm_unpackhi_epi8(lo, lo));
+                _mm_storeu_si128(out + 2, _mm_unpacklo_epi8(hi, hi));
+                _mm_storeu_si128(out + 3, _mm_unpackhi_epi8(hi, hi));
+            }
+        }
+    } else if (k < 16) {
+        // Each pixel's run written 16 wide; the next run overwrites the excess.
+        for (; (i + 1) * k + 16 - k <= n * k && i + 1 < n; ++i)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i * k),
+                             _mm_set1_epi8(static_cast<char>(src[i])));
+    }
+    for (; i < n; ++i)
+        std::memset(dst + i * k, src[i], k);
 }
 
 } // namespace
@@ -229,15 +263,17 @@ void StretchIndexRect(IndexedBitmap& dest, const Rect& destRect, const IndexedBi
         from = &aside;
     }
 
-    // Source column of every destination column, as offsets from sl.
-    std::vector<std::uint32_t> columns(static_cast<std::size_t>(dw));
-    for (int64_t i = 0; i < dw; ++i)
-        columns[static_cast<std::size_t>(i)] = static_cast<std::uint32_t>((i * sw) / dw);
-
     const auto count = static_cast<std::size_t>(dw);
     if (protect && !protect->Any())
         protect = nullptr; // nothing to protect: the plain copy
     const bool plain = !protect && !HasTransparentIndex(transparentIndex);
+    // Source column of every destination column, as offsets from sl.
+    std::vector<std::uint32_t> columns;
+    if (!plain || dw % sw != 0) {
+        columns.resize(count);
+        for (int64_t i = 0; i < dw; ++i)
+            columns[static_cast<std::size_t>(i)] = static_cast<std::uint32_t>((i * sw) / dw);
+    }
     int64_t previousSourceRow = -1;
     const std::uint8_t* previousDest = nullptr;
 
@@ -250,7 +286,10 @@ void StretchIndexRect(IndexedBitmap& dest, const Rect& destRect, const IndexedBi
             continue;
         }
         const std::uint8_t* src = from->Row(static_cast<int>(sourceRow)) + sl;
-        if (plain) {
+        if (plain && dw % sw == 0) {
+            // A whole magnification (the views' zooms, doubling): no column table needed.
+            MagnifyRow(dst, src, static_cast<std::size_t>(sw), static_cast<std::size_t>(dw / sw));
+        } else if (plain) {
             for (std::size_t i = 0; i < count; ++i)
                 dst[i] = src[columns[i]];
         } else {

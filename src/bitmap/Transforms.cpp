@@ -3,6 +3,8 @@
 #include "bitmap/BitmapChecks.h"
 #include "bitmap/PixelOps.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -26,9 +28,19 @@ std::size_t Bytes(int n) {
 // The flips and mirrors work in place: each output pixel depends on one input pixel that is
 // read before it is overwritten (or lies in the other half), so no copy is needed.
 
+// Pixels shared with a copy (an undo record holds them) are not copied only to be rearranged:
+// the flipped picture is written into fresh pixels instead.
 void FlipHorizontal(IndexedBitmap& bitmap) {
     detail::RequireEightBit(bitmap, "FlipHorizontal");
     const int w = bitmap.Width();
+    if (bitmap.SharesPixels()) {
+        const IndexedBitmap old = std::move(bitmap);
+        bitmap = IndexedBitmap(old.Width(), old.Height());
+        bitmap.ColorTable() = old.ColorTable();
+        for (int y = 0; y < old.Height(); ++y)
+            std::reverse_copy(old.Row(y), old.Row(y) + w, bitmap.Row(y));
+        return;
+    }
     for (int y = 0; y < bitmap.Height(); ++y)
         std::reverse(bitmap.Row(y), bitmap.Row(y) + w);
 }
@@ -37,6 +49,14 @@ void FlipVertical(IndexedBitmap& bitmap) {
     detail::RequireEightBit(bitmap, "FlipVertical");
     const int w = bitmap.Width();
     const int h = bitmap.Height();
+    if (bitmap.SharesPixels()) {
+        const IndexedBitmap old = std::move(bitmap);
+        bitmap = IndexedBitmap(w, h);
+        bitmap.ColorTable() = old.ColorTable();
+        for (int y = 0; y < h; ++y)
+            std::memcpy(bitmap.Row(y), old.Row(h - 1 - y), Bytes(w));
+        return;
+    }
     for (int y = 0; y < h / 2; ++y)
         std::swap_ranges(bitmap.Row(y), bitmap.Row(y) + w, bitmap.Row(h - 1 - y));
 }
@@ -61,11 +81,11 @@ void MirrorTopToBottom(IndexedBitmap& bitmap) {
 
 namespace {
 
-// Quarter turns walk the source in small square tiles, so the rows read and the rows written stay
-// in the cache while a tile is done (a column walk of a large picture misses on every pixel). The
-// tile is only 8 rows high: rows of a power-of-two stride all fall into the same cache set, and a
-// taller tile would evict its own rows.
-constexpr int QuarterTurnTile = 8;
+// Quarter turns move 16 x 16 blocks, each transposed in SSE2 registers: sixteen 16-byte loads,
+// 64 unpacks and sixteen 16-byte stores instead of 256 single-byte moves. A column of blocks 64
+// rows high is done at a time, so each source line loaded feeds four blocks while it is cached.
+constexpr int QuarterTurnBlock = 16;
+constexpr int QuarterTurnStrip = 64;
 // Free rotation writes tiles of this many rows by columns.
 constexpr std::int64_t FreeTurnTileHeight = 64;
 constexpr std::int64_t FreeTurnTileWidth = 64;
@@ -79,30 +99,79 @@ IndexedBitmap TurnedAside(IndexedBitmap& bitmap) {
     return old;
 }
 
-// New pixel (nx, ny) := old pixel (sx, sy) with sx = ny (clockwise: sy = h - 1 - nx) or
-// sx = w - 1 - ny, sy = nx (counter-clockwise), tile by tile.
+// out[i] (16 bytes) := byte i of in[0..15], i.e. the 16 x 16 block at in transposed to out.
+void Transpose16(const std::uint8_t* const in[16], std::uint8_t* const out[16]) {
+    __m128i a[16], b[16];
+    for (int i = 0; i < 16; ++i)
+        a[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in[i]));
+    // Rows 2k, 2k + 1 interleaved by byte: b[2k] columns 0..7, b[2k + 1] columns 8..15.
+    for (int k = 0; k < 8; ++k) {
+        b[2 * k] = _mm_unpacklo_epi8(a[2 * k], a[2 * k + 1]);
+        b[2 * k + 1] = _mm_unpackhi_epi8(a[2 * k], a[2 * k + 1]);
+    }
+    // Rows 4m..4m + 3: a[4m + q] holds columns 4q..4q + 3.
+    for (int m = 0; m < 4; ++m)
+        for (int half = 0; half < 2; ++half) {
+            const __m128i lo = b[4 * m + half], hi = b[4 * m + 2 + half];
+            a[4 * m + 2 * half] = _mm_unpacklo_epi16(lo, hi);
+            a[4 * m + 2 * half + 1] = _mm_unpackhi_epi16(lo, hi);
+        }
+    // Rows 8n..8n + 7: b[8n + e] holds columns 2e, 2e + 1.
+    for (int n = 0; n < 2; ++n)
+        for (int q = 0; q < 4; ++q) {
+            const __m128i lo = a[8 * n + q], hi = a[8 * n + 4 + q];
+            b[8 * n + 2 * q] = _mm_unpacklo_epi32(lo, hi);
+            b[8 * n + 2 * q + 1] = _mm_unpackhi_epi32(lo, hi);
+        }
+    for (int e = 0; e < 8; ++e) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out[2 * e]),
+                         _mm_unpacklo_epi64(b[e], b[8 + e]));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out[2 * e + 1]),
+                         _mm_unpackhi_epi64(b[e], b[8 + e]));
+    }
+}
+
+// New pixel (nx, ny) := old pixel (sx, sy) with sx = ny, sy = h - 1 - nx (clockwise) or
+// sx = w - 1 - ny, sy = nx (counter-clockwise).
 void QuarterTurn(IndexedBitmap& bitmap, bool clockwise) {
     const IndexedBitmap old = TurnedAside(bitmap);
     const int w = old.Width();
     const int h = old.Height();
     if (old.Empty())
         return;
-    for (int ty = 0; ty < w; ty += QuarterTurnTile) {
-        const int nyEnd = std::min(w, ty + QuarterTurnTile);
-        for (int tx = 0; tx < h; tx += QuarterTurnTile) {
-            const int nxEnd = std::min(h, tx + QuarterTurnTile);
-            for (int nx = tx; nx < nxEnd; ++nx) {
-                // One old row feeds one new column.
-                const std::uint8_t* src = old.Row(clockwise ? h - 1 - nx : nx);
-                if (clockwise) {
-                    for (int ny = ty; ny < nyEnd; ++ny)
-                        bitmap.Row(ny)[nx] = src[ny];
-                } else {
-                    for (int ny = ty; ny < nyEnd; ++ny)
-                        bitmap.Row(ny)[nx] = src[w - 1 - ny];
+    const auto source = [&](int nx, int ny) {
+        return clockwise ? old.Row(h - 1 - nx)[ny] : old.Row(nx)[w - 1 - ny];
+    };
+    constexpr int B = QuarterTurnBlock;
+    const int fullW = w - w % B; // new rows covered by whole blocks
+    const int fullH = h - h % B; // new columns covered by whole blocks
+    const std::uint8_t* in[B];
+    std::uint8_t* out[B];
+    for (int strip = 0; strip < fullW; strip += QuarterTurnStrip) {
+        const int stripEnd = std::min(fullW, strip + QuarterTurnStrip);
+        for (int nx = 0; nx < fullH; nx += B) {
+            for (int ny = strip; ny < stripEnd; ny += B) {
+                // Clockwise the block's rows come from old rows h - 1 - nx downward and its
+                // columns from old columns ny on; counter-clockwise from old rows nx on and
+                // columns w - 16 - ny on, the new rows taking them in reverse.
+                for (int i = 0; i < B; ++i) {
+                    if (clockwise) {
+                        in[i] = old.Row(h - 1 - nx - i) + ny;
+                        out[i] = bitmap.Row(ny + i) + nx;
+                    } else {
+                        in[i] = old.Row(nx + i) + (w - B - ny);
+                        out[i] = bitmap.Row(ny + B - 1 - i) + nx;
+                    }
                 }
+                Transpose16(in, out);
             }
         }
+    }
+    // The edges no whole block covers.
+    for (int ny = 0; ny < w; ++ny) {
+        std::uint8_t* dst = bitmap.Row(ny);
+        for (int nx = ny < fullW ? fullH : 0; nx < h; ++nx)
+            dst[nx] = source(nx, ny);
     }
 }
 
@@ -118,10 +187,55 @@ void RotateLeft90(IndexedBitmap& bitmap) {
     QuarterTurn(bitmap, false);
 }
 
+namespace {
+
+// A turn by a multiple of 90 degrees is done exactly: the general path's rounding would move the
+// picture by a pixel. A quarter turn of a picture that is not square is placed as the quarter-turn
+// buttons place a turned selection (centre kept, integer division toward zero), cropped to the
+// unchanged size, with fill where the turned picture does not reach.
+void ExactFreeTurn(IndexedBitmap& bitmap, int quarters, ColorIndex fill) {
+    const int w = bitmap.Width();
+    const int h = bitmap.Height();
+    if (quarters == 0)
+        return;
+    if (quarters == 2) {
+        FlipVertical(bitmap);
+        FlipHorizontal(bitmap);
+        return;
+    }
+    IndexedBitmap turned = bitmap;
+    QuarterTurn(turned, quarters == 1);
+    if (w == h) {
+        bitmap = std::move(turned);
+        return;
+    }
+    const int left = (w - h) / 2; // where the turned picture (h x w) starts
+    const int top = (h - w) / 2;
+    const int x0 = std::max(0, left);
+    const int x1 = std::min(w, left + h);
+    for (int y = 0; y < h; ++y) {
+        std::uint8_t* dst = bitmap.Row(y);
+        const int ty = y - top;
+        if (ty < 0 || ty >= w) {
+            std::memset(dst, fill, Bytes(w));
+            continue;
+        }
+        std::memset(dst, fill, Bytes(x0));
+        std::memcpy(dst + x0, turned.Row(ty) + (x0 - left), Bytes(x1 - x0));
+        std::memset(dst + x1, fill, Bytes(w - x1));
+    }
+}
+
+} // namespace
+
 void RotateFree(IndexedBitmap& bitmap, int angle, ColorIndex fill) {
     detail::RequireEightBit(bitmap, "RotateFree");
     if (bitmap.Empty())
         return;
+    if (angle % 90 == 0) {
+        ExactFreeTurn(bitmap, ((angle / 90) % 4 + 4) % 4, fill);
+        return;
+    }
     using Real = long double; // extended precision where the platform has it
     IndexedBitmap old = std::move(bitmap);
     bitmap = IndexedBitmap(old.Width(), old.Height());
@@ -226,7 +340,10 @@ void ShiftWrap(IndexedBitmap& bitmap, ShiftDirection direction, int amount) {
     if (dx == 0 && dy == 0)
         return;
 
-    const IndexedBitmap old = bitmap;
+    // Written into fresh pixels: copying the old ones first would only be overwritten.
+    const IndexedBitmap old = std::move(bitmap);
+    bitmap = IndexedBitmap(old.Width(), old.Height());
+    bitmap.ColorTable() = old.ColorTable();
     const auto right = static_cast<std::size_t>(dx);
     const auto left = static_cast<std::size_t>(w - dx);
     for (std::int64_t y = 0; y < h; ++y) {

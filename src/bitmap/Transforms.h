@@ -19,6 +19,8 @@ void RotateLeft90(IndexedBitmap& bitmap);  // counter-clockwise on screen
 
 // Turns the picture by angle degrees (positive = clockwise on screen) about
 // (width div 2, height div 2), keeping the size; pixels no source pixel maps to become fill.
+// A multiple of 90 degrees is the exact turn: the quarter turn (centred, cropped to the size when
+// the picture is not square), a double flip for 180, and no change for whole turns.
 void RotateFree(IndexedBitmap& bitmap, int angle, ColorIndex fill);
 
 enum class ShiftDirection : int { Up = 0, Left = 1, Right = 2, Down = 3 };

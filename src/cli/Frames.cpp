@@ -25,6 +25,7 @@ int FramesCommand(const std::vector<std::string>& args,
     std::string sheetPath, bmpBase, gifPath;
     std::optional<std::pair<int, int>> cell;
     int zoom = 1;
+    bool transparent = false;
     std::vector<TFrame> frames;
     std::vector<std::string> specs;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -34,9 +35,12 @@ int FramesCommand(const std::vector<std::string>& args,
             if (!hasValue)
                 return FramesUsage(a + " needs a value");
             const std::string& v = args[++i];
+            // The cell sides the editor allows, so a sheet cut here is one it can cut too.
+            auto allowed = [](int side) { return side >= MinCharaSide && side <= MaxCharaSide; };
             if (a == "--cell" &&
-                (!(cell = ParseCellSize(v)) || cell->first < 1 || cell->second < 1))
-                return FramesUsage("--cell wants WxH, not '" + v + "'");
+                (!(cell = ParseCellSize(v)) || !allowed(cell->first) || !allowed(cell->second)))
+                return FramesUsage("--cell wants WxH, each from " + std::to_string(MinCharaSide) +
+                                   " to " + std::to_string(MaxCharaSide) + ", not '" + v + "'");
             if (a == "--zoom") {
                 if (v != "1" && v != "2")
                     return FramesUsage("--zoom is 1 or 2, not '" + v + "'");
@@ -46,6 +50,8 @@ int FramesCommand(const std::vector<std::string>& args,
                 bmpBase = v;
             if (a == "--gif")
                 gifPath = v;
+        } else if (a == "--transparent") {
+            transparent = true;
         } else if (a.size() > 1 && a[0] == '-') {
             return FramesUsage("unknown option '" + a + "'");
         } else if (sheetPath.empty()) {
@@ -84,7 +90,7 @@ int FramesCommand(const std::vector<std::string>& args,
     const std::string& target = gifPath.empty() ? bmpBase : gifPath;
     try {
         if (!gifPath.empty())
-            ExportFramesAsGif(sheet, frames, sheetImage.Bitmap.ColorTable(), gifPath);
+            ExportFramesAsGif(sheet, frames, sheetImage.Bitmap.ColorTable(), gifPath, transparent);
         else
             ExportFrameBitmaps(sheet, frames, sheetImage.Bitmap.ColorTable(), bmpBase);
     } catch (const std::exception& e) {

@@ -73,6 +73,8 @@ int RemapCommand(const std::vector<std::string>& args,
     } catch (const std::exception& e) {
         return RemapFailure(palettePath, e);
     }
+    if (const std::string note = LeftOutNote(palette); !note.empty())
+        std::fprintf(stderr, "%s: %s\n", palettePath.c_str(), note.c_str());
     LoadedImage image;
     try {
         image = ReadImageFile(in, importers);

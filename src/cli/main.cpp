@@ -52,10 +52,15 @@ Commands:
                            the headers are read. --json prints one JSON object per line instead:
                            {"path", "width", "height", "bits", "colours", "compression"}, or
                            {"path", "error"} for a file that could not be read
-  convert [--16] IN OUT    read IN and write OUT: a name ending in .png gives an 8-bit PNG,
+  convert [--16] [--fewest-bits] IN OUT
+                           read IN and write OUT: a name ending in .png gives an 8-bit PNG,
                            any other name a BMP, 4-bit when --16 is given or IN is a 16-colour
                            image (colours above 15 are mapped to the nearest of the first 16),
                            otherwise 8-bit. True-colour input is reduced to 256 colours.
+                           Transparent pixels of a PNG (alpha below 128) take index 0, which
+                           a PNG output marks transparent (tRNS); BMP has no transparency.
+                           --fewest-bits: a PNG of 1, 2 or 4 bits per pixel when the picture
+                           uses 16 palette entries or fewer
   palette IN OUT           write the palette of IN as a palette file, chosen by OUT's
                            extension: .gpl a GIMP palette, .pal a JASC palette, .hex a list
                            of rrggbb lines, anything else (.act) a 768-byte palette file
@@ -72,13 +77,16 @@ Commands:
   plugins                  list the loaded plug-ins: file, version, name, patterns; then one
                            "skipped" line per file or folder the search passed over and why
                            (not a shared object, writable by other users, a relative folder)
-  frames SHEET --cell WxH [--zoom 1|2] (--bmp BASE | --gif OUT.gif) CELL...
+  frames SHEET --cell WxH [--zoom 1|2] (--bmp BASE | --gif OUT.gif) [--transparent] CELL...
                            cut frames from the cells of SHEET, as the editor's animation window
                            does: each CELL is X,Y[:MS] in cell units (MS, default 200, is the
                            frame's time). --bmp writes BASE_001.bmp, BASE_002.bmp, ... as 8-bit
                            BMP files; --gif one animated GIF that loops for ever, in the sheet's
                            palette, each frame's time rounded to hundredths of a second. --zoom 2
-                           doubles every pixel. A cell outside the sheet is an error.
+                           doubles every pixel. W and H are 4 to 192, as in the editor. A cell
+                           outside the sheet is an error.
+                           --transparent: index 0 is the GIF's transparent colour and every
+                           frame is cleared before the next, so frames do not smear.
   sheet SHEET --cell WxH --png OUT.png --json OUT.json [--columns N] [--padding P]
         [--trim] [--name PREFIX] CELL...
                            pack the cells of SHEET (CELL as for frames) into one 8-bit PNG in
@@ -158,10 +166,13 @@ int Info(const std::vector<std::string>& args) {
 
 int Convert(const std::vector<std::string>& args) {
     bool sixteen = false;
+    bool fewestBits = false;
     std::vector<std::string> paths;
     for (const auto& a : args) {
         if (a == "--16")
             sixteen = true;
+        else if (a == "--fewest-bits")
+            fewestBits = true;
         else if (a.size() > 1 && a[0] == '-' && a != "-")
             return Usage("unknown option '" + a + "' for convert");
         else
@@ -178,7 +189,8 @@ int Convert(const std::vector<std::string>& args) {
     }
     try {
         gf::WriteImageFile(image.Bitmap, paths[1],
-                           gf::SaveFormatFor(paths[1], sixteen || image.Is16Colors));
+                           gf::SaveFormatFor(paths[1], sixteen || image.Is16Colors, fewestBits),
+                           image.TransparentIndex);
     } catch (const std::exception& e) {
         Fail(paths[1], e);
         return 1;

@@ -37,6 +37,11 @@ public:
     std::string DisplayName; // file name without folder, or "Image<n>" for a new image
     bool Modified = false;
     bool Is16Colors = false;
+    // Saved as a PNG of the fewest bits per pixel its used entries allow.
+    bool PngFewestBits = false;
+    // The entry drawn as transparent (0 by the editor's convention), or -1: changed through the
+    // session, which publishes it and keeps it undoable.
+    int TransparentIndex = -1;
 
     // Counters of the run: documents made and new images named.
     static int DocumentCount;

@@ -10,6 +10,18 @@
 namespace gf {
 
 void TDrawAreaModel::DeleteSelection() {
+    if (Cell().IsFloating()) {
+        // One undo step back to the cell as it was just before: a lift not yet recorded by a
+        // move comes back exactly as the cell before the lift; otherwise as it was shown.
+        IndexedBitmap before;
+        if (LiftPending())
+            Cell().Unlifted(before);
+        else
+            ComposeImage(before);
+        host_.PushUndoRecord(before, false);
+        ImageModified = true;
+        session_.SetLiftPending(false);
+    }
     // The session's change notice repaints the rectangle with the actual-size view.
     ClearSelection();
 }

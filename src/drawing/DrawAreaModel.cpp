@@ -149,7 +149,12 @@ void TDrawAreaModel::LoadFromCanvas(const IndexedBitmap& canvas, const Rect& rec
                                     int dx, int dy) {
     ClearSelection();
     PreviewExtent = {std::max(0, rect.Width()), std::max(0, rect.Height())};
-    if (whole) {
+    if (whole && rect == Rect{0, 0, canvas.Width(), canvas.Height()}) {
+        // The whole canvas: shared with the document until either is written.
+        Image = canvas;
+        SetScrollRanges(dx, dy);
+        ImageModified = false;
+    } else if (whole) {
         Image = IndexedBitmap(PreviewExtent.Width, PreviewExtent.Height);
         FillBitmap(Image, BackColor());
         CopyIndexRect(Image, 0, 0, nullptr, NoTransparentIndex, rect, canvas);
@@ -316,6 +321,33 @@ void TDrawAreaModel::SetZoomAt(int level, Point cell, Point clientPoint) {
     const int s = PixelSize();
     FinishZoom({ClampToInt(int64_t{cell.X} - clientPoint.X / s),
                 ClampToInt(int64_t{cell.Y} - clientPoint.Y / s)});
+}
+
+void TDrawAreaModel::ZoomByWheel(int steps, Point clientPoint) {
+    const auto first = std::lower_bound(ZoomLevels.begin(), ZoomLevels.end(), ZoomSize);
+    int slot = static_cast<int>(first - ZoomLevels.begin());
+    // A level between two slots counts as the slot above it when zooming out.
+    if ((first == ZoomLevels.end() || *first != ZoomSize) && steps > 0)
+        --slot;
+    slot = std::clamp(slot + steps, 0, static_cast<int>(ZoomLevels.size()) - 1);
+    const int level = ZoomLevels[static_cast<std::size_t>(slot)];
+    if (level == ZoomSize)
+        return;
+    if (!host_.DocumentActive()) {
+        SetZoomAt(level);
+        return;
+    }
+    const int64_t px = int64_t{clientPoint.X} - paintBox_.Left;
+    const int64_t py = int64_t{clientPoint.Y} - paintBox_.Top;
+    const int64_t cellX = int64_t{horzPos_} + ClientToCell(ClampToInt(px));
+    const int64_t cellY = int64_t{vertPos_} + ClientToCell(ClampToInt(py));
+    ZoomSize = level;
+    // Where the paint box will sit at the new size (LayoutPaintBox centres it).
+    const int64_t s = PixelSize();
+    const int64_t left = (clientWidth_ - VisibleWidth() * s) / 2;
+    const int64_t top = (clientHeight_ - VisibleHeight() * s) / 2;
+    FinishZoom({ClampToInt(cellX - ClientToCell(ClampToInt(clientPoint.X - left))),
+                ClampToInt(cellY - ClientToCell(ClampToInt(clientPoint.Y - top)))});
 }
 
 void TDrawAreaModel::FinishZoom(Point position) {

@@ -259,6 +259,9 @@ public:
     void SetZoomAt(int level);
     // The zoom tool: cell stays under clientPoint (scroll frame client coordinates).
     void SetZoomAt(int level, Point cell, Point clientPoint);
+    // Ctrl+wheel: steps through ZoomLevels (positive = larger), the image pixel under
+    // clientPoint (scroll frame client coordinates) staying under it.
+    void ZoomByWheel(int steps, Point clientPoint);
     // Repaints the 3 x 3 cells of the cursor and forgets it.
     void HideCursor();
 
@@ -339,7 +342,7 @@ public:
     // ---- The Edit menu's operations on the selection (DrawAreaEdit.cpp). The clipboard itself
     // is the caller's: it takes SelectionImage() before Cut (then DeleteSelection) and Copy
     // (then CommitSelection).
-    // Clear: the floating selection is dropped (no undo record of its own).
+    // Clear (and Cut): the floating selection is dropped as one undo step.
     void DeleteSelection();
     // The selection tool with the whole extent lifted (without LiftPending).
     void SelectAll();

@@ -1,5 +1,7 @@
 #include "formats/ClipboardPicture.h"
 
+#include "formats/AlphaIndexing.h"
+
 #include "bitmap/PaletteOps.h"
 #include "formats/DvDIB.h"
 #include "formats/Stream.h"
@@ -38,15 +40,17 @@ bool SideOk(std::int64_t side) {
 // sprite) ask the palette search once per colour.
 class NearestColors {
 public:
-    explicit NearestColors(const DocumentPalette& palette) : palette_(palette) {}
+    // Searches entries first..255: 1 keeps opaque colours off the transparent entry 0.
+    explicit NearestColors(const DocumentPalette& palette, int first = 0)
+        : palette_(palette), first_(first) {}
     ColorIndex Of(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
         const std::uint32_t key =
             0x1000000u | r | (std::uint32_t{g} << 8) | (std::uint32_t{b} << 16);
         Slot& slot = slots_[(key * 2654435761u) >> (32 - SlotBits)];
         if (slot.Key != key) {
             slot.Key = key;
-            slot.Index = static_cast<ColorIndex>(
-                NearestColorIndex(palette_, 0, 256, RGBColor{r, g, b}, NoPreferredIndex));
+            slot.Index = static_cast<ColorIndex>(NearestColorIndex(
+                palette_, first_, 256 - first_, RGBColor{r, g, b}, NoPreferredIndex));
         }
         return slot.Index;
     }
@@ -58,6 +62,7 @@ private:
         ColorIndex Index = 0;
     };
     const DocumentPalette& palette_;
+    int first_ = 0;
     std::vector<Slot> slots_ = std::vector<Slot>(std::size_t{1} << SlotBits);
 };
 
@@ -241,19 +246,49 @@ std::optional<IndexedBitmap> PictureFromClipboardDIB(std::span<const std::uint8_
 std::optional<IndexedBitmap> PictureFromPng(std::span<const std::uint8_t> data,
                                             const DocumentPalette& palette) {
     TDvDIB dib;
+    PngInfo loaded;
     try {
         TReadMemoryStream head(data);
         const PngInfo info = ReadPngInfo(head);
         if (!SideOk(info.Width) || !SideOk(info.Height))
             throw EClipboardDataWrong();
         TReadMemoryStream stream(data);
-        LoadPngFromStream(dib, stream);
+        loaded = LoadPngFromStream(dib, stream);
     } catch (const EClipboardDataWrong&) {
         throw;
     } catch (const Exception&) {
         return std::nullopt;
     }
-    return FromDib(dib, palette);
+    if (loaded.TransparentIndex < 0)
+        return FromDib(dib, palette);
+    // Transparent pixels: by their alpha, as the file holds it.
+    TReadMemoryStream stream(data);
+    const PngRgba rgba = LoadPngRgba(stream);
+    const std::size_t rowSize = static_cast<std::size_t>(rgba.Width) * 4;
+    return PictureFromRgbaRows(
+        rgba.Width, rgba.Height, [&](int y) { return rgba.Pixels.data() + y * rowSize; }, palette);
+}
+
+IndexedBitmap PictureFromRgbaRows(int width, int height, const RgbRowSource& row,
+                                  const DocumentPalette& palette) {
+    if (!SideOk(width) || !SideOk(height))
+        throw EClipboardDataWrong();
+    bool transparent = false;
+    for (int y = 0; y < height && !transparent; ++y) {
+        const std::uint8_t* s = row(y);
+        for (int x = 0; x < width && !transparent; ++x)
+            transparent = IsTransparentAlpha(s[x * 4 + 3]);
+    }
+    NearestColors nearest(palette, transparent ? TransparentIndexConvention + 1 : 0);
+    IndexedBitmap out = WithPalette(width, height, palette);
+    for (int y = 0; y < height; ++y) {
+        const std::uint8_t* s = row(y);
+        std::uint8_t* d = out.Row(y);
+        for (int x = 0; x < width; ++x, s += 4)
+            d[x] = IsTransparentAlpha(s[3]) ? TransparentIndexConvention
+                                            : nearest.Of(s[0], s[1], s[2]);
+    }
+    return out;
 }
 
 IndexedBitmap PictureFromRgbRows(int width, int height, const RgbRowSource& row,

@@ -52,9 +52,9 @@ std::vector<std::uint8_t> MakeClipboardPng(const IndexedBitmap& pixels,
 std::optional<IndexedBitmap> PictureFromClipboardDIB(std::span<const std::uint8_t> data,
                                                      const DocumentPalette& palette);
 
-// A PNG: palette images as 8-bit pictures, RGB images by nearest colour. Empty when this reader
-// does not take the file (a form it does not decode); EClipboardDataWrong for a side outside
-// 1..MaxPasteSide.
+// A PNG: palette images as 8-bit pictures, RGB images by nearest colour; a picture with
+// transparent pixels as PictureFromRgbaRows takes it. Empty when this reader does not take the
+// file (a form it does not decode); EClipboardDataWrong for a side outside 1..MaxPasteSide.
 std::optional<IndexedBitmap> PictureFromPng(std::span<const std::uint8_t> data,
                                             const DocumentPalette& palette);
 
@@ -64,5 +64,10 @@ std::optional<IndexedBitmap> PictureFromPng(std::span<const std::uint8_t> data,
 using RgbRowSource = std::function<const std::uint8_t*(int y)>;
 IndexedBitmap PictureFromRgbRows(int width, int height, const RgbRowSource& row,
                                  const DocumentPalette& palette);
+// The same with red, green, blue, alpha per pixel. Pixels whose alpha is below 128 take entry 0,
+// the transparent colour, and then no opaque pixel does (they take the nearest of entries
+// 1..255); without such pixels alpha is ignored.
+IndexedBitmap PictureFromRgbaRows(int width, int height, const RgbRowSource& row,
+                                  const DocumentPalette& palette);
 
 } // namespace gf

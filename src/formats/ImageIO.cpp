@@ -90,8 +90,9 @@ namespace {
 
 LoadedImage ReadWholeImage(const std::string& path, const std::vector<ImageImporter*>& importers) {
     TDvDIB dib;
+    int transparentIndex = -1;
     if (LowerExtension(path) == ".png") {
-        LoadPngFromFile(dib, path);
+        transparentIndex = LoadPngFromFile(dib, path).TransparentIndex;
         if (dib.GetPixelFormat() != TDvPixelFormat::dvpf8Bit)
             dib.SetPixelFormat(TDvPixelFormat::dvpf8Bit);
     } else {
@@ -102,6 +103,7 @@ LoadedImage ReadWholeImage(const std::string& path, const std::vector<ImageImpor
             dib.SetPixelFormat(TDvPixelFormat::dvpf8Bit);
     }
     LoadedImage result;
+    result.TransparentIndex = transparentIndex;
     dib.MoveTo(result.Bitmap); // no second full copy of the picture
     if (result.Bitmap.Empty())
         throw EInvalidGraphic("The image holds no pixels");
@@ -228,16 +230,18 @@ bool ImageImporter::ImportInfo(const std::string& path, ImageFileInfo& info) {
     return true;
 }
 
-SaveFormat SaveFormatFor(const std::string& path, bool sixteenColors) {
+SaveFormat SaveFormatFor(const std::string& path, bool sixteenColors, bool fewestBits) {
     if (LowerExtension(path) == ".png")
-        return SaveFormat::Png;
+        return fewestBits ? SaveFormat::PngFewestBits : SaveFormat::Png;
     return sixteenColors ? SaveFormat::Bmp4 : SaveFormat::Bmp8;
 }
 
-bool WriteImageFile(IndexedBitmap& image, const std::string& path, SaveFormat format) {
+bool WriteImageFile(IndexedBitmap& image, const std::string& path, SaveFormat format,
+                    int transparentIndex) {
     switch (format) {
     case SaveFormat::Png:
-        SavePngToFile(image, path);
+    case SaveFormat::PngFewestBits:
+        SavePngToFile(image, path, {transparentIndex, format == SaveFormat::PngFewestBits});
         return false;
     case SaveFormat::Bmp4: {
         if (MaxColorIndex(image) <= 15) {

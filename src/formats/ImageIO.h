@@ -39,8 +39,9 @@ public:
 struct LoadedImage {
     IndexedBitmap Bitmap; // 8 bits per pixel, its 256-entry colour table is the palette
     bool Is16Colors = false;
+    // The index of the picture's transparent pixels (0), or -1: a PNG with tRNS or alpha.
+    int TransparentIndex = -1;
 };
-
 
 // Lower-case extension of a path, with its dot ("" when there is none).
 std::string LowerExtension(const std::string& path);
@@ -60,16 +61,21 @@ LoadedImage ReadImageFile(const std::string& path,
 ImageFileInfo ReadImageFileInfo(const std::string& path,
                                 const std::vector<ImageImporter*>& importers = {});
 
-enum class SaveFormat { Bmp8, Bmp4, Png };
-// ".png" (in any case) gives PNG; any other name a BMP, 4-bit for a 16-colour document.
-SaveFormat SaveFormatFor(const std::string& path, bool sixteenColors);
+// PngFewestBits: a PNG of 1, 2 or 4 bits per pixel when 16 entries or fewer are used (otherwise
+// the same file as Png).
+enum class SaveFormat { Bmp8, Bmp4, Png, PngFewestBits };
+// ".png" (in any case) gives PNG (with the fewest bits when asked); any other name a BMP, 4-bit
+// for a 16-colour document.
+SaveFormat SaveFormatFor(const std::string& path, bool sixteenColors, bool fewestBits = false);
 
 // Writes an 8-bit bitmap as the format asks. For a 4-bit BMP whose pixels use indices above 15
 // a copy of the image is reduced to its first 16 colours (ReduceColors) and written; only when
 // the file was written is the image replaced by that copy, and the return value tells whether
 // that happened, so the editor can record it. A failed write leaves the image as it was. The
-// file is replaced only when the new one was written completely.
-bool WriteImageFile(IndexedBitmap& image, const std::string& path, SaveFormat format);
+// file is replaced only when the new one was written completely. A transparent index (>= 0) is
+// written into PNG files (tRNS); BMP files have no place for it.
+bool WriteImageFile(IndexedBitmap& image, const std::string& path, SaveFormat format,
+                    int transparentIndex = -1);
 
 // Writes an 8-bit bitmap whose pixels are all below 16 as a 4-bit BMP with the first 16 entries of
 // its colour table.

@@ -30,6 +30,7 @@ TPaletteClipBlock MakePaletteClipBlock(std::span<const RGBColor> colors);
 // 256) holds none: another program may have put any bytes under the block's name.
 std::vector<RGBColor> ReadPaletteClipBlock(std::span<const std::uint8_t> block);
 
+
 // ---------------------------------------------------------------- layout of the box
 
 constexpr int EditPalBoxSize = 260;     // the paint box, square

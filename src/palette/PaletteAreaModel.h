@@ -230,8 +230,6 @@ public:
         if (!sliderWriting_)
             UndoColorIndex = -1;
     }
-    // The next slider change records a new undo step (a new wheel turn begins).
-    void BeginSliderStep() { UndoColorIndex = -1; }
     // ApplySliderPositions is writing the palette right now.
     bool SliderWriting() const { return sliderWriting_; }
     bool MaskDragging = false; // the drag is a mask rectangle

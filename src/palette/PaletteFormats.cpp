@@ -54,17 +54,16 @@ public:
         if (text_.substr(0, 3) == "\xEF\xBB\xBF")
             text_.remove_prefix(3);
     }
+    // A line ends at LF, CR LF or a CR alone.
     bool Next(std::string_view& line) {
         if (pos_ >= text_.size())
             return false;
-        const std::size_t end = std::min(text_.find('\n', pos_), text_.size());
+        const std::size_t end = std::min(text_.find_first_of("\r\n", pos_), text_.size());
         line = text_.substr(pos_, end - pos_);
-        pos_ = end + 1;
+        pos_ = end + (text_.substr(end, 2) == "\r\n" ? 2 : 1);
         ++number_;
         if (line.size() > MaxPaletteLineLength)
             Fail("the line is longer than " + std::to_string(MaxPaletteLineLength) + " characters");
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
         return true;
     }
     int Number() const { return number_; }
@@ -135,6 +134,14 @@ void Add(TPaletteFileData& data, const TLineReader& lines, PaletteEntry entry) {
     data.Entries[static_cast<std::size_t>(data.Count++)] = entry;
 }
 
+// A colour list: the first 256 are the palette, the rest are only counted.
+void AddOrLeaveOut(TPaletteFileData& data, PaletteEntry entry) {
+    if (data.Count < 256)
+        data.Entries[static_cast<std::size_t>(data.Count++)] = entry;
+    else
+        ++data.LeftOut;
+}
+
 bool StartsWith(std::string_view text, std::string_view prefix) {
     return text.substr(0, prefix.size()) == prefix;
 }
@@ -152,6 +159,43 @@ int HexDigit(char c) {
 std::string TextOf(const std::vector<std::uint8_t>& bytes) {
     return std::string(bytes.begin(), bytes.end());
 }
+
+bool IsListSeparator(char c) {
+    return IsBlank(c) || c == '\n' || c == ',' || c == ';';
+}
+
+} // namespace
+
+std::vector<RGBColor> ReadColorListText(std::string_view text) {
+    if (text.size() > MaxColorListText)
+        return {};
+    std::vector<RGBColor> colors;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        if (IsListSeparator(text[at])) {
+            ++at;
+            continue;
+        }
+        std::size_t end = at;
+        while (end < text.size() && !IsListSeparator(text[end]))
+            ++end;
+        const std::string_view token = text.substr(at, end - at);
+        at = end;
+        if ((token.size() != 7 && token.size() != 9) || token[0] != '#')
+            return {};
+        int digits[8] = {};
+        for (std::size_t i = 1; i < token.size(); ++i)
+            if ((digits[i - 1] = HexDigit(token[i])) < 0)
+                return {};
+        if (colors.size() < 256)
+            colors.push_back({static_cast<std::uint8_t>(digits[0] * 16 + digits[1]),
+                              static_cast<std::uint8_t>(digits[2] * 16 + digits[3]),
+                              static_cast<std::uint8_t>(digits[4] * 16 + digits[5])});
+    }
+    return colors;
+}
+
+namespace {
 
 } // namespace
 
@@ -190,7 +234,7 @@ TPaletteFileData ParseGimpPalette(std::string_view text, const std::string& name
                 lines.Fail(Shown(v) + " is not a number of columns from 0 to 256");
             continue;
         }
-        Add(data, lines, ColorOfTokens(lines, Tokens(t, 4)));
+        AddOrLeaveOut(data, ColorOfTokens(lines, Tokens(t, 4)));
     }
     return data;
 }
@@ -240,13 +284,15 @@ TPaletteFileData ParseHexPalette(std::string_view text, const std::string& name)
             continue;
         if (t.front() == '#')
             t.remove_prefix(1);
-        int v[6] = {};
-        bool ok = t.size() == 6;
-        for (std::size_t i = 0; ok && i < 6; ++i)
+        // rrggbb, or rrggbbaa whose alpha a palette has no place for.
+        int v[8] = {};
+        bool ok = t.size() == 6 || t.size() == 8;
+        for (std::size_t i = 0; ok && i < t.size(); ++i)
             ok = (v[i] = HexDigit(t[i])) >= 0;
         if (!ok)
-            lines.Fail(Shown(Trim(line)) + " is not a colour rrggbb in hexadecimal digits");
-        Add(data, lines,
+            lines.Fail(Shown(Trim(line)) +
+                       " is not a colour rrggbb or rrggbbaa in hexadecimal digits");
+        AddOrLeaveOut(data,
             {static_cast<std::uint8_t>(v[0] * 16 + v[1]),
              static_cast<std::uint8_t>(v[2] * 16 + v[3]),
              static_cast<std::uint8_t>(v[4] * 16 + v[5]), 0});
@@ -384,8 +430,10 @@ TPaletteFileData ReadTextPalette(const std::string& path, TPaletteFormat format)
 
 } // namespace
 
-TPaletteFileData ReadPaletteFileAny(const std::string& path,
-                                    const std::vector<ImageImporter*>& importers) {
+namespace {
+
+TPaletteFileData ReadAnyFormat(const std::string& path,
+                               const std::vector<ImageImporter*>& importers) {
     const TPaletteFormat format = PaletteFormatForName(path, false);
     if (format == TPaletteFormat::Act)
         return ParseActPalette(ReadHead(path, 768));
@@ -409,6 +457,24 @@ TPaletteFileData ReadPaletteFileAny(const std::string& path,
     } catch (const Exception&) {
         return ParseActPalette(ReadHead(path, 768));
     }
+}
+
+} // namespace
+
+TPaletteFileData ReadPaletteFileAny(const std::string& path,
+                                    const std::vector<ImageImporter*>& importers) {
+    TPaletteFileData data = ReadAnyFormat(path, importers);
+    if (data.Count == 0)
+        throw EPaletteFileError(path, 0, "the file holds no colours");
+    return data;
+}
+
+std::string LeftOutNote(const TPaletteFileData& data) {
+    if (data.LeftOut <= 0)
+        return {};
+    return "The file holds " + std::to_string(data.Count + data.LeftOut) + " colours: the first " +
+           std::to_string(data.Count) + " are read, " + std::to_string(data.LeftOut) +
+           " left out.";
 }
 
 std::vector<std::uint8_t> FormatPaletteFile(const std::array<PaletteEntry, 256>& entries, int count,

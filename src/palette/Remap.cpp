@@ -13,14 +13,18 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <fstream>
 #include <iterator>
+#include <limits>
 #include <memory>
 #include <stdexcept>
+#include <string>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -616,18 +620,28 @@ void DiffuseOnOneThread(IndexedBitmap& bitmap, const PaletteEntries& newPalette,
     }
 }
 
-// Two threads take the bands in turn: this one bands 0, 2, 4, ..., a worker bands 1, 3, 5, ...
-// A band's first row takes its values from the last row of the band above, so a band runs in
-// pieces of Piece steps, each only once the band above has finished the steps it reads from
-// (and Lag more, to keep the two apart). A band's count of finished steps is published with
-// release and read with acquire: the handed-over working row is written before its count
-// passes it. Each thread has its own candidate search (its lists are filled as colours come);
-// both find the same entries, so the result is that of one thread. Progress is reported by the
-// calling thread alone, in order: before each of its bands, for its rows and the next band's.
+// Two threads take the bands in order, each the next one nobody has taken yet. A band's first
+// row takes its values from the last row of the band above, so a band runs in pieces of Piece
+// steps, each only once the band above has finished the steps it reads from (and Lag more, to
+// keep the two apart). A band's count of finished steps is published with release and read with
+// acquire: the handed-over working row is written before its count passes it. Each thread has
+// its own candidate search (its lists are filled as colours come); both find the same entries,
+// so the result is that of one thread.
+//
+// On a busy machine the second thread may get a core late or lose it midway, and the calling
+// thread would then wait for its band. The calling thread therefore does all bands that the
+// worker has not started (a worker that never runs costs nothing), and once it has spent more
+// than a quarter of its time waiting (beyond the first 1.5 ms, which start-up takes) it stops
+// handing out bands: it finishes alone, as one thread would, after at most the worker's band in
+// hand. A waiting thread sleeps rather than spins, so
+// it never takes the core from the thread it waits for. Progress is reported by the calling
+// thread alone, in order: before each of its bands, for every row up to that band's end.
 class TTwoThreadDiffusion {
 public:
     static constexpr int Piece = 64;
     static constexpr int Lag = 2;
+    // Short waits while the worker starts up say nothing about the machine.
+    static constexpr std::chrono::microseconds MinWaitJudged{1500};
 
     TTwoThreadDiffusion(IndexedBitmap& bitmap, const PaletteEntries& newPalette,
                         const PaletteEntries& oldPalette, TWorkRing& ring, const TRemapRange& range,
@@ -640,20 +654,25 @@ public:
     bool Run(IRemapProgress* progress) {
         std::thread worker;
         try {
-            worker = std::thread([this] { Work(1); });
+            worker = std::thread([this] { Work(); });
         } catch (const std::system_error&) {
             return false;
         }
+        start_ = Clock::now();
         try {
             TCandidateSearch search(newPalette_, range_.First, range_.Last());
             TBand band(search, newPalette_, oldPalette_, keepZero_);
-            for (int b = 0; b < bands_ && !stop_.load(std::memory_order_relaxed); b += 2) {
-                ReportRows(progress, Band * b, std::min(h_, Band * (b + 2)), h_);
-                if (!RunBand(band, b))
+            int reported = 0;
+            for (int b = Claim(false); b >= 0; b = Claim(false)) {
+                const int end = std::min(h_, Band * (b + 1));
+                ReportRows(progress, reported, end, h_);
+                reported = end;
+                if (!RunBand(band, b, true))
                     break;
             }
+            ReportRows(progress, reported, h_, h_);
         } catch (...) {
-            stop_.store(true, std::memory_order_relaxed);
+            Stop();
             worker.join();
             throw;
         }
@@ -664,25 +683,44 @@ public:
     }
 
 private:
+    using Clock = std::chrono::steady_clock;
+
     struct alignas(64) TDone {
         std::atomic<int> Steps{0};
     };
 
-    void Work(int first) {
+    // The next band nobody has taken, or -1: none left, or the worker is asked to stop taking.
+    int Claim(bool worker) {
+        if (worker && alone_.load(std::memory_order_relaxed))
+            return -1;
+        const int b = next_.fetch_add(1, std::memory_order_relaxed);
+        return b < bands_ ? b : -1;
+    }
+
+    void Work() {
         try {
             TCandidateSearch search(newPalette_, range_.First, range_.Last());
             TBand band(search, newPalette_, oldPalette_, keepZero_);
-            for (int b = first; b < bands_; b += 2)
-                if (!RunBand(band, b))
+            for (int b = Claim(true); b >= 0; b = Claim(true))
+                if (!RunBand(band, b, false))
                     return;
         } catch (...) {
             error_ = std::current_exception();
-            stop_.store(true, std::memory_order_relaxed);
+            Stop();
+        }
+    }
+
+    // Wakes every waiting thread for good: the counts jump past any need.
+    void Stop() {
+        stop_.store(true);
+        for (TDone& d : done_) {
+            d.Steps.store(INT_MAX, std::memory_order_release);
+            d.Steps.notify_all();
         }
     }
 
     // False when the run was stopped (an error on the other thread).
-    bool RunBand(TBand& band, int b) {
+    bool RunBand(TBand& band, int b, bool caller) {
         TBandRows rows(bitmap_, ring_, b);
         const int steps = TBand::Steps(rows.Count, w_);
         const int aboveSteps = TBand::Steps(Band, w_);
@@ -692,28 +730,42 @@ private:
             // Step s of this band's first row reads what step s + Band - 1 of the band above
             // leaves; the band's last piece waits for the band above to end.
             if (b > 0 && !WaitFor(done_[static_cast<std::size_t>(b - 1)].Steps,
-                                  std::min(aboveSteps, to - 1 + Band + Lag)))
+                                  std::min(aboveSteps, to - 1 + Band + Lag), caller))
                 return false;
             band.Run(rows.Rows, rows.Work, rows.Source, rows.Count, w_, from, to, state);
-            done_[static_cast<std::size_t>(b)].Steps.store(to, std::memory_order_release);
+            std::atomic<int>& done = done_[static_cast<std::size_t>(b)].Steps;
+            // Both sides seq_cst: either a sleeper's count is seen here or it sees this count.
+            done.store(to, std::memory_order_seq_cst);
+            if (sleepers_.load(std::memory_order_seq_cst) > 0)
+                done.notify_all();
             from = to;
         }
         return true;
     }
 
-    bool WaitFor(const std::atomic<int>& steps, int need) {
-        for (int spin = 0; steps.load(std::memory_order_acquire) < need; ++spin) {
-            if (stop_.load(std::memory_order_relaxed))
-                return false;
-            if (spin < 256) {
+    bool WaitFor(std::atomic<int>& steps, int need, bool caller) {
+        if (steps.load(std::memory_order_acquire) >= need)
+            return !stop_.load(std::memory_order_relaxed);
+        for (int spin = 0; spin < 256; ++spin) {
 #if defined(__x86_64__) || defined(__i386__)
-                __builtin_ia32_pause();
+            __builtin_ia32_pause();
 #endif
-            } else {
-                std::this_thread::yield();
-            }
+            if (steps.load(std::memory_order_acquire) >= need)
+                return !stop_.load(std::memory_order_relaxed);
         }
-        return true;
+        const Clock::time_point begin = caller ? Clock::now() : Clock::time_point{};
+        sleepers_.fetch_add(1, std::memory_order_seq_cst);
+        for (int seen = steps.load(std::memory_order_seq_cst); seen < need;
+             seen = steps.load(std::memory_order_seq_cst))
+            steps.wait(seen, std::memory_order_seq_cst);
+        sleepers_.fetch_sub(1, std::memory_order_relaxed);
+        if (caller) {
+            const Clock::time_point now = Clock::now();
+            waited_ += now - begin;
+            if (waited_ > MinWaitJudged && waited_ * 4 > now - start_)
+                alone_.store(true, std::memory_order_relaxed);
+        }
+        return !stop_.load(std::memory_order_relaxed);
     }
 
     IndexedBitmap& bitmap_;
@@ -724,14 +776,37 @@ private:
     bool keepZero_;
     int w_, h_, bands_;
     std::vector<TDone> done_;
+    std::atomic<int> next_{0};
+    std::atomic<int> sleepers_{0};
+    std::atomic<bool> alone_{false}; // the worker takes no more bands
     std::atomic<bool> stop_{false};
+    Clock::time_point start_;
+    Clock::duration waited_{}; // the caller's time asleep
     std::exception_ptr error_; // the worker's, read after it is joined
 };
 
-// Smaller pictures stay on one thread: starting a second one costs more than it saves.
+// Whether a core is free right now: the kernel's count of runnable threads, this one included,
+// is below the number of cores. The bands hand over every few microseconds, so a second thread
+// that has to queue for a core slows the first one down instead of helping it. Where the count
+// cannot be read, the caller's fallback to one thread still applies.
+bool CoreFreeNow(unsigned cores) {
+    std::ifstream stat("/proc/stat");
+    std::string key;
+    while (stat >> key) {
+        if (key == "procs_running") {
+            long long running = 0;
+            return !(stat >> running) || running < static_cast<long long>(cores);
+        }
+        stat.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+    }
+    return true;
+}
+
+// Smaller pictures stay on one thread: starting a second one costs more than it saves; so does
+// a machine whose cores are all taken.
 bool WorthTwoThreads(int w, int h) {
-    return h >= 64 && static_cast<long long>(w) * h >= 65536 &&
-           std::thread::hardware_concurrency() >= 2;
+    const unsigned cores = std::thread::hardware_concurrency();
+    return h >= 64 && static_cast<long long>(w) * h >= 65536 && cores >= 2 && CoreFreeNow(cores);
 }
 
 } // namespace
@@ -747,6 +822,7 @@ void DiffuseRemapOnThreads(IndexedBitmap& bitmap, const PaletteEntries& newPalet
     if (progress)
         progress->Started(w, h);
     const TRemapRange range = RemapRange(excludeSystem, keepZero);
+    bitmap.MakeOwn(); // before two threads ask for rows to write
     TWorkRing ring(bitmap);
     ring.LoadFirst(oldPalette);
     if (threads == 0)

@@ -54,6 +54,12 @@ std::optional<IndexedBitmap> PictureFromMimeData(const QMimeData& data,
     QImage image = qvariant_cast<QImage>(data.imageData());
     if (image.isNull())
         throw EClipboardDataWrong();
+    if (image.hasAlphaChannel()) {
+        image = image.convertToFormat(QImage::Format_RGBA8888);
+        return PictureFromRgbaRows(
+            image.width(), image.height(), [&image](int y) { return image.constScanLine(y); },
+            palette);
+    }
     image = image.convertToFormat(QImage::Format_RGB888);
     return PictureFromRgbRows(
         image.width(), image.height(), [&image](int y) { return image.constScanLine(y); }, palette);

@@ -27,6 +27,18 @@ void TEditCell::SetFrame(const Rect& rect) {
 }
 
 void TEditCell::Lift(ColorIndex back) {
+    if (selection_ == WholeOf(Image) && !Image.Empty()) {
+        // The whole cell: its pixels float as they are (shared, not copied) and a cleared cell
+        // of the same size takes their place.
+        IndexedBitmap cleared(Image.Width(), Image.Height());
+        cleared.ColorTable() = Image.ColorTable();
+        if (back != 0)
+            FillBitmap(cleared, back);
+        floating_ = std::move(Image);
+        Image = std::move(cleared);
+        LiftPending = true;
+        return;
+    }
     floating_ = IndexedBitmap(std::max(0, selection_.Width()), std::max(0, selection_.Height()));
     CopyIndexRect(floating_, 0, 0, nullptr, NoTransparentIndex, selection_, Image);
     FillRectIndex(Image, selection_, back);
@@ -64,6 +76,15 @@ void TEditCell::Drop() {
 }
 
 void TEditCell::Compose(IndexedBitmap& out, const TColorMask* mask, int transparentIndex) const {
+    // Floating pixels over the whole cell that draw in every pixel (nothing protected, nothing
+    // transparent) are the composed picture: shared, not copied.
+    if (IsFloating() && selection_ == WholeOf(Image) && floating_.Width() == Image.Width() &&
+        floating_.Height() == Image.Height() && (mask == nullptr || !mask->Any()) &&
+        (transparentIndex < 0 || transparentIndex > 255)) {
+        out = floating_;
+        out.ColorTable() = Image.ColorTable();
+        return;
+    }
     out = Image;
     if (HasSelection())
         CopyIndexRect(out, selection_.Left, selection_.Top, mask, transparentIndex,

@@ -21,6 +21,10 @@ public:
     void SetPalette(const LogPaletteBlock& palette) override {
         session_.SetPalette(doc_.DocumentID, palette);
     }
+    int TransparentIndex() const override { return doc_.TransparentIndex; }
+    void SetTransparentIndex(int index) override {
+        session_.SetTransparentIndex(doc_.DocumentID, index);
+    }
     void WriteCanvas(const IndexedBitmap& pixels, int left, int top) override {
         CopyIndexRect(doc_.Image, left, top, nullptr, NoTransparentIndex,
                       Rect{0, 0, pixels.Width(), pixels.Height()}, pixels);
@@ -195,6 +199,15 @@ void TEditorSession::SetPalette(int documentID, const LogPaletteBlock& palette) 
         return;
     doc->SetLogPalette(palette);
     Publish(TPaletteChanged{documentID, 0, 255});
+}
+
+void TEditorSession::SetTransparentIndex(int documentID, int index) {
+    TCanvasDocument* doc = Document(documentID);
+    if (!doc || index < -1 || index > 255 || doc->TransparentIndex == index)
+        return;
+    const int previous = doc->TransparentIndex;
+    doc->TransparentIndex = index;
+    Publish(TTransparencyChanged{documentID, previous, index});
 }
 
 void TEditorSession::PaletteReplaced(int documentID) {

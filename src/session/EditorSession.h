@@ -75,6 +75,12 @@ struct TSelectionChanged {
 struct TCellReplaced {};
 // The undo or the redo list changed.
 struct TUndoListsChanged {};
+// A document's transparent index changed (-1: none).
+struct TTransparencyChanged {
+    int DocumentID = 0;
+    int Previous = -1;
+    int Now = -1;
+};
 // A document got another file name (saved under a new name).
 struct TDocumentRenamed {
     int DocumentID = 0;
@@ -83,7 +89,8 @@ struct TDocumentRenamed {
 using TSessionEvent =
     std::variant<TPaletteChanged, TPixelsChanged, TColorsChanged, TActiveDocumentChanged,
                  TDocumentOpened, TDocumentClosed, TMaskChanged, TCursorSizeChanged,
-                 TSelectionChanged, TCellReplaced, TUndoListsChanged, TDocumentRenamed>;
+                 TSelectionChanged, TCellReplaced, TUndoListsChanged, TDocumentRenamed,
+                 TTransparencyChanged>;
 
 // ---------------------------------------------------------------- the session
 
@@ -121,6 +128,9 @@ public:
     void SetPalette(int documentID, const LogPaletteBlock& palette);
     // Something outside the session rewrote the document's palette wholesale (a file load).
     void PaletteReplaced(int documentID);
+    // The entry drawn as transparent (-1: none); publishes TTransparencyChanged when it changes.
+    // Undoable like a palette change: the caller records the document first.
+    void SetTransparentIndex(int documentID, int index);
 
     // ---- Pixel changes (each publishes TPixelsChanged)
     void SwapIndices(int documentID, ColorIndex a, ColorIndex b);

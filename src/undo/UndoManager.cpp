@@ -19,8 +19,11 @@ Rect ClipToBitmap(const Rect& rect, const IndexedBitmap& bitmap) {
     return r;
 }
 
-// A bitmap of exactly rect's size holding that rectangle of source (rect already clipped).
+// A bitmap of exactly rect's size holding that rectangle of source (rect already clipped); the
+// whole of it shares the source's pixels until either is written.
 IndexedBitmap CopyRect(const IndexedBitmap& source, const Rect& rect) {
+    if (source.BitCount() == 8 && rect == Rect{0, 0, source.Width(), source.Height()})
+        return source; // (other depths are refused below)
     IndexedBitmap copy(rect.Width(), rect.Height());
     copy.ColorTable() = source.ColorTable();
     CopyIndexRect(copy, 0, 0, nullptr, NoTransparentIndex, rect, source);
@@ -42,6 +45,7 @@ TUndoItem TUndoManager::Capture(IUndoDocument& document, const IndexedBitmap* ar
     item.CanvasWidth = canvas.Width();
     item.CanvasHeight = canvas.Height();
     item.Palette = document.Palette();
+    item.TransparentIndex = document.TransparentIndex();
     if (areaImage != nullptr) {
         const Rect r = ClipToBitmap(areaRect, *areaImage);
         if (!r.IsEmpty()) {
@@ -224,6 +228,8 @@ void TUndoManager::Apply(IUndoDocument& document, TUndoItem record) {
         document.ResizeCanvasImage(record.CanvasWidth, record.CanvasHeight);
     if (!(record.Palette == document.Palette()))
         document.SetPalette(record.Palette);
+    if (record.TransparentIndex != document.TransparentIndex())
+        document.SetTransparentIndex(record.TransparentIndex);
     if (record.CanvasImage)
         document.WriteCanvas(*record.CanvasImage, record.CanvasRect.Left, record.CanvasRect.Top);
     if (record.AreaImage)

@@ -35,6 +35,9 @@ public:
     // Installs the palette, rebuilds the display colour table and hands it to the canvas image
     // (no pixel index changes); every view of the document hears of it.
     virtual void SetPalette(const LogPaletteBlock& palette) = 0;
+    // The entry drawn as transparent, -1 for none; setting it tells every view.
+    virtual int TransparentIndex() const = 0;
+    virtual void SetTransparentIndex(int index) = 0;
     // Copies pixels into the canvas image with (left, top) as their top-left corner, clipped,
     // with neither protection nor a transparent index, and repaints the canvas.
     virtual void WriteCanvas(const IndexedBitmap& pixels, int left, int top) = 0;
@@ -76,6 +79,7 @@ struct TUndoItem {
     int CanvasWidth = 0;
     int CanvasHeight = 0;
     LogPaletteBlock Palette;
+    int TransparentIndex = -1;
     // The drawing area's composed image; AreaRect is where it came from in the image it was
     // copied from (normally the whole of it).
     std::optional<IndexedBitmap> AreaImage;

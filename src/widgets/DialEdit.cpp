@@ -1,5 +1,6 @@
 #include "widgets/DialEdit.h"
 
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 
@@ -10,6 +11,9 @@ namespace gf {
 namespace {
 
 bool IsPassedOn(const QKeyEvent* event) {
+    // Selecting the whole text is the field's own, so a new number can be typed over it.
+    if (event->matches(QKeySequence::SelectAll))
+        return false;
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
@@ -54,9 +58,42 @@ int TDialEdit::Value() const {
     // QSpinBox keeps the last acceptable value while the text is unfinished; the text itself is
     // read first so a value typed but not yet committed counts.
     int parsed = 0;
-    if (ParseClamped(cleanText(), parsed))
+    if (ParseInRange(cleanText(), parsed))
         return parsed;
     return std::clamp(value(), minimum(), maximum());
+}
+
+bool TDialEdit::InRange() const {
+    int parsed = 0;
+    return ParseInRange(cleanText(), parsed);
+}
+
+QString TDialEdit::RangeMessage() const {
+    QString shown = cleanText().trimmed();
+    if (shown.size() > 20)
+        shown = shown.left(20) + QStringLiteral("...");
+    return QStringLiteral("'%1' is not a number from %2 to %3.")
+        .arg(shown)
+        .arg(minimum())
+        .arg(maximum());
+}
+
+void TDialEdit::ShowValue() {
+    lineEdit()->setText(textFromValue(Value()));
+}
+
+bool TDialEdit::ParseInRange(const QString& text, int& value) const {
+    // A number beyond any int is clamped by ParseClamped to a bound; it stays out of range.
+    const QString trimmed = text.trimmed();
+    int clamped = 0;
+    if (!ParseClamped(trimmed, clamped))
+        return false;
+    bool ok = false;
+    const long long exact = trimmed.toLongLong(&ok);
+    if (!ok || exact < minimum() || exact > maximum())
+        return false;
+    value = clamped;
+    return true;
 }
 
 void TDialEdit::SetValue(int value) {
@@ -95,13 +132,16 @@ QValidator::State TDialEdit::validate(QString& input, int& pos) const {
     if (trimmed.isEmpty() || trimmed == u"-" || trimmed == u"+")
         return QValidator::Intermediate;
     int value = 0;
-    // Any number is acceptable: one beyond the range is clamped when read.
-    return ParseClamped(trimmed, value) ? QValidator::Acceptable : QValidator::Invalid;
+    // A number beyond the range may be on its way to one within it ("1" of "16"); it is kept
+    // as typed, never clamped.
+    if (ParseInRange(trimmed, value))
+        return QValidator::Acceptable;
+    return ParseClamped(trimmed, value) ? QValidator::Intermediate : QValidator::Invalid;
 }
 
 int TDialEdit::valueFromText(const QString& text) const {
     int parsed = 0;
-    return ParseClamped(text, parsed) ? parsed : value();
+    return ParseInRange(text, parsed) ? parsed : value();
 }
 
 QString TDialEdit::textFromValue(int value) const {
@@ -109,8 +149,8 @@ QString TDialEdit::textFromValue(int value) const {
 }
 
 void TDialEdit::fixup(QString& input) const {
-    int parsed = 0;
-    input = textFromValue(ParseClamped(input, parsed) ? parsed : value());
+    // Nothing is corrected silently: text outside the range stays for the user to see.
+    Q_UNUSED(input);
 }
 
 bool TDialEdit::event(QEvent* event) {
@@ -125,6 +165,14 @@ bool TDialEdit::event(QEvent* event) {
 void TDialEdit::keyPressEvent(QKeyEvent* event) {
     const int key = event->key();
     if ((key == Qt::Key_Return || key == Qt::Key_Enter) &&
+        !(event->modifiers() & Qt::ControlModifier) && !InRange()) {
+        // The spin box would put the last valid value back; the text stays and the dialog's
+        // OK (or whoever hears Refused) tells the user.
+        emit Refused();
+        event->ignore();
+        return;
+    }
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) &&
         !(event->modifiers() & Qt::ControlModifier)) {
         // The spin box commits what was typed (shown clamped from now on) and emits
         // editingFinished; the key itself still goes on to the dialog's default button.
@@ -137,6 +185,19 @@ void TDialEdit::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QSpinBox::keyPressEvent(event);
+}
+
+void TDialEdit::focusOutEvent(QFocusEvent* event) {
+    if (InRange()) {
+        QSpinBox::focusOutEvent(event);
+        return;
+    }
+    // QAbstractSpinBox would write the last valid value over the text; the line edit still
+    // hears that it lost the focus (its cursor stops blinking).
+    if (QLineEdit* edit = lineEdit())
+        QCoreApplication::sendEvent(edit, event);
+    QWidget::focusOutEvent(event);
+    emit Refused();
 }
 
 } // namespace gf

@@ -24,6 +24,19 @@ const QPixmap& HatchTile() {
     return tile;
 }
 
+// What shows through transparent pixels.
+const QPixmap& CheckerTile() {
+    static const QPixmap tile = [] {
+        QPixmap p(8, 8);
+        p.fill(Qt::white);
+        QPainter painter(&p);
+        painter.fillRect(0, 0, 4, 4, QColor(204, 204, 204));
+        painter.fillRect(4, 4, 4, 4, QColor(204, 204, 204));
+        return p;
+    }();
+    return tile;
+}
+
 } // namespace
 
 void FillHatch(QPainter& painter, const QRect& rect) {
@@ -34,7 +47,7 @@ void FillHatch(QPainter& painter, const QRect& rect) {
 }
 
 void BlitWithColorTable(QPainter& painter, const QRect& rect, const IndexedBitmap& bitmap,
-                        const std::array<RGBQuad, 256>& colors) {
+                        const std::array<RGBQuad, 256>& colors, int transparentIndex) {
     const int w = std::min(rect.width(), bitmap.Width());
     const int h = std::min(rect.height(), bitmap.Height());
     if (w <= 0 || h <= 0 || bitmap.BitCount() != 8)
@@ -45,6 +58,10 @@ void BlitWithColorTable(QPainter& painter, const QRect& rect, const IndexedBitma
     QList<QRgb> table(256);
     for (int i = 0; i < 256; ++i)
         table[i] = qRgb(colors[i].Red, colors[i].Green, colors[i].Blue);
+    if (transparentIndex >= 0 && transparentIndex < 256) {
+        table[transparentIndex] = qRgba(0, 0, 0, 0);
+        painter.fillRect(QRect(rect.topLeft(), QSize(w, h)), QBrush(CheckerTile()));
+    }
     image.setColorTable(table);
     painter.drawImage(rect.topLeft(), image, QRect(0, 0, w, h));
 }

@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
+#include <QWheelEvent>
 
 #include <algorithm>
 
@@ -191,6 +192,31 @@ void TScrollFrame::paintEvent(QPaintEvent* event) {
         painter.fillRect(corner, palette().color(QPalette::Window));
     }
     QFrame::paintEvent(event);
+}
+
+void TScrollFrame::wheelEvent(QWheelEvent* event) {
+    // Fine-grained wheels send parts of a notch (120 eighths of a degree); they add up.
+    const QPoint delta = event->angleDelta();
+    const bool sideways = delta.y() == 0 && delta.x() != 0;
+    const int amount = sideways ? delta.x() : delta.y();
+    if (event->modifiers().testFlag(Qt::ControlModifier)) {
+        wheelZoomRest_ += amount;
+        const int steps = wheelZoomRest_ / 120;
+        wheelZoomRest_ %= 120;
+        if (steps != 0)
+            emit WheelZoom(steps, client_->mapFrom(this, event->position().toPoint()));
+    } else {
+        wheelScrollRest_ += amount;
+        const int steps = wheelScrollRest_ / 120;
+        wheelScrollRest_ %= 120;
+        // Turning the wheel away from the user shows what lies above (or to the left).
+        const int units = -steps * wheelStep_;
+        if (sideways || event->modifiers().testFlag(Qt::ShiftModifier))
+            ScrollBy(units, 0);
+        else
+            ScrollBy(0, units);
+    }
+    event->accept();
 }
 
 void TScrollFrame::changeEvent(QEvent* event) {

@@ -40,6 +40,12 @@ public:
     // Keeps the bars at this thickness whatever the style says; 0 returns to the style's value.
     void SetScrollBarThickness(int thickness);
 
+    // The wheel over the frame: a notch scrolls this many position units (vertically, or
+    // sideways with Shift or a sideways wheel); with Ctrl it scrolls nothing and reports
+    // WheelZoom instead.
+    void SetWheelStep(int units) { wheelStep_ = units > 0 ? units : 1; }
+    int WheelStep() const { return wheelStep_; }
+
     // Holds back layout and the Changed signal while several values change. Calls nest; the
     // last EndUpdate lays the frame out if needed and emits one Changed if a position differs
     // from what it was at the first BeginUpdate.
@@ -54,11 +60,15 @@ public:
 signals:
     void Changed(); // a position changed
     void Resized(); // the frame changed size
+    // Ctrl+wheel: steps notches (positive = away from the user, zoom in) at clientPoint
+    // (Client() coordinates).
+    void WheelZoom(int steps, QPoint clientPoint);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     void Layout();
@@ -75,6 +85,9 @@ private:
     bool horzVisible_ = true;
     bool vertVisible_ = true;
     int fixedThickness_ = 0;
+    int wheelStep_ = 48;
+    int wheelScrollRest_ = 0; // eighths of a degree not yet a whole notch
+    int wheelZoomRest_ = 0;
     int startHorz_ = 0; // positions at the first BeginUpdate
     int startVert_ = 0;
 };

@@ -73,10 +73,23 @@ TEST(FrameList, AddingMovesTheSelectionToTheNewFrame) {
     EXPECT_TRUE(list.Selected(1));
     EXPECT_EQ(list.FrameCell(1), (Point{1, 0}));
     EXPECT_EQ(list.FrameWait(1), 150);
-    // Cells the three-character fields cannot hold are refused rather than garbled.
-    EXPECT_FALSE(list.AddFrame({1000, 0}, 100));
-    EXPECT_FALSE(list.AddFrame({-1, -1}, 100));
-    EXPECT_EQ(list.Count(), 2);
+    // Cells the three-character fields cannot hold are refused rather than garbled; 999 is the
+    // last they hold, on either axis.
+    struct Case {
+        Point Cell;
+        bool Taken;
+    };
+    for (const Case c : {Case{{999, 0}, true}, Case{{0, 999}, true}, Case{{999, 999}, true},
+                         Case{{1000, 0}, false}, Case{{0, 1000}, false}, Case{{-1, 0}, false},
+                         Case{{0, -1}, false}}) {
+        SCOPED_TRACE(testing::Message() << c.Cell.X << "," << c.Cell.Y);
+        const int before = list.Count();
+        EXPECT_EQ(list.AddFrame(c.Cell, 100), c.Taken);
+        EXPECT_EQ(list.Count(), before + (c.Taken ? 1 : 0));
+        if (c.Taken) {
+            EXPECT_EQ(list.FrameCell(list.Count() - 1), c.Cell);
+        }
+    }
 }
 
 TEST(FrameList, WaitRewritesExactlyTheSelectedFrames) {

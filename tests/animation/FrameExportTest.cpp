@@ -55,7 +55,7 @@ TEST(FrameExport, WritesNumberedBitmapsAtCharaZoom) {
     TempDir dir;
     const IndexedBitmap image = Sheet();
     const TFrameSheet sheet{&image, 5, 3, 2};
-    const std::vector<TFrame> frames = {{{1, 0}, 100}, {{3, 1}, 200}, {{9, 9}, 1}};
+    const std::vector<TFrame> frames = {{{1, 0}, 100}, {{3, 1}, 200}, {{0, 1}, 1}};
     // An older, longer file is replaced.
     WriteFileBytes(dir.File("hero_002.bmp"), std::vector<std::uint8_t>(5000, 7));
     const std::string base = ExportBaseName(dir.File("hero.bmp"));
@@ -67,11 +67,44 @@ TEST(FrameExport, WritesNumberedBitmapsAtCharaZoom) {
         ASSERT_EQ(read.Bitmap.Width(), 10);
         ASSERT_EQ(read.Bitmap.Height(), 6);
         EXPECT_EQ(read.Bitmap.ColorTable(), image.ColorTable());
-        if (n < 2)
-            EXPECT_EQ(Pixels(read.Bitmap), CellPixels(image, frames[n].Cell, 5, 3, 2));
-        else
-            EXPECT_EQ(Pixels(read.Bitmap), std::vector<std::uint8_t>(60, 0));
+        EXPECT_EQ(Pixels(read.Bitmap), CellPixels(image, frames[n].Cell, 5, 3, 2));
     }
+}
+
+// A frame whose cell the sheet no longer holds (the character size grew, so the sheet has fewer
+// cells, or the stored text names none) stops both exports before anything is written, naming
+// the frame; it never becomes a silent frame of index 0.
+TEST(FrameExport, AFrameOutsideTheSheetIsRefusedBeforeAnythingIsWritten) {
+    TempDir dir;
+    const IndexedBitmap image = Sheet(); // 4 x 2 cells of 5 x 3
+    const TFrameSheet sheet{&image, 5, 3, 1};
+    struct Case {
+        Point Outside;
+        const char* Says;
+    };
+    for (const Case c : {Case{{4, 0}, "Frame 2 (X = 4, Y = 0) lies outside the picture, which "
+                                      "holds 4 x 2 cells of 5 x 3 pixels"},
+                         Case{{0, 2}, "Frame 2 (X = 0, Y = 2)"},
+                         Case{NoFrameCell, "Frame 2 (X = -1, Y = -1)"}}) {
+        SCOPED_TRACE(c.Says);
+        const std::vector<TFrame> frames = {{{3, 1}, 100}, {c.Outside, 100}, {{0, 0}, 100}};
+        const std::string base = dir.File("hero");
+        for (bool gif : {false, true}) {
+            try {
+                if (gif)
+                    ExportFramesAsGif(sheet, frames, image.ColorTable(), dir.File("walk.gif"));
+                else
+                    ExportFrameBitmaps(sheet, frames, image.ColorTable(), base);
+                ADD_FAILURE() << "exported";
+            } catch (const EFrameOutsideSheet& e) {
+                EXPECT_EQ(e.Frame, 1);
+                EXPECT_NE(std::string(e.what()).find(c.Says), std::string::npos) << e.what();
+            }
+        }
+        EXPECT_TRUE(std::filesystem::is_empty(dir.Path())) << "nothing written";
+    }
+    // The sheet's last cell is still in it.
+    EXPECT_NO_THROW(CheckFramesInSheet(sheet, {{{3, 1}, 100}, {{0, 0}, 100}}));
 }
 
 TEST(FrameExport, ReadOnlyFolderFailsAndLeavesNothing) {
@@ -121,7 +154,7 @@ TEST(GifWriter, PillowReadsTheSameIndicesPaletteAndDurations) {
     const IndexedBitmap image = Sheet();
     const TFrameSheet sheet{&image, 5, 3, 2};
     const std::vector<TFrame> frames = {
-        {{0, 0}, 50}, {{3, 1}, 105}, {{2, 0}, 1000}, {{7, 7}, UnparsedFrameWait}};
+        {{0, 0}, 50}, {{3, 1}, 105}, {{2, 0}, 1000}, {{1, 1}, UnparsedFrameWait}};
     const std::string path = dir.File("walk.gif");
     ExportFramesAsGif(sheet, frames, image.ColorTable(), path);
 
@@ -142,9 +175,7 @@ TEST(GifWriter, PillowReadsTheSameIndicesPaletteAndDurations) {
         EXPECT_EQ(gif.Frames[n].Width, 10);
         EXPECT_EQ(gif.Frames[n].Height, 6);
         EXPECT_EQ(gif.Frames[n].Duration, durations[n]);
-        const auto expected =
-            n < 3 ? CellPixels(image, frames[n].Cell, 5, 3, 2) : std::vector<std::uint8_t>(60, 0);
-        EXPECT_EQ(gif.Frames[n].Indices, expected);
+        EXPECT_EQ(gif.Frames[n].Indices, CellPixels(image, frames[n].Cell, 5, 3, 2));
     }
 }
 

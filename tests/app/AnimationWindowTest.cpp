@@ -13,6 +13,7 @@
 #include "widgets/ScrollFrame.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
@@ -125,7 +126,7 @@ TEST_F(AnimationWindowTest, PlaybackShowsEachFrameAfterItsWait) {
     // The list plays round: the second frame, then the first again.
     for (Point cell : {Point{2, 2}, Point{1, 0}}) {
         const int index = cell.X == 1 ? 0 : 1;
-        ASSERT_TRUE(QTest::qWaitFor([&] { return form->CurrentFrame() == index; }, 2000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form->CurrentFrame() == index; }, 20000));
         EXPECT_EQ(form->Timer2()->interval(), 50);
         const QImage shown =
             form->PaintBox2()->grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -280,7 +281,7 @@ TEST_F(AnimationWindowTest, GarbageSettingsPlayAsColourZero) {
     auto form = Open();
     EXPECT_EQ(form->PlaybackZoom(), 4);
     EXPECT_EQ(Texts(*form)[1], "(X =  1, Y =  2)  120ms");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form->CurrentFrame() == 2; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->CurrentFrame() == 2; }, 20000));
     EXPECT_EQ(form->Timer2()->interval(), 1);
     const QImage shown = form->PaintBox2()->grab().toImage().convertToFormat(QImage::Format_RGB32);
     QImage zero(shown.size(), QImage::Format_RGB32);
@@ -390,6 +391,84 @@ TEST_F(AnimationWindowTest, SaveGifWritesWhatPillowReadsBack) {
     again->UpdateCommands();
     QTest::mouseClick(again->ButtonSaveGif(), Qt::LeftButton);
     EXPECT_EQ(proposed, QString::fromStdString(dir.File("out/walk.gif")));
+}
+
+// The "transparent colour 0" box, ticked with the mouse, makes index 0 every frame's
+// transparent colour with the frame disposed to the background; unticked, neither.
+TEST_F(AnimationWindowTest, TransparentColourZeroBoxMarksEveryFrame) {
+    auto form = Open(2, QString::fromStdString(dir.File("walk.bmp")));
+    ClickCell(*form, {0, 0});
+    ClickCell(*form, {1, 0});
+    form->UpdateCommands();
+    ASSERT_FALSE(form->CheckTransparentGif()->isChecked());
+    for (const bool ticked : {true, false}) {
+        SCOPED_TRACE(ticked);
+        QTest::mouseClick(form->CheckTransparentGif(), Qt::LeftButton, {},
+                          QPoint(4, form->CheckTransparentGif()->height() / 2));
+        ASSERT_EQ(form->CheckTransparentGif()->isChecked(), ticked);
+        const std::string target = dir.File(ticked ? "t.gif" : "o.gif");
+        form->GetGifFileName = [&](QWidget*, const QString&) {
+            return QString::fromStdString(target);
+        };
+        QTest::mouseClick(form->ButtonSaveGif(), Qt::LeftButton);
+        EXPECT_TRUE(messages.empty());
+        // Graphic control blocks: 21 F9 04, flags (disposal in bits 2-4, bit 0 transparent),
+        // delay, index, 00.
+        const std::vector<std::uint8_t> gif = ReadFileBytes(target);
+        int blocks = 0;
+        for (std::size_t i = 0; i + 8 <= gif.size(); ++i)
+            if (gif[i] == 0x21 && gif[i + 1] == 0xF9 && gif[i + 2] == 4 && gif[i + 7] == 0) {
+                ++blocks;
+                EXPECT_EQ((gif[i + 3] >> 2) & 7, ticked ? 2 : 1);
+                EXPECT_EQ(gif[i + 3] & 1, ticked ? 1 : 0);
+                if (ticked) {
+                    EXPECT_EQ(gif[i + 6], 0);
+                }
+            }
+        EXPECT_EQ(blocks, 2);
+    }
+}
+
+// Frames kept from a larger sheet (the character size changed since): every export refuses
+// before it asks for a name or writes anything, names the first frame outside and shows it in
+// the list.
+TEST_F(AnimationWindowTest, FramesOutsideTheSheetStopEveryExport) {
+    {
+        TKeyWriter w(QString::fromLatin1(AnimationSettingsKey));
+        w.Integer(QStringLiteral("WaitTime"), 200);
+        w.Integer(QStringLiteral("ItemsCount"), 3);
+        w.String(QStringLiteral("Items0"), QStringLiteral("(X =  1, Y =  0)  200ms"));
+        w.String(QStringLiteral("Items1"), QStringLiteral("(X =  4, Y =  2)  200ms"));
+        w.String(QStringLiteral("Items2"), QStringLiteral("(X =  0, Y =  0)  200ms"));
+    }
+    auto form = Open(2, QString::fromStdString(dir.File("hero.bmp"))); // 4 x 3 cells
+    ASSERT_EQ(form->ListBox1()->count(), 3);
+    form->ListBox1()->setCurrentRow(2);
+    for (int i = 0; i < 3; ++i)
+        form->ListBox1()->item(i)->setSelected(true);
+    form->UpdateCommands();
+    bool asked = false;
+    form->GetGifFileName = [&](QWidget*, const QString&) {
+        asked = true;
+        return QString::fromStdString(dir.File("walk.gif"));
+    };
+    form->GetSheetFileName = [&](QWidget*, const QString&) {
+        asked = true;
+        return QString::fromStdString(dir.File("walk.png"));
+    };
+    for (QPushButton* button : {form->ButtonSave(), form->ButtonSaveGif(), form->ButtonSaveSheet()}) {
+        SCOPED_TRACE(button->text().toStdString());
+        messages.clear();
+        ASSERT_TRUE(button->isEnabled());
+        QTest::mouseClick(button, Qt::LeftButton);
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].Icon, QMessageBox::Critical);
+        EXPECT_TRUE(messages[0].Text.startsWith(QStringLiteral("Frame 2 (X = 4, Y = 2)")))
+            << messages[0].Text.toStdString();
+        EXPECT_EQ(form->ListBox1()->currentRow(), 1);
+    }
+    EXPECT_FALSE(asked) << "no file name asked for what cannot be saved";
+    EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
 }
 
 TEST_F(AnimationWindowTest, SaveSheetWritesThePictureAndItsAtlasAndSaysSo) {

@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QMdiSubWindow>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
@@ -74,8 +75,10 @@ TEST_F(CellLoopTest, TakeDrawStampUndoRedo) {
     ASSERT_TRUE(doc->CursorShown());
     QTest::mousePress(canvasBox, Qt::RightButton, {}, QPoint(40, 40));
     ASSERT_TRUE(doc->DragActive());
-    QTest::qWait(200); // the pause after a take starts
+    // The pointer counts again once the pause after the press is over: the range grows then.
     QTest::mouseMove(canvasBox, QPoint(100, 70));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return doc->CursorRect() == Rect{32, 32, 128, 96}; },
+                                WaitLimitMs));
     QTest::mouseRelease(canvasBox, Qt::RightButton, {}, QPoint(100, 70));
     EXPECT_FALSE(doc->DragActive());
     ASSERT_EQ(area.Image.Width(), 96);
@@ -120,6 +123,30 @@ TEST_F(CellLoopTest, TakeDrawStampUndoRedo) {
     form->Action(Command::EditRedo)->trigger();
     EXPECT_EQ(BitmapRows(area.Image), BitmapRows(drawn));
     EXPECT_EQ(BitmapRows(doc->Doc.Image), BitmapRows(original));
+}
+
+// The cursor shown on a canvas always has the size (and offset) a click would write with: when
+// the shared size changes, from wherever, it is shown at once without the pointer moving.
+TEST_F(CellLoopTest, TheShownCursorFollowsEveryCursorSizeChange) {
+    TChildForm* doc = OpenCanvas(Canvas(320, 240), "c.bmp");
+    Hover(doc, QPoint(40, 40));
+    ASSERT_TRUE(doc->CursorShown());
+    ASSERT_EQ(doc->CursorRect(), (Rect{32, 32, 64, 64}));
+    struct Case {
+        TCanvasCursorSize size;
+        Rect shown;
+    };
+    const Case cases[] = {
+        {{32, 32, 16, 0}, {0, 32, 32, 64}},   // the offset alone
+        {{64, 48, 0, 0}, {32, 32, 96, 80}},   // the size, the offset back to 0
+        {{64, 48, 0, 16}, {32, 0, 96, 48}},   // the other offset alone
+        {{32, 32, 0, 0}, {32, 32, 64, 64}},
+    };
+    for (const Case& c : cases) {
+        form->Session().SetCursorSize(c.size);
+        EXPECT_EQ(doc->CursorRect(), c.shown) << RangeStatusText(c.shown);
+        EXPECT_EQ(form->statusBar()->currentMessage().toStdString(), RangeStatusText(c.shown));
+    }
 }
 
 TEST_F(CellLoopTest, SpaceBarPansTheCanvas) {

@@ -6,8 +6,10 @@
 #include "documents/ui/ChildWin.h"
 #include "drawing/ui/UDrawArea.h"
 #include "formats/DvDIB.h"
+#include "palette/ui/UPaletteArea.h"
 #include "platform/KeyState.h"
 #include "platform/MouseCapture.h"
+#include "platform/Registry.h"
 #include "support/TestSupport.h"
 #include "widgets/MdiArea.h"
 #include "widgets/OpaquePaintBox.h"
@@ -37,6 +39,10 @@ template <typename Dialog> void OnNextModal(std::function<void(Dialog&)> act) {
 class EditorTest : public testing::Test {
 protected:
     void SetUp() override {
+        // Every test starts from the default settings, whatever an earlier one saved.
+        TRegistry settings;
+        settings.DeleteKey(QString());
+        settings.Flush();
         SetMessageBoxHook([](const QString&, QMessageBox::Icon, QMessageBox::StandardButtons) {
             return QMessageBox::No;
         });
@@ -84,6 +90,15 @@ protected:
         QApplication::processEvents();
         form->UpdateActions();
     }
+
+    // After a press on the palette grid: waits until the drag delay is over and moves count.
+    void WaitPastPaletteDragDelay() {
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !form->PaletteArea()->Model.DelayPending; },
+                                    WaitLimitMs))
+            << "the palette's drag delay never ended";
+    }
+    // How long a condition may take on a busy machine before a wait gives up.
+    static constexpr int WaitLimitMs = 20000;
 
     std::unique_ptr<TGlyphforgeMainForm> form;
     TempDir dir;

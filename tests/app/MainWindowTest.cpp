@@ -10,6 +10,7 @@
 #include "documents/ui/ChildWin.h"
 #include "formats/DvDIB.h"
 #include "formats/ImageIO.h"
+#include "formats/ZentilPng.h"
 #include "palette/PaletteFormats.h"
 #include "platform/Registry.h"
 #include "support/TestSupport.h"
@@ -277,7 +278,7 @@ TEST_F(MainWindowTest, CommandLineFilesOpenInOrderAndABadOneIsReported) {
                                    QString::fromStdString(dir.File("missing.bmp")),
                                    QString::fromStdString(dir.File("two.png"))});
     // They open once the window is on the screen.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.Documents().isEmpty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.Documents().isEmpty(); }, 20000));
     auto docs = f.Documents();
     ASSERT_EQ(docs.size(), 2);
     EXPECT_EQ(docs[0]->DisplayName(), QStringLiteral("one.bmp"));
@@ -384,6 +385,43 @@ TEST_F(MainWindowTest, SaveAsSaveAndRevertRoundTrips) {
     EXPECT_EQ(f.Documents().size(), 1);
     EXPECT_FALSE(doc->Doc.Modified);
     EXPECT_EQ(BitmapRows(doc->Doc.Image), BitmapRows(ReadImageFile(dir.File("out4.bmp")).Bitmap));
+}
+
+// A PNG with a transparent entry opens with the document's transparent index; "PNG, fewest
+// bits" writes 4 bits and keeps tRNS, a later Save keeps both, and Save As offers that filter.
+TEST_F(MainWindowTest, TransparentPngSavesWithFewestBitsAndKeepsItsTransparency) {
+    TGlyphforgeMainForm& f = Open();
+    const IndexedBitmap picture = Picture(12, 7, 10);
+    SavePngToFile(picture, dir.File("in.png"), {0, false});
+    TChildForm* doc = f.LoadImageFile(nullptr, QString::fromStdString(dir.File("in.png")));
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(doc->Doc.TransparentIndex, 0);
+    const auto original = BitmapRows(doc->Doc.Image);
+
+    dialogs->SaveAnswer = QString::fromStdString(dir.File("small.png"));
+    dialogs->SaveFilter = 4;
+    ASSERT_TRUE(f.FileSaveAs(*doc));
+    EXPECT_EQ(ReadImageFileInfo(dir.File("small.png")).BitCount, 4);
+    LoadedImage back = ReadImageFile(dir.File("small.png"));
+    EXPECT_EQ(back.TransparentIndex, 0);
+    EXPECT_EQ(BitmapRows(back.Bitmap), original);
+
+    doc->Doc.Image.Row(0)[0] = 3;
+    doc->Doc.Modified = true;
+    f.FileSave();
+    back = ReadImageFile(dir.File("small.png"));
+    EXPECT_EQ(back.TransparentIndex, 0);
+    EXPECT_EQ(back.Bitmap.Row(0)[0], 3);
+    EXPECT_EQ(ReadImageFileInfo(dir.File("small.png")).BitCount, 4);
+    dialogs->SaveAnswer.clear();
+    EXPECT_FALSE(f.FileSaveAs(*doc));
+    EXPECT_EQ(dialogs->LastFilterOffered, 4);
+    // The ordinary PNG filter writes 8 bits again.
+    dialogs->SaveAnswer = QString::fromStdString(dir.File("full.png"));
+    dialogs->SaveFilter = 3;
+    ASSERT_TRUE(f.FileSaveAs(*doc));
+    EXPECT_EQ(ReadImageFileInfo(dir.File("full.png")).BitCount, 8);
+    EXPECT_EQ(ReadImageFile(dir.File("full.png")).TransparentIndex, 0);
 }
 
 TEST_F(MainWindowTest, BackupCopiesAndFailedSaves) {

@@ -167,6 +167,42 @@ TEST_F(OrgAreaTest, CentredAndUnclippedAtBothMagnifications) {
     }
 }
 
+// The part of w's rectangle that its ancestors leave visible, in w's coordinates.
+QRect VisiblePart(const QWidget* w) {
+    QRect r = w->rect();
+    QPoint offset(0, 0); // w's origin in the ancestor's coordinates
+    for (const QWidget* p = w; p->parentWidget() && !p->isWindow(); p = p->parentWidget()) {
+        offset += p->pos();
+        r &= p->parentWidget()->rect().translated(-offset);
+    }
+    return r;
+}
+
+// In the editor's own layout, whatever sizes the window went through, the picture sits in the
+// middle of the part of the view that can be seen: as much hatch on its left as on its right.
+TEST_F(OrgAreaTest, CentredInTheVisiblePartOfTheView) {
+    for (const int size : {32, 16}) {
+        SCOPED_TRACE("cell " + std::to_string(size));
+        OpenCanvas(Canvas(64, 64), "c" + std::to_string(size) + ".bmp");
+        form->ApplyCharaSettings(size, size, 16, 16, 1, false, false);
+        for (const QSize window : {QSize(1400, 1000), QSize(900, 700), QSize(1100, 800)}) {
+            form->resize(window);
+            QApplication::processEvents();
+            const QRect seen = VisiblePart(org->ScrollFrame1()->Client());
+            ASSERT_FALSE(seen.isEmpty());
+            EXPECT_EQ(seen, org->ScrollFrame1()->Client()->rect())
+                << "the view's client reaches beyond what can be seen";
+            const QRect box = org->PaintBox()->geometry();
+            ASSERT_EQ(box.size(), QSize(size, size));
+            const int leftHatch = box.left() - seen.left();
+            const int rightHatch = seen.right() - box.right();
+            EXPECT_LE(std::abs(leftHatch - rightHatch), 1)
+                << "hatch left " << leftHatch << ", right " << rightHatch << " at "
+                << window.width() << " x " << window.height();
+        }
+    }
+}
+
 TEST_F(OrgAreaTest, PanIsClampedToThePictureAndCancelEndsIt) {
     OpenCanvas(Canvas(320, 240), "c.bmp");
     TakeWholeCanvas();
@@ -228,9 +264,10 @@ TEST_F(OrgAreaTest, HiddenWhileARangeIsDraggedOnTheCanvas) {
     QApplication::processEvents();
     EXPECT_FALSE(org->PaintBox()->isVisible());
     EXPECT_EQ(org->PaintBox()->geometry(), QRect(0, 0, 0, 0));
-    QTest::qWait(200); // the pause after a take starts
+    // The pointer counts again once the pause after the press is over: the range grows then.
     QTest::mouseMove(canvasBox, QPoint(150, 120));
-    QApplication::processEvents();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return doc->CursorRect() == Rect{32, 32, 160, 128}; },
+                                WaitLimitMs));
     EXPECT_FALSE(org->PaintBox()->isVisible());
 
     QTest::mouseRelease(canvasBox, Qt::RightButton, {}, QPoint(150, 120));

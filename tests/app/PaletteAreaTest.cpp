@@ -69,7 +69,7 @@ TEST_F(PaletteAreaTest, ShiftDropSwapsTwoEntriesAndTheCanvasLooksTheSame) {
     const auto before = CanvasRgb();
     const PaletteEntry e5 = doc->Doc.GetPaletteEntry(5), e9 = doc->Doc.GetPaletteEntry(9);
     QTest::mousePress(Grid(), Qt::LeftButton, {}, CellCentre(5));
-    QTest::qWait(250); // past the drag delay
+    WaitPastPaletteDragDelay();
     QTest::mouseEvent(QTest::MouseMove, Grid(), Qt::NoButton, Qt::ShiftModifier, CellCentre(9));
     QTest::mouseRelease(Grid(), Qt::LeftButton, Qt::ShiftModifier, CellCentre(9));
     EXPECT_EQ(doc->Doc.GetPaletteEntry(5), e9);
@@ -89,7 +89,7 @@ TEST_F(PaletteAreaTest, MaskRectangleCancelledWithARightPressRestoresEveryFlag) 
     form->ToolPanel()->MaskButton()->setChecked(true);
     ASSERT_TRUE(form->PaletteArea()->Model.MaskMode());
     QTest::mousePress(Grid(), Qt::LeftButton, {}, CellCentre(1));
-    QTest::qWait(250);
+    WaitPastPaletteDragDelay();
     QTest::mouseMove(Grid(), CellCentre(3 * 16 + 5));
     EXPECT_NE(form->Session().Mask().Flags, flags); // the rectangle is being toggled
     QTest::mousePress(Grid(), Qt::RightButton, Qt::NoModifier, CellCentre(3 * 16 + 5));
@@ -99,8 +99,8 @@ TEST_F(PaletteAreaTest, MaskRectangleCancelledWithARightPressRestoresEveryFlag) 
 }
 
 TEST_F(PaletteAreaTest, ThickPenLeavesMaskedColoursAlone) {
-    QTest::mouseClick(doc->PaintBox(), Qt::RightButton, {}, QPoint(5, 5)); // take cell (0, 0)
-    QTest::qWait(10);
+    TakeCell(doc); // cell (0, 0)
+    ASSERT_EQ(form->TakenFrom(), doc);
     const IndexedBitmap cell = Area().Image;
     form->Session().SetMaskFlag(2, 1); // the band of colour 2
     Area().SetTool(5);

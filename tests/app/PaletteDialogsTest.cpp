@@ -15,6 +15,8 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QFileInfo>
+#include <QLabel>
 #include <QClipboard>
 #include <QMimeData>
 #include <QProgressBar>
@@ -212,8 +214,8 @@ TEST_F(EditPaletteTest, CutTakesTheEntriesOutAndPasteOnlyTrustsAWellFormedBlock)
     EXPECT_EQ(dialog->EditPalette()[40], DocPalette()[42]);
     EXPECT_EQ(QApplication::clipboard()->mimeData()->data(PaletteMimeType).size(), 770);
 
-    // Text alone cannot be pasted.
-    QApplication::clipboard()->setText(QStringLiteral("#ffffff"));
+    // Text that is not a list of colours cannot be pasted.
+    QApplication::clipboard()->setText(QStringLiteral("white"));
     QApplication::processEvents();
     EXPECT_FALSE(dialog->ActionPaste()->isEnabled());
 
@@ -381,6 +383,90 @@ TEST_F(LoadPaletteTest, OkComposesTheResultAndRemembersTheChoices) {
     EXPECT_FALSE(again->CheckBox1()->isChecked());
     EXPECT_TRUE(again->CheckBox2()->isChecked());
     EXPECT_FALSE(again->CheckBox1()->isEnabled());
+}
+
+// A refused file changes nothing: with no file read yet, OK stays off and the preview shows no
+// colours at all; with one read, it stays with its colours. Only files that were read are
+// remembered.
+TEST_F(LoadPaletteTest, ARefusedFileLeavesTheDialogAsItWas) {
+    std::vector<QString> errors;
+    SetMessageBoxHook([&](const QString& text, QMessageBox::Icon, QMessageBox::StandardButtons) {
+        errors.push_back(text);
+        return QMessageBox::Ok;
+    });
+    WriteFileBytes(dir.File("empty.pal"), {});
+    WriteFileBytes(dir.File("bad.gpl"), {'G', 'I', 'M', 'P', '\n'});
+    const QString good = PaletteFile("good.act", 768);
+    auto d = Open();
+    const QColor face = d->palette().color(QPalette::Window);
+    auto previewAt = [&](int i) {
+        QApplication::processEvents();
+        return d->PaintBox()->grab().toImage().pixelColor((i % 16) * 10 + 5, (i / 16) * 10 + 5);
+    };
+    ASSERT_NE(face, QColor(Qt::black));
+    EXPECT_FALSE(d->ButtonOk()->isEnabled());
+    EXPECT_EQ(previewAt(0), face) << "no file: no black palette";
+
+    struct Step {
+        QString File;
+        bool Refused;
+        QString Shown; // the file the dialog shows after the step
+    };
+    const Step steps[] = {
+        {QString::fromStdString(dir.File("empty.pal")), true, QString()},
+        {QString::fromStdString(dir.File("bad.gpl")), true, QString()},
+        {good, false, good},
+        {QString::fromStdString(dir.File("empty.pal")), true, good},
+        {QString::fromStdString(dir.File("missing.act")), true, good},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.File.toStdString());
+        errors.clear();
+        d->ChooseFile = [&](QWidget*, const QString&) { return s.File; };
+        QTest::mouseClick(d->DashBox1(), Qt::LeftButton);
+        EXPECT_EQ(errors.size(), s.Refused ? 1u : 0u);
+        EXPECT_EQ(d->FileName(), s.Shown);
+        EXPECT_EQ(d->ButtonOk()->isEnabled(), !s.Shown.isEmpty());
+        EXPECT_EQ(d->DashBox1()->Text(), s.Shown.isEmpty() ? QString() : QFileInfo(s.Shown).fileName());
+        if (s.Shown.isEmpty()) {
+            EXPECT_EQ(previewAt(37), face);
+            // OK does nothing while there is no file: no 256 black entries for the picture.
+            QTest::keyClick(d.get(), Qt::Key_Return);
+            EXPECT_TRUE(d->isVisible());
+        } else {
+            EXPECT_EQ(d->FilePalette()[37], FileEntry(37));
+            EXPECT_EQ(previewAt(37), EntryColor(FileEntry(37)));
+        }
+    }
+    // Cancel remembers nothing; OK remembers the file that was read, never the refused one.
+    QTest::mouseClick(d->ButtonOk(), Qt::LeftButton);
+    EXPECT_EQ(d->result(), QDialog::Accepted);
+    EXPECT_EQ(d->ResultPalette()[200], FileEntry(200));
+    auto again = Open();
+    EXPECT_EQ(again->FileName(), good);
+    EXPECT_TRUE(again->ButtonOk()->isEnabled());
+    SetMessageBoxHook({});
+}
+
+// The remembered file was spoilt since: the dialog comes up without it and without an error.
+TEST_F(LoadPaletteTest, ARememberedFileThatCannotBeReadIsDroppedQuietly) {
+    std::vector<QString> errors;
+    SetMessageBoxHook([&](const QString& text, QMessageBox::Icon, QMessageBox::StandardButtons) {
+        errors.push_back(text);
+        return QMessageBox::Ok;
+    });
+    const QString file = PaletteFile("later-empty.hex", 0);
+    {
+        TRegistry r;
+        ASSERT_TRUE(r.OpenKey(QStringLiteral("Load Palette"), true));
+        r.WriteString(QStringLiteral("FileName"), file);
+    }
+    auto d = Open();
+    EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(d->FileName(), QString());
+    EXPECT_EQ(d->DashBox1()->Text(), QString());
+    EXPECT_FALSE(d->ButtonOk()->isEnabled());
+    SetMessageBoxHook({});
 }
 
 TEST_F(LoadPaletteTest, CancelWritesNoSettings) {
@@ -622,6 +708,61 @@ TEST_F(PaletteCommandsTest, AnUnreadableFileIsReportedAndTheLoaderStaysUsable) {
     EXPECT_TRUE(messages[0].contains(QStringLiteral("bad.gpl"))) << messages[0].toStdString();
     EXPECT_TRUE(messages[0].contains(QStringLiteral("line 2"))) << messages[0].toStdString();
     EXPECT_EQ(DocPalette()[255], FileEntry(255));
+}
+
+// A GIMP palette of 300 colours, as Inkscape and GIMP ship them: the first 256 are installed and
+// the dialog says how many were left out.
+TEST_F(PaletteCommandsTest, ALongGimpPaletteInstallsItsFirst256WithANote) {
+    std::string text = "GIMP Palette\nName: Big\n#\n";
+    PaletteEntries first{};
+    for (int i = 0; i < 300; ++i) {
+        const PaletteEntry e{static_cast<std::uint8_t>(i % 256), static_cast<std::uint8_t>(i / 3),
+                             static_cast<std::uint8_t>(99), 0};
+        if (i < 256)
+            first[i] = e;
+        text += std::to_string(e.Red) + " " + std::to_string(e.Green) + " " +
+                std::to_string(e.Blue) + "\tColour\n";
+    }
+    WriteFileBytes(dir.File("big.gpl"), std::vector<std::uint8_t>(text.begin(), text.end()));
+    const QString file = QString::fromStdString(dir.File("big.gpl"));
+    QString note;
+    bool noteShown = false;
+    OnNextModal<TFormLoadPalette>([&](TFormLoadPalette& d) {
+        d.ChooseFile = [&](QWidget*, const QString&) { return file; };
+        QTest::mouseClick(d.DashBox1(), Qt::LeftButton);
+        note = d.Note();
+        auto* label = d.findChild<QLabel*>(QStringLiteral("LabelNote"));
+        noteShown = label && label->isVisible() && label->text() == note;
+        ClickIndicator(d.RadioButton(3)); // keep the pixels' indices
+        QTest::mouseClick(d.ButtonOk(), Qt::LeftButton);
+    });
+    Run(Command::PaletteLoad);
+    EXPECT_EQ(note, QStringLiteral("The file holds 300 colours: the first 256 are read, 44 left out."));
+    EXPECT_TRUE(noteShown);
+    EXPECT_EQ(DocPalette(), first);
+}
+
+// The palette editor pastes a list of "#rrggbb" colours another program put on the clipboard.
+TEST_F(EditPaletteTest, PastesATextListOfColours) {
+    QApplication::clipboard()->setText(QStringLiteral("#ff0000, #00FF80\n#0000ffcc;\t#123456\n"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->ActionPaste()->isEnabled(); }, 5000));
+    EXPECT_EQ(ClipboardPalette(), (std::vector<RGBColor>{{255, 0, 0}, {0, 255, 128}, {0, 0, 255},
+                                                         {0x12, 0x34, 0x56}}));
+    const auto before = dialog->EditPalette();
+    QTest::mouseClick(Box(), Qt::LeftButton, {}, Gap(2)); // the caret before entry 2
+    QTest::keyClick(Box(), Qt::Key_V, Qt::ControlModifier);
+    const auto after = dialog->EditPalette();
+    EXPECT_EQ(after[1], before[1]);
+    EXPECT_EQ(ColorOf(after[2]), (RGBColor{255, 0, 0}));
+    EXPECT_EQ(ColorOf(after[5]), (RGBColor{0x12, 0x34, 0x56}));
+    EXPECT_EQ(after[6], before[2]) << "the entries after the caret move up";
+    // Text that is not only colours is not a palette.
+    for (const char* text : {"hello", "#ff0000 and more", "ff0000", "#ff00", ""}) {
+        QApplication::clipboard()->setText(QString::fromLatin1(text));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->ActionPaste()->isEnabled(); }, 5000))
+            << text;
+        EXPECT_TRUE(ClipboardPalette().empty()) << text;
+    }
 }
 
 TEST_F(PaletteCommandsTest, DiffusionOfABigPictureShowsItsProgress) {

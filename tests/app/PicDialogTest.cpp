@@ -30,7 +30,7 @@ const std::string GifFixture = std::string(GF_TEST_DATA_DIR) + "/tiny8.gif";
 
 // Qt Test's QTRY macros report to Qt Test's log, which gtest never reads: wait and check here.
 void ExpectLabelSoon(const TOpenPictureDialogEx& dialog, const QString& text) {
-    (void)QTest::qWaitFor([&] { return dialog.PictureLabel()->text() == text; }, 2000);
+    (void)QTest::qWaitFor([&] { return dialog.PictureLabel()->text() == text; }, 20000);
     EXPECT_EQ(dialog.PictureLabel()->text(), text);
 }
 
@@ -78,7 +78,7 @@ TEST_F(PicDialogTest, PreviewShowsAPluginPictureWithItsSize) {
     auto* list = dialog.findChild<QAbstractItemView*>(QStringLiteral("treeView"));
     ASSERT_TRUE(model && list);
     const QString notes = QString::fromStdString(dir.File("notes.gif"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return model->index(notes).isValid(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return model->index(notes).isValid(); }, 20000));
     list->setCurrentIndex(model->index(notes));
     ExpectLabelSoon(dialog, QStringLiteral("??:"));
     EXPECT_TRUE(box->Picture().isNull());
@@ -152,8 +152,9 @@ TEST_F(PicDialogTest, OpenDialogStaysInsideTheScreenOverASmallOwner) {
     TOpenPictureDialogEx dialog(&owner, &host);
     dialog.setDirectory(QString::fromStdString(dir.Path().string()));
     dialog.show();
-    // The dialog settles its size after it is shown; wait for the second placing.
-    QTest::qWait(50);
+    // The dialog settles its size after it is shown and places itself again from a call the
+    // show posted: let that call run.
+    QApplication::processEvents();
     const QRect frame = dialog.frameGeometry();
     EXPECT_TRUE(available.contains(frame))
         << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();

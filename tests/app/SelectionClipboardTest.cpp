@@ -199,6 +199,67 @@ TEST_F(SelectionClipboardTest, CutTakesTheSelectionAwayAndSelectAllTakesEverythi
     EXPECT_FALSE(form->Action(Command::EditClear)->isEnabled());
 }
 
+// Cut and Clear of a floating selection are one undo step each: undo brings back the cell as it
+// was just before (the stroke drawn earlier included), redo the cell after, and the step before
+// stays reachable.
+TEST_F(SelectionClipboardTest, CutAndClearOfASelectionAreOneUndoStep) {
+    enum class Select { LiftByTool, LiftAndMove, SelectAll };
+    struct Case {
+        const char* name;
+        Select select;
+        Command command;
+    };
+    const Case cases[] = {
+        {"lift, Clear", Select::LiftByTool, Command::EditClear},
+        {"lift, Cut", Select::LiftByTool, Command::EditCut},
+        {"lift and move, Clear", Select::LiftAndMove, Command::EditClear},
+        {"Select All, Clear", Select::SelectAll, Command::EditClear},
+        {"Select All, Cut", Select::SelectAll, Command::EditCut},
+    };
+    TChildForm* a = OpenCanvas(Canvas(false), "a.bmp");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TakeCell(a);
+        form->UndoManager().ClearAll();
+        const IndexedBitmap beforeStroke = Area().Image;
+        // A stroke of the pen across row 3, then the selection around part of it.
+        form->ToolPanel()->findChild<QAbstractButton*>(QStringLiteral("MenuButtonTool4"))->click();
+        Drag(Centre(1, 3), Centre(12, 3));
+        const IndexedBitmap afterStroke = Area().Image;
+        ASSERT_NE(BitmapRows(afterStroke), BitmapRows(beforeStroke));
+        ASSERT_EQ(form->UndoManager().UndoList().size(), 1u);
+        if (c.select == Select::SelectAll) {
+            Run(Command::EditSelectAll);
+        } else {
+            form->ToolPanel()->findChild<QAbstractButton*>(QStringLiteral("MenuButtonTool1"))->click();
+            Drag(Corner(2, 2), Corner(8, 6));
+            ASSERT_TRUE(Area().LiftPending());
+        }
+        IndexedBitmap beforeCommand = afterStroke;
+        if (c.select == Select::LiftAndMove) {
+            Drag(Centre(3, 3), Centre(4, 5));
+            beforeCommand = Area().ComposeImage();
+        }
+        ASSERT_TRUE(Area().Cell().IsFloating());
+        Run(c.command);
+        ASSERT_FALSE(Area().HasSelection());
+        const IndexedBitmap afterCommand = Area().Image;
+        ASSERT_NE(BitmapRows(afterCommand), BitmapRows(beforeCommand));
+
+        Run(Command::EditUndo);
+        EXPECT_EQ(BitmapRows(Area().Image), BitmapRows(beforeCommand)) << "undo of the command";
+        Run(Command::EditRedo);
+        EXPECT_EQ(BitmapRows(Area().Image), BitmapRows(afterCommand)) << "redo of the command";
+        Run(Command::EditUndo);
+        if (c.select == Select::LiftAndMove)
+            Run(Command::EditUndo); // the move
+        Run(Command::EditUndo);
+        EXPECT_EQ(BitmapRows(Area().Image), BitmapRows(beforeStroke)) << "undo of the stroke";
+        Run(Command::EditRedo);
+        EXPECT_EQ(BitmapRows(Area().Image), BitmapRows(afterStroke)) << "redo of the stroke";
+    }
+}
+
 namespace {
 
 // Counts the paint events a widget receives.
@@ -229,8 +290,8 @@ TEST_F(SelectionClipboardTest, MarchingFrameRepaintsItselfWhileASelectionFloats)
     Run(Command::EditSelectAll);
     QApplication::processEvents();
     counter.Count = 0;
-    QTest::qWait(300); // about six ticks of the frame timer, nothing else happening
-    EXPECT_GE(counter.Count, 3);
+    // The frame's own timer keeps repainting it, nothing else happening.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return counter.Count >= 3; }, WaitLimitMs));
     // Only the frame's outline is repainted, not the whole picture.
     long long painted = 0;
     for (const QRect& r : counter.Last)

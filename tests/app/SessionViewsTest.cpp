@@ -78,7 +78,7 @@ protected:
     // A colour drag from cell source to cell target, released with the modifiers.
     void DragColour(int source, int target, Qt::KeyboardModifiers keys) {
         QTest::mousePress(Grid(), Qt::LeftButton, {}, CellCentre(source));
-        QTest::qWait(250); // past the drag delay
+        WaitPastPaletteDragDelay();
         QTest::mouseEvent(QTest::MouseMove, Grid(), Qt::NoButton, keys, CellCentre(target));
         QTest::mouseRelease(Grid(), Qt::LeftButton, keys, CellCentre(target));
         Settle();
@@ -171,8 +171,8 @@ TEST_F(SessionViewsTest, EveryPaletteChangeReachesEveryView) {
         {"undo of the slider drag", [&] { Trigger("Action_EditUndo"); }},
         {"colour picking in the drawing area",
          [&] {
-             QTest::mouseClick(doc->PaintBox(), Qt::RightButton, {}, QPoint(20, 20));
-             QTest::qWait(10);
+             TakeCell(doc, QPoint(20, 20));
+             EXPECT_EQ(form->TakenFrom(), doc);
              QWidget* area = form->DrawArea()->PaintBox();
              QTest::mousePress(area, Qt::RightButton, {}, QPoint(area->width() - 5, 5));
              QTest::mouseRelease(area, Qt::RightButton, {}, QPoint(area->width() - 5, 5));
@@ -204,8 +204,8 @@ TEST_F(SessionViewsTest, EveryPaletteChangeReachesEveryView) {
 // A stroke, a slider drag, undo, one slider click, undo: the second undo takes back the slider
 // click alone and the stroke stays.
 TEST_F(SessionViewsTest, UndoAfterASliderClickTakesBackOnlyTheClick) {
-    QTest::mouseClick(doc->PaintBox(), Qt::RightButton, {}, QPoint(5, 5)); // take cell (0, 0)
-    QTest::qWait(10);
+    TakeCell(doc); // cell (0, 0)
+    ASSERT_EQ(form->TakenFrom(), doc);
     ChooseColours(30, 0);
     const PaletteEntry before = doc->Doc.LogPalette.Entries[30];
     TDrawAreaModel& area = Area();
@@ -250,7 +250,7 @@ TEST_F(SessionViewsTest, MaskMarksLeaveNoDotsBehind) {
         form->Session().SetMaskFlag(static_cast<std::size_t>(i), 1);
     Grid()->repaint();
     QTest::mousePress(Grid(), Qt::LeftButton, {}, CellCentre(17));
-    QTest::qWait(250);
+    WaitPastPaletteDragDelay();
     for (int target : {18, 19, 35, 51, 35, 18, 17}) {
         QTest::mouseMove(Grid(), CellCentre(target));
         Settle();
@@ -283,7 +283,7 @@ TEST_F(SessionViewsTest, MaskMarksLeaveNoDotsBehind) {
 TEST_F(SessionViewsTest, DragStatusTextsEndWithTheDrag) {
     QStatusBar* bar = form->statusBar();
     QTest::mousePress(Grid(), Qt::LeftButton, {}, CellCentre(5));
-    QTest::qWait(250);
+    WaitPastPaletteDragDelay();
     QTest::mouseEvent(QTest::MouseMove, Grid(), Qt::NoButton, Qt::ControlModifier, CellCentre(9));
     EXPECT_EQ(bar->currentMessage(), QStringLiteral(" [5] >> [9]"));
     QTest::mouseRelease(Grid(), Qt::LeftButton, Qt::ControlModifier, CellCentre(9));
@@ -293,7 +293,7 @@ TEST_F(SessionViewsTest, DragStatusTextsEndWithTheDrag) {
     EXPECT_EQ(bar->currentMessage(), QString()) << "after a drop";
 
     QTest::mousePress(Grid(), Qt::LeftButton, {}, CellCentre(5));
-    QTest::qWait(250);
+    WaitPastPaletteDragDelay();
     QTest::mouseMove(Grid(), CellCentre(60));
     EXPECT_FALSE(bar->currentMessage().isEmpty());
     QTest::mousePress(Grid(), Qt::RightButton, {}, CellCentre(60)); // cancel
@@ -332,39 +332,46 @@ TEST_F(SessionViewsTest, CursorFrameLeavesWithThePointer) {
     }
 }
 
-// The wheel over a slider steps its value by one per notch; one continuous turn is one undo
-// step, a turn after a pause is the next.
-TEST_F(SessionViewsTest, WheelStepsASliderByOnePerNotchOneUndoStepPerTurn) {
+// The wheel over a slider steps its value by one per notch. Notches on the same entry are one
+// undo step however slowly they come and over whichever slider, as arrow clicks are; so ten
+// notches never push an earlier edit out of the history. Another colour starts a new step.
+TEST_F(SessionViewsTest, WheelNotchesOnOneEntryAreOneUndoStep) {
     ChooseColours(10, 0);
     form->UndoManager().ClearAll();
-    const PaletteEntry start = doc->Doc.LogPalette.Entries[10];
-    QScrollBar* green = form->ToolPanel()->Slider(1);
+    const PaletteEntry start10 = doc->Doc.LogPalette.Entries[10];
+    const PaletteEntry start11 = doc->Doc.LogPalette.Entries[11];
     ulong time = 5000;
-    auto turn = [&](int notches, int pauseMs) {
-        time += static_cast<ulong>(pauseMs);
-        for (int n = 0; n < std::abs(notches); ++n) {
+    auto notches = [&](int slider, int count, int pauseMs) {
+        QScrollBar* bar = form->ToolPanel()->Slider(slider);
+        for (int n = 0; n < std::abs(count); ++n) {
+            time += static_cast<ulong>(pauseMs);
             const QPoint at(8, 50);
-            QWheelEvent wheel(at, green->mapToGlobal(at), QPoint(),
-                              QPoint(0, notches > 0 ? 120 : -120), Qt::NoButton, Qt::NoModifier,
+            QWheelEvent wheel(at, bar->mapToGlobal(at), QPoint(),
+                              QPoint(0, count > 0 ? 120 : -120), Qt::NoButton, Qt::NoModifier,
                               Qt::NoScrollPhase, false);
             wheel.setTimestamp(time);
-            QApplication::sendEvent(green, &wheel);
-            time += 30;
+            QApplication::sendEvent(bar, &wheel);
         }
         Settle();
     };
-    turn(3, 0); // up: a higher value
-    EXPECT_EQ(doc->Doc.LogPalette.Entries[10].Green, start.Green + 3);
-    EXPECT_EQ(form->ToolPanel()->SliderLabel(1)->text(), QString::number(start.Green + 3));
-    EXPECT_EQ(form->UndoManager().UndoList().size(), 1u) << "one turn, one step";
-    turn(-1, 1000); // after a pause: a new turn
-    EXPECT_EQ(doc->Doc.LogPalette.Entries[10].Green, start.Green + 2);
-    EXPECT_EQ(form->UndoManager().UndoList().size(), 2u);
+    notches(1, 3, 30); // up: a higher value
+    EXPECT_EQ(doc->Doc.LogPalette.Entries[10].Green, start10.Green + 3);
+    EXPECT_EQ(form->ToolPanel()->SliderLabel(1)->text(), QString::number(start10.Green + 3));
+    notches(1, 5, 1000);  // slow notches
+    notches(2, -2, 1000); // another slider, same entry
+    EXPECT_EQ(doc->Doc.LogPalette.Entries[10].Green, start10.Green + 8);
+    EXPECT_EQ(doc->Doc.LogPalette.Entries[10].Blue, start10.Blue - 2);
+    EXPECT_EQ(form->UndoManager().UndoList().size(), 1u) << "one entry, one step";
+    ChooseColours(11, 0);
+    notches(0, 2, 30);
+    EXPECT_EQ(doc->Doc.LogPalette.Entries[11].Red, start11.Red + 2);
+    EXPECT_EQ(form->UndoManager().UndoList().size(), 2u) << "another entry, another step";
     Trigger("Action_EditUndo");
-    EXPECT_EQ(doc->Doc.LogPalette.Entries[10].Green, start.Green + 3);
+    EXPECT_EQ(doc->Doc.LogPalette.Entries[11], start11);
+    EXPECT_NE(doc->Doc.LogPalette.Entries[10], start10);
     Trigger("Action_EditUndo");
-    EXPECT_EQ(doc->Doc.LogPalette.Entries[10], start);
-    ExpectViewsShowThePalette("after undoing the wheel turns");
+    EXPECT_EQ(doc->Doc.LogPalette.Entries[10], start10);
+    ExpectViewsShowThePalette("after undoing the wheel notches");
 }
 
 // The grid records the rectangles it paints only while a test asks for them.

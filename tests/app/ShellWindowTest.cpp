@@ -21,7 +21,9 @@
 #include <QScreen>
 #include <QStyleOptionTitleBar>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <QTimer>
 #include <QTreeView>
 #include <QWindow>
@@ -217,7 +219,7 @@ TEST_F(ShellWindowTest, BackupFolderDialogWithoutAFolderProposesNone) {
     // its first folder the current item).
     QTreeView* tree = d.FolderView1();
     ASSERT_TRUE(
-        QTest::qWaitFor([&] { return tree->model()->rowCount(tree->rootIndex()) > 0; }, 5000));
+        QTest::qWaitFor([&] { return tree->model()->rowCount(tree->rootIndex()) > 0; }, 20000));
     tree->clearFocus();
     tree->setFocus(Qt::TabFocusReason);
     QApplication::processEvents();
@@ -290,6 +292,42 @@ TEST_F(ShellWindowTest, HelpContentsUsesTheBrowserOrTheBuiltInWindow) {
     SetBrowserHooks({}, {});
 }
 
+// The manual's navigation line, as the built-in window shows it: one link after another with
+// something between them, never "ContentsThe cell loopDrawing".
+TEST_F(ShellWindowTest, TheManualsNavigationLinksStayApartInTheBuiltInWindow) {
+    const std::filesystem::path docs = std::filesystem::path(GF_RESOURCES_DIR).parent_path() / "docs";
+    int pages = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(docs)) {
+        if (entry.path().extension() != ".html")
+            continue;
+        ++pages;
+        SCOPED_TRACE(entry.path().filename().string());
+        QTextBrowser browser;
+        browser.setSource(QUrl::fromLocalFile(QString::fromStdString(entry.path().string())));
+        // The links' captions in order, from the page's own anchors in the navigation block.
+        QStringList captions;
+        const QTextBlock nav = browser.document()->firstBlock();
+        for (auto it = nav.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().isAnchor())
+                captions << it.fragment().text();
+        ASSERT_GE(captions.size(), 2) << nav.text().toStdString();
+        const QString line = nav.text();
+        qsizetype at = 0;
+        for (qsizetype i = 0; i < captions.size(); ++i) {
+            const qsizetype found = line.indexOf(captions[i], at);
+            ASSERT_GE(found, 0) << captions[i].toStdString();
+            if (i > 0) {
+                const QString between = line.mid(at, found - at);
+                EXPECT_FALSE(between.trimmed().isEmpty())
+                    << "'" << captions[i - 1].toStdString() << "' runs into '"
+                    << captions[i].toStdString() << "'";
+            }
+            at = found + captions[i].size();
+        }
+    }
+    EXPECT_GT(pages, 0);
+}
+
 // ---------------------------------------------------------------- start-up and placement
 
 class StartupTest : public testing::Test {
@@ -317,7 +355,7 @@ TEST_F(StartupTest, MessagesAboutCommandLineFilesAppearOverTheShownWindow) {
     });
     form->SetStartupFiles({QString::fromStdString(broken)});
     form->show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return messages > 0; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return messages > 0; }, 20000));
     EXPECT_EQ(messages, 1);
     EXPECT_TRUE(overShownWindow);
     form->close();

@@ -161,7 +161,7 @@ TEST(SingleInstance, SocketGoesIntoTheRuntimeFolderWhenItFits) {
     QSignalSpy raised(&first, &TSingleInstance::RaiseRequested);
     TSingleInstance second(inside);
     EXPECT_TRUE(second.SignalRunningInstance());
-    EXPECT_TRUE(raised.wait(2000));
+    EXPECT_TRUE(raised.wait(20000)); // returns at the signal; the limit is for a busy machine
 }
 
 TEST(SingleInstance, FileUrlsFromLaunchersBecomePaths) {

@@ -161,19 +161,26 @@ TEST_F(TransformTextTest, TurningTheWholeCellResizesTheCanvasCursor) {
 TEST_F(TransformTextTest, RotationDialogAngles) {
     struct Case {
         const char* Typed;
-        int Shown; // what the entry holds after typing
-        int Angle; // what OK hands on
+        int Angle; // what OK hands on; -1: OK refuses the angle with a message
     };
-    const Case cases[] = {
-        {"-90", -90, 270}, {"360", 360, 0}, {"45", 45, 45}, {"400", 360, 0}, {"-400", -360, 0}};
+    const Case cases[] = {{"-90", 270}, {"360", 0}, {"45", 45}, {"400", -1}, {"-400", -1}};
+    RecordMessages(QMessageBox::Ok);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Typed);
+        messages.clear();
         TFormRotate dialog(form.get());
         dialog.show();
         EXPECT_EQ(dialog.DialEdit1()->Value(), 0);
         TypeInto(dialog.DialEdit1(), QString::fromUtf8(c.Typed));
-        EXPECT_EQ(dialog.DialEdit1()->Value(), c.Shown);
+        EXPECT_EQ(dialog.DialEdit1()->text(), QString::fromUtf8(c.Typed)) << "kept as typed";
         QTest::mouseClick(dialog.ButtonOk(), Qt::LeftButton);
+        if (c.Angle < 0) {
+            EXPECT_NE(dialog.result(), QDialog::Accepted);
+            ASSERT_EQ(messages.size(), 1);
+            EXPECT_TRUE(messages[0].contains(QStringLiteral("from -360 to 360")));
+            continue;
+        }
+        EXPECT_TRUE(messages.isEmpty());
         EXPECT_EQ(dialog.result(), QDialog::Accepted);
         EXPECT_EQ(dialog.Angle, c.Angle);
     }
@@ -213,10 +220,11 @@ TEST_F(TransformTextTest, StretchDialogStartsWithTheSizeAndStretches) {
     OnNextModal<TFormStretch>([&](TFormStretch& d) {
         shownWidth = d.DialEdit1()->Value();
         shownHeight = d.DialEdit2()->Value();
+        // Sizes outside 1..8192 stay as typed, for OK to refuse (NumberBoxTest).
         TypeInto(d.DialEdit1(), QStringLiteral("9000"));
-        EXPECT_EQ(d.DialEdit1()->Value(), 8192);
+        EXPECT_FALSE(d.DialEdit1()->InRange());
         TypeInto(d.DialEdit2(), QStringLiteral("0"));
-        EXPECT_EQ(d.DialEdit2()->Value(), 1);
+        EXPECT_EQ(d.DialEdit2()->text(), QStringLiteral("0"));
         d.ButtonCancel()->click();
     });
     Click(12);

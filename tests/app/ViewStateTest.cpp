@@ -7,11 +7,15 @@
 #include "formats/DvDIB.h"
 #include "platform/Registry.h"
 #include "support/TestSupport.h"
+#include "toolpanel/ui/UIntegrator.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QToolButton>
 #include <QTimer>
 #include <QtTest/QTest>
 
@@ -141,6 +145,59 @@ TEST_F(ViewStateTest, DrawingAreaSettingsReadUntilTheFirstMissingValue) {
         r.Bool(QStringLiteral("MainGrid"), mainGrid));
     EXPECT_EQ(w, 48);
     EXPECT_TRUE(mainGrid);
+}
+
+// Without a document the colour controls are off: the sliders cannot be moved, their labels
+// show "---" and the model button is captioned with the saved colour model; so at start-up as
+// after the last document closes.
+TEST_F(ViewStateTest, ColourControlsAreOffWithoutADocument) {
+    struct Case {
+        int colorModel;
+        const char* caption;
+    };
+    for (const Case c : {Case{0, "R    G    B"}, Case{1, "H    S    V"}}) {
+        SCOPED_TRACE(c.caption);
+        {
+            TKeyWriter w(QStringLiteral("Drawing Area"));
+            w.Integer(QStringLiteral("CharaWidth"), 32);
+            w.Integer(QStringLiteral("CharaHeight"), 32);
+            w.Integer(QStringLiteral("GridWidth"), 16);
+            w.Integer(QStringLiteral("GridHeight"), 16);
+            w.Integer(QStringLiteral("CharaZoom"), 1);
+            w.Integer(QStringLiteral("ZoomSize"), 8);
+            w.Bool(QStringLiteral("MainGrid"), false);
+            w.Bool(QStringLiteral("SubGrid"), false);
+            w.Integer(QStringLiteral("ColorModel"), c.colorModel);
+        }
+        Start();
+        TIntegrator* panel = form->ToolPanel();
+        auto expectOff = [&](const char* when) {
+            EXPECT_EQ(panel->ColorModelButton()->text(), QString::fromUtf8(c.caption)) << when;
+            for (int i = 0; i < 3; ++i) {
+                QScrollBar* slider = panel->Slider(i);
+                EXPECT_FALSE(slider->isEnabled()) << when << ", slider " << i;
+                EXPECT_EQ(panel->SliderLabel(i)->text(), QStringLiteral("---")) << when;
+                // A drag along the slider leaves it where it is.
+                const int before = slider->value();
+                QTest::mousePress(slider, Qt::LeftButton, {}, QPoint(8, 100));
+                QTest::mouseMove(slider, QPoint(8, 20));
+                QTest::mouseRelease(slider, Qt::LeftButton, {}, QPoint(8, 20));
+                EXPECT_EQ(slider->value(), before) << when << ", slider " << i;
+            }
+        };
+        expectOff("at start-up");
+        TChildForm* doc = OpenPicture();
+        ASSERT_NE(doc, nullptr);
+        EXPECT_TRUE(panel->Slider(0)->isEnabled());
+        EXPECT_NE(panel->SliderLabel(0)->text(), QStringLiteral("---"));
+        doc->Doc.Modified = false;
+        form->Action(Command::FileClose)->trigger();
+        QApplication::processEvents();
+        ASSERT_TRUE(form->Documents().isEmpty());
+        expectOff("after the last document closed");
+        form->close();
+        form.reset();
+    }
 }
 
 TEST_F(ViewStateTest, CharacterSizeRecordsUndoOnlyForSizeChanges) {

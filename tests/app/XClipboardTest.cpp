@@ -46,7 +46,7 @@ protected:
     QByteArray Xclip(const QStringList& args, int* exitCode = nullptr) {
         QProcess p;
         p.start(QStringLiteral("xclip"), args);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return p.state() == QProcess::NotRunning; }, 10000))
+        EXPECT_TRUE(QTest::qWaitFor([&] { return p.state() == QProcess::NotRunning; }, WaitLimitMs))
             << "xclip did not finish";
         if (exitCode)
             *exitCode = p.exitCode();
@@ -97,6 +97,11 @@ TEST_F(XClipboard, CopiedSelectionReadsBackAsAPaletteImage) {
 TEST_F(XClipboard, PictureFromAnotherProgramPastesWithNearestColours) {
     TChildForm* doc = OpenCanvas(Canvas(), "a.bmp");
     TakeCell(doc);
+    // Nothing of ours on the clipboard: xclip's parent ends before its child owns the selection,
+    // so a picture this program copied earlier would turn Paste on before xclip's arrives.
+    QApplication::clipboard()->clear();
+    form->UpdateActions();
+    ASSERT_FALSE(form->Action(Command::EditPaste)->isEnabled());
     // A true-colour PNG whose colours the palette does not hold exactly.
     QImage picture(5, 3, QImage::Format_RGB32);
     for (int y = 0; y < 3; ++y)
@@ -116,7 +121,7 @@ TEST_F(XClipboard, PictureFromAnotherProgramPastesWithNearestColours) {
             form->UpdateActions();
             return form->Action(Command::EditPaste)->isEnabled();
         },
-        5000))
+        WaitLimitMs))
         << "Paste never came on";
     form->Action(Command::EditPaste)->trigger();
 

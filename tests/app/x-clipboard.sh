@@ -18,11 +18,11 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-# The server picks a free display and writes its number.
+# The server picks a free display and writes its number; a busy machine may take a while.
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb_pid=$!
-for _ in $(seq 100); do
-  [[ -s $work/display ]] && break
+deadline=$((SECONDS + 60))
+while [[ ! -s $work/display ]] && ((SECONDS < deadline)) && kill -0 "$xvfb_pid" 2>/dev/null; do
   sleep 0.1
 done
 if [[ ! -s $work/display ]]; then

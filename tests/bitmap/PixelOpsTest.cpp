@@ -228,6 +228,49 @@ TEST_F(PixelOps, StretchIndexRectMagnifiesAndReduces) {
     EXPECT_EQ(BitmapRows(odd), (Rows{{0, 5, 5, 5, 6, 6, 7, 7, 0}}));
 }
 
+TEST_F(PixelOps, StretchIndexRectWholeFactorsMatchTheColumnRule) {
+    // Whole magnifications take 16-byte stores; every factor and a width on either side of 16
+    // must still give dst[i] = src[i / k], and nothing past the rect may be written.
+    for (int k : {1, 2, 3, 4, 5, 8, 12, 15, 16, 17}) {
+        for (int w : {1, 7, 16, 17, 33}) {
+            IndexedBitmap source(w, 1);
+            for (int x = 0; x < w; ++x)
+                source.Row(0)[x] = static_cast<std::uint8_t>(x * 5 + 1);
+            IndexedBitmap dest(w * k + 3, 2);
+            FillBitmap(dest, 250);
+            StretchIndexRect(dest, {1, 0, 1 + w * k, 2}, source, nullptr, NoTransparentIndex,
+                             {0, 0, w, 1});
+            bool same = dest.Row(0)[0] == 250 && dest.Row(1)[0] == 250;
+            for (int y = 0; y < 2; ++y) {
+                for (int i = 0; i < w * k; ++i)
+                    same = same && dest.Row(y)[1 + i] == source.Row(0)[i / k];
+                same = same && dest.Row(y)[1 + w * k] == 250 && dest.Row(y)[2 + w * k] == 250;
+            }
+            EXPECT_TRUE(same) << "factor " << k << ", width " << w;
+        }
+    }
+}
+
+TEST_F(PixelOps, CopiesShareUntilWrittenThenStandAlone) {
+    IndexedBitmap a = MakeBitmap({{1, 2}, {3, 4}});
+    IndexedBitmap b = a;
+    EXPECT_TRUE(a.SharesPixels());
+    const IndexedBitmap& readOnly = b;
+    EXPECT_EQ(readOnly.Row(0), static_cast<const IndexedBitmap&>(a).Row(0)); // reading shares
+    b.Row(1)[0] = 9; // the written copy gets pixels of its own
+    EXPECT_FALSE(a.SharesPixels());
+    EXPECT_EQ(BitmapRows(a), (Rows{{1, 2}, {3, 4}}));
+    EXPECT_EQ(BitmapRows(b), (Rows{{1, 2}, {9, 4}}));
+    IndexedBitmap c = a;
+    a.Row(0)[1] = 7; // and so does the original
+    EXPECT_EQ(BitmapRows(c), (Rows{{1, 2}, {3, 4}}));
+    EXPECT_EQ(BitmapRows(a), (Rows{{1, 7}, {3, 4}}));
+    // Resizing a sharing copy leaves the other alone.
+    IndexedBitmap d = c;
+    d.SetSize(1, 1);
+    EXPECT_EQ(BitmapRows(c), (Rows{{1, 2}, {3, 4}}));
+}
+
 // One-dimensional clipping cases, each run along x (one row) and along y (one column), so both
 // axis pairs of the clipping are exercised with the same numbers.
 struct StretchCase {

@@ -136,50 +136,42 @@ TEST(Transforms, RotateFreeByWholeTurnsIsTheIdentity) {
     }
 }
 
-TEST(Transforms, RotateFreeHalfTurnStaysInside) {
-    // Centre (16, 8): pixel (x, y) comes from (32 - x, k - y); column 0 has no source. The row
-    // offset k is 16 in exact arithmetic, 15 when the tiny sine of pi tips the truncation; it
-    // must be the same all over the picture.
-    const Rows source = Numbered(32, 16);
-    IndexedBitmap b = MakeBitmap(source);
-    RotateFree(b, 180, 255);
-    const Rows got = BitmapRows(b);
-    int k = got[0][1] == 255 ? 16 : 15;
-    int copied = 0;
-    for (int y = 0; y < 16; ++y) {
-        for (int x = 0; x < 32; ++x) {
-            const int sx = 32 - x, sy = k - y;
-            const int expected = sx < 32 && sy >= 0 && sy < 16 ? source[sy][sx] : 255;
-            EXPECT_EQ(got[y][x], expected) << x << "," << y;
-            copied += expected != 255;
+TEST(Transforms, RotateFreeByMultiplesOf90IsTheExactTurn) {
+    // The general path's rounding moved a quarter turn by one pixel and a half turn off the
+    // double flip; every multiple of 90, either sign, must equal the exact operations.
+    const auto quarter = [](bool clockwise) {
+        return [clockwise](IndexedBitmap& b) { clockwise ? RotateRight90(b) : RotateLeft90(b); };
+    };
+    const auto half = [](IndexedBitmap& b) {
+        FlipVertical(b);
+        FlipHorizontal(b);
+    };
+    const auto none = [](IndexedBitmap&) {};
+    const std::vector<std::pair<int, std::function<void(IndexedBitmap&)>>> cases = {
+        {90, quarter(true)}, {-270, quarter(true)}, {450, quarter(true)},
+        {-90, quarter(false)}, {270, quarter(false)}, {180, half},
+        {-180, half}, {360, none}, {-720, none},
+    };
+    for (const auto& [angle, exact] : cases) {
+        for (int side : {4, 5, 32}) {
+            IndexedBitmap got = MakeBitmap(Numbered(side, side));
+            IndexedBitmap expected = got;
+            RotateFree(got, angle, 255);
+            exact(expected);
+            EXPECT_EQ(BitmapRows(got), BitmapRows(expected)) << angle << " on " << side;
         }
     }
-    EXPECT_EQ(copied, 31 * 15 + (k == 15 ? 31 : 0));
 }
 
-TEST(Transforms, RotateFreeQuarterTurnsMatchTheExactOnesShiftedByOne) {
-    // With the centre at (2, 2) of a 4 x 4 picture the free turn lands one pixel away from the
-    // exact quarter turn; the line with no source keeps the fill index.
-    const Rows source = Numbered(4, 4);
-    IndexedBitmap right = MakeBitmap(source);
-    RotateRight90(right);
-    IndexedBitmap free = MakeBitmap(source);
-    RotateFree(free, 90, 255);
-    for (int y = 0; y < 4; ++y) {
-        EXPECT_EQ(free.Row(y)[0], 255);
-        for (int x = 1; x < 4; ++x)
-            EXPECT_EQ(free.Row(y)[x], right.Row(y)[x - 1]) << x << "," << y;
-    }
-
-    IndexedBitmap left = MakeBitmap(source);
-    RotateLeft90(left);
-    free = MakeBitmap(source);
-    RotateFree(free, -90, 255);
-    for (int x = 0; x < 4; ++x) {
-        EXPECT_EQ(free.Row(0)[x], 255);
-        for (int y = 1; y < 4; ++y)
-            EXPECT_EQ(free.Row(y)[x], left.Row(y - 1)[x]) << x << "," << y;
-    }
+TEST(Transforms, RotateFreeQuarterTurnOfAnOblongIsCentredAndCropped) {
+    // 5 x 3 turned right is 3 x 5, placed one column in ((5 - 3) / 2) and one row up
+    // ((3 - 5) / 2): its top and bottom rows are cut, the outer columns are fill.
+    IndexedBitmap b = MakeBitmap(Odd);
+    RotateFree(b, 90, 0);
+    EXPECT_EQ(BitmapRows(b), (Rows{{0, 12, 7, 2, 0}, {0, 13, 8, 3, 0}, {0, 14, 9, 4, 0}}));
+    b = MakeBitmap(Odd);
+    RotateFree(b, -90, 0);
+    EXPECT_EQ(BitmapRows(b), (Rows{{0, 4, 9, 14, 0}, {0, 3, 8, 13, 0}, {0, 2, 7, 12, 0}}));
 }
 
 TEST(Transforms, RotateFreeFillsWhereNoSourceLands) {
@@ -303,7 +295,7 @@ TEST(Transforms, LargePicturesMatchThePlainDefinitions) {
         }
         return out;
     };
-    for (int angle : {0, 1, 30, 45, 90, 135, 180, 200, 270, 300, 359, -30}) {
+    for (int angle : {1, 30, 45, 89, 135, 181, 200, 269, 300, 359, -30}) {
         SCOPED_TRACE(angle);
         IndexedBitmap b = numbered(131, 71);
         const IndexedBitmap expected = plainFree(b, angle, 255);

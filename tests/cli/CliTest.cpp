@@ -53,7 +53,7 @@ bool HavePillow() {
 TEST_F(CliTest, HelpVersionAndUsage) {
     std::string out;
     EXPECT_EQ(RunCommand(Cli("--help"), &out), 0);
-    EXPECT_NE(out.find("convert [--16] IN OUT"), std::string::npos);
+    EXPECT_NE(out.find("convert [--16] [--fewest-bits] IN OUT"), std::string::npos);
     EXPECT_EQ(RunCommand(Cli("--version"), &out), 0);
     EXPECT_EQ(out.rfind("glyphforge-cli ", 0), 0u);
     EXPECT_EQ(RunCommand(Cli(""), &out), 2);
@@ -244,10 +244,20 @@ void WriteSmallPcx(const std::string& path) {
 } // namespace
 
 TEST_F(CliTest, FramesCutsASheetReadThroughAPlugin) {
-    WriteSmallPcx(Path("sheet.pcx"));
+    // An 8 x 4 PCX, stored without runs: pixel (x, y) is x + 10 y.
+    std::vector<std::uint8_t> pcx(128, 0);
+    pcx[0] = 0x0A, pcx[1] = 5, pcx[2] = 0, pcx[3] = 8, pcx[8] = 7, pcx[10] = 3, pcx[65] = 1;
+    pcx[66] = 8;
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 8; ++x)
+            pcx.push_back(static_cast<std::uint8_t>(x + 10 * y));
+    pcx.push_back(0x0C);
+    for (int i = 0; i < 768; ++i)
+        pcx.push_back(static_cast<std::uint8_t>(i / 3));
+    WriteFileBytes(Path("sheet.pcx"), pcx);
     std::string out;
-    ASSERT_EQ(RunCommand(Cli("frames " + Quote(Path("sheet.pcx")) + " --cell 1x2 --bmp " +
-                             Quote(Path("cut")) + " 2,0 0,0"),
+    ASSERT_EQ(RunCommand(Cli("frames " + Quote(Path("sheet.pcx")) + " --cell 4x4 --bmp " +
+                             Quote(Path("cut")) + " 1,0 0,0"),
                          &out),
               0)
         << out;
@@ -255,7 +265,8 @@ TEST_F(CliTest, FramesCutsASheetReadThroughAPlugin) {
     first.LoadFromFile(Path("cut_001.bmp"));
     IndexedBitmap b;
     first.AssignTo(b);
-    EXPECT_EQ(BitmapRows(b), (std::vector<std::vector<int>>{{9}, {200}}));
+    EXPECT_EQ(BitmapRows(b), (std::vector<std::vector<int>>{
+                                 {4, 5, 6, 7}, {14, 15, 16, 17}, {24, 25, 26, 27}, {34, 35, 36, 37}}));
 }
 
 // The plug-ins beside the program: listed, and used by info and convert.

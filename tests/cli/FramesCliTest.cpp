@@ -67,6 +67,50 @@ TEST_F(FramesCliTest, GifFramesMatchTheCellsInPillow) {
         ASSERT_EQ(read.Palette[static_cast<std::size_t>(i * 3 + 2)], sheet.ColorTable()[i].Blue);
 }
 
+// The graphic control blocks of a GIF, in file order: (disposal method, transparent index or -1).
+std::vector<std::pair<int, int>> GraphicControls(const std::vector<std::uint8_t>& gif) {
+    std::vector<std::pair<int, int>> blocks;
+    for (std::size_t i = 0; i + 8 <= gif.size(); ++i)
+        if (gif[i] == 0x21 && gif[i + 1] == 0xF9 && gif[i + 2] == 4 && gif[i + 7] == 0) {
+            const int packed = gif[i + 3];
+            blocks.emplace_back((packed >> 2) & 7, (packed & 1) ? gif[i + 6] : -1);
+            i += 7;
+        }
+    return blocks;
+}
+
+// --transparent: index 0 is the transparent colour of every frame (Pillow reports it), and every
+// frame is disposed to the background; without it, neither.
+TEST_F(FramesCliTest, TransparentGifMarksIndexZeroAndClearsEveryFrame) {
+    const std::string python = PythonWithPillow();
+    if (python.empty())
+        GTEST_SKIP() << "no Python with Pillow";
+    for (const bool transparent : {true, false}) {
+        SCOPED_TRACE(transparent);
+        const std::string gif = dir.File(transparent ? "t.gif" : "o.gif");
+        ASSERT_EQ(Run(std::string(transparent ? "--transparent " : "") + "--cell 4x5 --gif '" +
+                      gif + "' 0,0 1,0 2,1"),
+                  0);
+        std::string out;
+        ASSERT_EQ(RunCommand(python +
+                                 " -c \"import sys; from PIL import Image; "
+                                 "print(Image.open(sys.argv[1]).info.get('transparency'))\" '" +
+                                 gif + "' 2>&1",
+                             &out),
+                  0)
+            << out;
+        EXPECT_EQ(out, transparent ? "0\n" : "None\n");
+        const std::pair<int, int> each = transparent ? std::pair{2, 0} : std::pair{1, -1};
+        EXPECT_EQ(GraphicControls(ReadFileBytes(gif)),
+                  (std::vector<std::pair<int, int>>{each, each, each}));
+        // The pixels themselves are written as they are.
+        const PillowGif read = ReadGifWithPillow(gif);
+        ASSERT_TRUE(read.Ok) << read.Error;
+        ASSERT_EQ(read.Frames.size(), 3u);
+        EXPECT_EQ(read.Frames[0].Indices, Cell(0, 0, 1));
+    }
+}
+
 TEST_F(FramesCliTest, BmpFramesAreNumbered) {
     ASSERT_EQ(Run("--cell 4x5 --bmp '" + dir.File("out/hero") + "' 2,0 0,1", nullptr), 1)
         << "a missing folder is a write failure";
@@ -100,6 +144,9 @@ TEST_F(FramesCliTest, UsageErrors) {
         gif + " 0,0",                            // no cell size
         "--cell 4x" + gif + " 0,0",              // bad size
         "--cell 0x5" + gif + " 0,0",             // empty cell
+        "--cell 3x16" + gif + " 0,0",            // narrower than the editor allows
+        "--cell 16x3" + gif + " 0,0",            // lower than the editor allows
+        "--cell 193x16" + gif + " 0,0",          // wider than the editor allows
         "--cell 4x5 0,0",                        // no output
         "--cell 4x5 --bmp b" + gif + " 0,0",     // two outputs
         "--cell 4x5 --zoom 3" + gif + " 0,0",    // bad zoom
@@ -115,6 +162,9 @@ TEST_F(FramesCliTest, UsageErrors) {
         std::string output;
         EXPECT_EQ(Run(c, &output), 2) << c << "\n" << output;
     }
+    std::string output;
+    Run("--cell 3x16" + gif + " 0,0", &output);
+    EXPECT_NE(output.find("each from 4 to 192, not '3x16'"), std::string::npos) << output;
     EXPECT_FALSE(std::filesystem::exists(dir.File("a.gif")));
 }
 

@@ -118,6 +118,45 @@ TEST_F(RemapCliTest, OnePixelAndRefusals) {
     EXPECT_NE(text.find("remap [--mode keep|nearest|diffuse]"), std::string::npos);
 }
 
+// A colour list longer than a palette gives its first 256 and says on stderr how many it left
+// out; a palette file without a colour is refused rather than read as 256 black entries.
+TEST_F(RemapCliTest, LongListsAreCutWithANoteAndEmptyPalettesRefused) {
+    std::string gimp = "GIMP Palette\r"; // old Macintosh line ends, too
+    PaletteEntries first{};
+    for (int i = 0; i < 300; ++i) {
+        const PaletteEntry e{static_cast<std::uint8_t>(i % 256), static_cast<std::uint8_t>(i / 2),
+                             static_cast<std::uint8_t>(i % 7 * 30), 0};
+        if (i < 256)
+            first[i] = e;
+        gimp += std::to_string(e.Red) + " " + std::to_string(e.Green) + " " +
+                std::to_string(e.Blue) + "\r";
+    }
+    WriteFileBytes(dir.File("big.gpl"), std::vector<std::uint8_t>(gimp.begin(), gimp.end()));
+    std::string text;
+    ASSERT_EQ(RunCommand(Cli("remap --mode keep '" + dir.File("big.gpl") + "' '" +
+                             dir.File("in.bmp") + "' '" + dir.File("big.bmp") + "'"),
+                         &text),
+              0)
+        << text;
+    EXPECT_NE(text.find("big.gpl: The file holds 300 colours: the first 256 are read, 44 left out."),
+              std::string::npos)
+        << text;
+    const LoadedImage out = ReadImageFile(dir.File("big.bmp"));
+    for (int i = 0; i < 256; ++i)
+        ASSERT_EQ(ToPaletteEntry(out.Bitmap.ColorTable()[i]), first[i]) << i;
+
+    for (const char* name : {"empty.pal", "empty.hex"}) {
+        SCOPED_TRACE(name);
+        WriteFileBytes(dir.File(name), {});
+        EXPECT_EQ(RunCommand(Cli("remap '" + dir.File(name) + "' '" + dir.File("in.bmp") + "' '" +
+                                 dir.File("x.bmp") + "'"),
+                             &text),
+                  1);
+        EXPECT_NE(text.find("the file holds no colours"), std::string::npos) << text;
+        EXPECT_FALSE(std::filesystem::exists(dir.File("x.bmp")));
+    }
+}
+
 TEST_F(RemapCliTest, PaletteCommandWritesByExtension) {
     for (const char* name : {"p.act", "p.gpl", "p.pal", "p.hex"}) {
         SCOPED_TRACE(name);

@@ -53,15 +53,26 @@ TEST_F(SelectionEdit, SelectAllLiftsTheWholeImageWithoutAPendingLift) {
     EXPECT_TRUE(host.pushes.empty());
 }
 
-TEST_F(SelectionEdit, ClearDropsTheLiftedPixelsAndRecordsNothing) {
+// Clear is one undo step holding the cell as it was before the lift, exactly, even where the
+// background colour left in the hole is masked (drawing the selection in would keep the hole).
+TEST_F(SelectionEdit, ClearDropsTheLiftedPixelsAsOneStepBackToBeforeTheLift) {
     Numbered();
+    const IndexedBitmap before = model.Image;
     host.colors.BackColor = 0;
+    host.mask.Flags[0] = 1;
     DragFrame({1, 1}, {4, 3});
     ASSERT_TRUE(model.Cell().IsFloating());
+    ASSERT_TRUE(host.pushes.empty());
     model.DeleteSelection();
     EXPECT_FALSE(model.HasSelection());
+    EXPECT_FALSE(model.LiftPending());
     EXPECT_EQ(PixelsOf(model.Image, 0).size(), 6u);
-    EXPECT_TRUE(host.pushes.empty());
+    ASSERT_EQ(host.pushes.size(), 1u);
+    EXPECT_TRUE(SamePixels(host.pushes[0].area, before));
+    EXPECT_FALSE(host.pushes[0].withCanvas);
+    // Without a floating selection there is nothing to clear and nothing to record.
+    model.DeleteSelection();
+    EXPECT_EQ(host.pushes.size(), 1u);
 }
 
 TEST_F(SelectionEdit, PastePlacement) {

@@ -433,6 +433,45 @@ TEST_F(DrawingTools, ZoomToolKeepsTheClickedCellUnderThePointer) {
     EXPECT_EQ(model.VertPos() + model.ClientToCell(166 - box.Top), 50);
 }
 
+TEST_F(DrawingTools, WheelZoomStepsTheLevelsAndKeepsThePointedPixel) {
+    struct Case {
+        int from;
+        int steps;
+        int to;
+    };
+    // (244, 166) of the 400 x 300 client; the paint box is centred, so at sizes that do not
+    // divide the client it starts a few pixels in and the pixel must still come out right.
+    const Point client{244, 166};
+    for (const Case c : {Case{8, 1, 12}, Case{12, 1, 12}, Case{6, -1, 4}, Case{4, 2, 8},
+                         Case{12, -2, 6}, Case{2, -3, 1}, Case{3, 1, 4}, Case{3, -1, 2}}) {
+        model.CharaWidth = model.CharaHeight = 192;
+        model.Reset();
+        model.ZoomSize = c.from;
+        model.SetZoom(c.from);
+        model.ScrollTo({60, 50});
+        const auto pointed = [&] {
+            const Rect box = model.PaintBoxRect();
+            return Point{model.HorzPos() + model.ClientToCell(client.X - box.Left),
+                         model.VertPos() + model.ClientToCell(client.Y - box.Top)};
+        };
+        const Point before = pointed();
+        model.ZoomByWheel(c.steps, client);
+        EXPECT_EQ(model.ZoomSize, c.to) << c.from << " " << c.steps;
+        if (c.to >= 4 && c.to != c.from) { // the 192 pixels overfill the client: free to scroll
+            EXPECT_EQ(pointed(), before) << c.from << " " << c.steps;
+        }
+        if (c.to != c.from) {
+            EXPECT_EQ(host.zoomChecks.back(), c.to);
+        }
+    }
+    // A client whose size no pixel size divides: the box sits one or two pixels in.
+    model.SetClientSize(258, 262);
+    model.SetZoom(6);
+    model.ScrollTo({54, 50});
+    model.ZoomByWheel(-1, {132, 93});
+    EXPECT_EQ(model.GetScrollPos(), (Point{44, 42}));
+}
+
 TEST_F(DrawingTools, HandScrollingDragsTheImageWithThePointer) {
     model.CharaWidth = model.CharaHeight = 192;
     model.Reset();

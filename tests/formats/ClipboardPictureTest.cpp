@@ -288,3 +288,40 @@ TEST(ClipboardPicture, PngReaderTakesRgbAndLeavesOtherFormsToTheCaller) {
     big[32] = static_cast<std::uint8_t>(crc);
     EXPECT_THROW(PictureFromPng(big, palette), EClipboardDataWrong);
 }
+
+// A pasted picture with transparent pixels: those take entry 0, the transparent colour, and no
+// opaque pixel lands on entry 0 even when its colour is entry 0's. Without transparent pixels
+// alpha is ignored and every entry may be chosen.
+TEST(ClipboardPicture, TransparentPixelsOfAPastedPictureTakeEntryZeroAndOnlyThey) {
+    DocumentPalette palette = TestPalette();
+    palette[0] = {0, 0, 0, 0};
+    palette[7] = {0, 0, 0, 0}; // the same black, away from entry 0
+    palette[9] = {250, 250, 250, 0};
+    // Through a PNG with a transparent palette entry (as a sprite tool copies it).
+    IndexedBitmap sprite(3, 2);
+    sprite.Row(0)[0] = 0; // transparent
+    sprite.Row(0)[1] = 1; // black
+    sprite.Row(0)[2] = 2; // near white
+    sprite.Row(1)[0] = 2;
+    sprite.Row(1)[1] = 0;
+    sprite.Row(1)[2] = 1;
+    sprite.ColorTable()[0] = {0, 0, 0, 0};
+    sprite.ColorTable()[1] = {0, 0, 0, 0};
+    sprite.ColorTable()[2] = {251, 251, 251, 0};
+    TMemoryStream png;
+    SavePngToStream(sprite, png, {0, false});
+    const std::optional<IndexedBitmap> got = PictureFromPng(png.Data(), palette);
+    ASSERT_TRUE(got.has_value());
+    EXPECT_EQ(BitmapRows(*got), (std::vector<std::vector<int>>{{0, 7, 9}, {9, 0, 7}}));
+
+    // Straight from RGBA rows (a picture another program offers with alpha): below 128 is
+    // transparent.
+    const std::vector<std::uint8_t> rows = {0, 0, 0, 255, 0, 0, 0, 127, 0, 0, 0, 128};
+    const IndexedBitmap direct = PictureFromRgbaRows(
+        3, 1, [&](int) { return rows.data(); }, palette);
+    EXPECT_EQ(BitmapRows(direct), (std::vector<std::vector<int>>{{7, 0, 7}}));
+    const std::vector<std::uint8_t> opaque = {0, 0, 0, 255, 250, 250, 250, 200};
+    const IndexedBitmap noAlpha = PictureFromRgbaRows(
+        2, 1, [&](int) { return opaque.data(); }, palette);
+    EXPECT_EQ(BitmapRows(noAlpha), (std::vector<std::vector<int>>{{0, 9}}));
+}

@@ -763,3 +763,122 @@ TEST(PngWrite, FilesAreReplacedOnlyByCompleteWrites) {
     EXPECT_EQ(ReadFileBytes(dir.File("copy.png")), before);
     EXPECT_NE(ErrorOf([&] { LoadPngFromFile(dib, dir.File("missing.png")); }), "");
 }
+
+// Fewer bits per pixel where the used entries allow: the depth and the PLTE size follow the
+// indices in use, entries keep their indices when the highest fits and are numbered in order
+// otherwise, and every pixel reads back with its colour. The transparent entry is one of the
+// used ones and is marked in tRNS wherever it lands.
+TEST(PngWrite, FewestBitsFollowTheEntriesInUse) {
+    struct Case {
+        const char* Name;
+        std::vector<int> Indices; // used in turn along the rows
+        int Transparent;
+        int Depth;
+        std::size_t PlteEntries;
+        int TrnsLength; // 0: no tRNS
+    };
+    const Case cases[] = {
+        {"two entries", {0, 1}, -1, 1, 2, 0},
+        {"four entries", {0, 3, 2, 1}, -1, 2, 4, 0},
+        {"highest 15", {15, 0, 7}, -1, 4, 16, 0},
+        {"three far apart", {3, 100, 200}, -1, 2, 3, 0},
+        {"sixteen far apart",
+         {240, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 200},
+         -1,
+         4,
+         16,
+         0},
+        {"seventeen: 8 bits as by default",
+         {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16},
+         -1,
+         8,
+         256,
+         0},
+        {"transparent 0", {0, 1, 2}, 0, 2, 3, 1},
+        {"transparent and unused", {4, 5}, 0, 4, 6, 1},
+        {"transparent moved by numbering", {50, 60}, 40, 2, 3, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const int w = 13, h = 5;
+        IndexedBitmap bitmap(w, h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                bitmap.Row(y)[x] =
+                    static_cast<std::uint8_t>(c.Indices[(x + y * w) % c.Indices.size()]);
+        for (int i = 0; i < 256; ++i)
+            bitmap.ColorTable()[i] = {static_cast<std::uint8_t>(i),
+                                      static_cast<std::uint8_t>(i * 3),
+                                      static_cast<std::uint8_t>(255 - i), 0};
+        const Bytes file = Written([&](TStream& s) {
+            SavePngToStream(bitmap, s, {c.Transparent, true});
+        });
+        const auto chunks = ChunksOf(file);
+        ASSERT_GE(chunks.size(), 3u);
+        EXPECT_EQ(chunks[0].Data[8], c.Depth);
+        EXPECT_EQ(chunks[1].Type, "PLTE");
+        EXPECT_EQ(chunks[1].Data.size(), c.PlteEntries * 3);
+        const bool hasTrns = chunks[2].Type == "tRNS";
+        EXPECT_EQ(hasTrns ? static_cast<int>(chunks[2].Data.size()) : 0, c.TrnsLength);
+        if (hasTrns) {
+            EXPECT_EQ(chunks[2].Data.back(), 0);
+        }
+
+        const Decoded back = Decode(file);
+        EXPECT_EQ(back.Info.BitCount, c.Depth);
+        EXPECT_EQ(back.Info.TransparentIndex, c.Transparent >= 0 ? 0 : -1);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const std::uint8_t read = back.Dib.Infos().TopDownRow(y)[x];
+                if (bitmap.Row(y)[x] == c.Transparent) {
+                    EXPECT_EQ(read, 0);
+                    continue;
+                }
+                EXPECT_EQ(back.Dib.Infos().Colors[read], bitmap.ColorTable()[bitmap.Row(y)[x]])
+                    << x << "," << y;
+            }
+    }
+}
+
+// An independent decoder reads the packed rows and the transparent entry as meant.
+TEST(PngPillow, FewestBitsAndTransparencyReadByPillow) {
+    const std::string python = PythonWithPillow();
+    if (python.empty())
+        GTEST_SKIP() << "Pillow is not available";
+    TempDir dir;
+    for (const int colours : {2, 4, 16, 40}) {
+        SCOPED_TRACE(colours);
+        IndexedBitmap bitmap = PatternBitmap(19, 7, colours);
+        const std::string path = dir.File("p" + std::to_string(colours) + ".png");
+        SavePngToFile(bitmap, path, {0, true});
+        std::string out;
+        ASSERT_EQ(RunCommand(python +
+                                 " -c \"import sys; from PIL import Image; "
+                                 "im = Image.open(sys.argv[1]).convert('RGBA'); "
+                                 "print(im.tobytes().hex())\" '" +
+                                 path + "'",
+                             &out),
+                  0);
+        Bytes expected;
+        for (int y = 0; y < bitmap.Height(); ++y)
+            for (int x = 0; x < bitmap.Width(); ++x) {
+                const std::uint8_t i = bitmap.Row(y)[x];
+                const RGBQuad& q = bitmap.ColorTable()[i];
+                if (i == 0)
+                    expected.insert(expected.end(), {q.Red, q.Green, q.Blue, 0});
+                else
+                    expected.insert(expected.end(), {q.Red, q.Green, q.Blue, 255});
+            }
+        Bytes got;
+        for (std::size_t i = 0; i + 1 < out.size() && std::isxdigit(out[i]); i += 2)
+            got.push_back(static_cast<std::uint8_t>(std::stoi(out.substr(i, 2), nullptr, 16)));
+        ASSERT_EQ(got.size(), expected.size());
+        for (std::size_t i = 0; i < got.size(); i += 4) {
+            EXPECT_EQ(got[i + 3], expected[i + 3]) << i / 4;
+            if (expected[i + 3]) {
+                EXPECT_TRUE(std::equal(got.begin() + i, got.begin() + i + 3, expected.begin() + i))
+                    << i / 4;
+            }
+        }
+    }
+}

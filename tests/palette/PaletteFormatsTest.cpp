@@ -89,6 +89,10 @@ TEST(PaletteFormatsTest, HandWrittenFilesOfEachFormat) {
         {"hex bom crlf", TPaletteFormat::Hex,
          "\xEF\xBB\xBF"
          "ff000a\r\n0080ff\r\n\r\n070809"},
+        {"hex with alpha", TPaletteFormat::Hex, "ff000a80\n#0080ffFF\n070809\n"},
+        {"gimp, old Mac CR only", TPaletteFormat::Gimp,
+         "GIMP Palette\rName: Mac\r#\r255 0 10 Red\r0 128 255\r\r7 8 9\r"},
+        {"jasc, CR only", TPaletteFormat::Jasc, "JASC-PAL\r0100\r3\r255 0 10\r0 128 255\r7 8 9"},
     };
     PaletteEntries expected{};
     expected[0] = {255, 0, 10, 0};
@@ -98,18 +102,46 @@ TEST(PaletteFormatsTest, HandWrittenFilesOfEachFormat) {
         SCOPED_TRACE(c.name);
         const TPaletteFileData data = ParseTextPalette(c.text, c.format, "x");
         EXPECT_EQ(data.Count, 3);
+        EXPECT_EQ(data.LeftOut, 0);
         EXPECT_EQ(data.Entries, expected);
     }
 }
 
+// Colour lists longer than a palette (GIMP's and Inkscape's big swatch files): the first 256
+// are the palette and the rest are counted, so the user can be told.
+TEST(PaletteFormatsTest, LongColourListsGiveTheirFirst256AndCountTheRest) {
+    TempDir dir;
+    std::string gimp = "GIMP Palette\nName: Big\nColumns: 10\n#\n";
+    std::string hex;
+    PaletteEntries expected{};
+    for (int i = 0; i < 300; ++i) {
+        const PaletteEntry e{static_cast<std::uint8_t>(i % 256), static_cast<std::uint8_t>(i / 2),
+                             static_cast<std::uint8_t>(255 - i % 256), 0};
+        if (i < 256)
+            expected[i] = e;
+        gimp += std::to_string(e.Red) + " " + std::to_string(e.Green) + " " +
+                std::to_string(e.Blue) + "\tColour " + std::to_string(i) + "\n";
+        char line[16];
+        std::snprintf(line, sizeof line, "%02x%02x%02x\n", e.Red, e.Green, e.Blue);
+        hex += line;
+    }
+    for (const char* name : {"big.gpl", "big.hex"}) {
+        SCOPED_TRACE(name);
+        const std::string path = dir.File(name);
+        WriteFileBytes(path, Bytes(std::string(name).ends_with(".gpl") ? gimp : hex));
+        const TPaletteFileData data = ReadPaletteFileAny(path);
+        EXPECT_EQ(data.Count, 256);
+        EXPECT_EQ(data.LeftOut, 44);
+        EXPECT_EQ(data.Entries, expected);
+        EXPECT_EQ(LeftOutNote(data), "The file holds 300 colours: the first 256 are read, 44 left out.");
+    }
+    // A bad line after the first 256 still makes the file a bad one.
+    EXPECT_THROW(ParseGimpPalette(gimp + "1 2\n", "x"), EPaletteFileError);
+    EXPECT_EQ(LeftOutNote(ParseGimpPalette("GIMP Palette\n1 2 3\n", "x")), "");
+}
+
 TEST(PaletteFormatsTest, HostileTextIsRefusedNamingFileAndLine) {
     const std::string longLine(2000, '1');
-    std::string gimp257 = "GIMP Palette\n";
-    std::string hex257;
-    for (int i = 0; i < 257; ++i) {
-        gimp257 += "1 2 3\n";
-        hex257 += "010203\n";
-    }
     struct Case {
         TPaletteFormat format;
         std::string text;
@@ -125,7 +157,6 @@ TEST(PaletteFormatsTest, HostileTextIsRefusedNamingFileAndLine) {
         {TPaletteFormat::Gimp, "GIMP Palette\n1 2 99999999999999999999\n", 2, "not a colour value"},
         {TPaletteFormat::Gimp, "GIMP Palette\nColumns: lots\n", 2, "number of columns"},
         {TPaletteFormat::Gimp, "GIMP Palette\n" + longLine + "\n", 2, "longer than 1024"},
-        {TPaletteFormat::Gimp, gimp257, 258, "more than 256 colours"},
         {TPaletteFormat::Gimp, std::string("GIMP Palette\n1 2\0 3\n", 20), 2, "not a colour value"},
         {TPaletteFormat::Jasc, "JASC-PAL\n0200\n1\n1 2 3\n", 2, "not the version \"0100\""},
         {TPaletteFormat::Jasc, "JASC-PAL\n0100\n", 2, "ends before the number of colours"},
@@ -136,7 +167,10 @@ TEST(PaletteFormatsTest, HostileTextIsRefusedNamingFileAndLine) {
         {TPaletteFormat::Jasc, "0100\n1\n", 1, "\"JASC-PAL\" header missing"},
         {TPaletteFormat::Hex, "ff00ff\nff00f\n", 2, "\"ff00f\" is not a colour rrggbb"},
         {TPaletteFormat::Hex, "ff00fg\n", 1, "not a colour rrggbb"},
-        {TPaletteFormat::Hex, hex257, 257, "more than 256 colours"},
+        {TPaletteFormat::Hex, "ff00ff0\n", 1, "not a colour rrggbb"},
+        {TPaletteFormat::Hex, "ff00ff00a\n", 1, "not a colour rrggbb"},
+        {TPaletteFormat::Gimp, "GIMP Palette\r1 2 3\r4 5\r", 3, "three values"},
+        {TPaletteFormat::Jasc, "JASC-PAL\n0100\n257\n", 3, "is not a number of colours"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.says);
@@ -171,6 +205,19 @@ TEST(PaletteFormatsTest, ShortAndLongPaletteFiles) {
     EXPECT_EQ(ReadPaletteFileAny(dir.File("long.act")).Count, 256);
 
     EXPECT_THROW(ReadPaletteFileAny(dir.File("missing.act")), EFOpenError);
+    // A file without a single colour is refused, not read as 256 black entries.
+    for (const auto& [name, text] : std::vector<std::pair<const char*, std::string>>{
+             {"empty.pal", ""}, {"empty.hex", ""}, {"blank.hex", "\n\n  \n"}, {"two.act", "\x01\x02"},
+             {"bare.gpl", "GIMP Palette\nName: none\n"}, {"zero.pal", "JASC-PAL\n0100\n0\n"}}) {
+        SCOPED_TRACE(name);
+        WriteFileBytes(dir.File(name), Bytes(text));
+        try {
+            ReadPaletteFileAny(dir.File(name));
+            ADD_FAILURE() << "accepted";
+        } catch (const EPaletteFileError& e) {
+            EXPECT_NE(std::string(e.what()).find("holds no colours"), std::string::npos) << e.what();
+        }
+    }
     ::mkfifo(dir.File("fifo.act").c_str(), 0600);
     EXPECT_THROW(ReadPaletteFileAny(dir.File("fifo.act")), ENotRegularFile);
     EXPECT_THROW(ReadPaletteFileAny(dir.Path().string()), ENotRegularFile);
@@ -201,6 +248,16 @@ TEST(PaletteFormatsTest, TheFormatComesFromTheHeaderBeforeTheName) {
     EXPECT_THROW(ReadPaletteFileAny(dir.File("short-riff.pal")), EPaletteFileError);
     riff[16] = 0xFF; // the colour chunk claims more than the file holds
     EXPECT_THROW(ParseRiffPalette(riff, "x"), EPaletteFileError);
+    // A chunk of odd size before the colours is followed by its pad byte.
+    std::vector<std::uint8_t> padded =
+        Bytes(std::string("RIFF\x24\0\0\0PAL oddc\x03\0\0\0xyz\0data\x0c\0\0\0", 32));
+    for (int v : {0x00, 0x03, 2, 0, 1, 2, 3, 0, 250, 251, 252, 4})
+        padded.push_back(static_cast<std::uint8_t>(v));
+    WriteFileBytes(dir.File("padded.pal"), padded);
+    const TPaletteFileData fromPadded = ReadPaletteFileAny(dir.File("padded.pal"));
+    EXPECT_EQ(fromPadded.Count, 2);
+    EXPECT_EQ(fromPadded.Entries[0], (PaletteEntry{1, 2, 3, 0}));
+    EXPECT_EQ(fromPadded.Entries[1], (PaletteEntry{250, 251, 252, 0}));
     WriteFileBytes(dir.File("raw.pal"), std::vector<std::uint8_t>(768, 7));
     EXPECT_EQ(ReadPaletteFileAny(dir.File("raw.pal")).Entries[255], (PaletteEntry{7, 7, 7, 0}));
     // Too big to be a text palette.

@@ -1,6 +1,8 @@
 // The GIF plug-in's LZW decoding on streams built here code by code, held to the pixels they
 // encode and to giflib's own decoder reading the same bytes.
 #include "GiflibReference.h"
+#include "animation/GifWriter.h"
+#include "formats/Stream.h"
 #include "plugins/SPIs.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <random>
+#include <set>
 
 namespace gf {
 namespace {
@@ -130,6 +133,98 @@ Bytes RandomPixels(std::size_t n, int colours, unsigned seed) {
     for (auto& v : p)
         v = static_cast<std::uint8_t>(random() % static_cast<unsigned>(colours));
     return p;
+}
+
+// The first image's minimum code size and its LZW data, the sub-blocks joined.
+std::pair<int, Bytes> FirstImageData(const Bytes& f) {
+    std::size_t at = 13;
+    if (f[10] & 0x80)
+        at += 3u << ((f[10] & 7) + 1);
+    while (at < f.size() && f[at] == 0x21) { // extensions: label, then sub-blocks
+        for (at += 2; at < f.size() && f[at] != 0; at += f[at] + 1u) {
+        }
+        ++at;
+    }
+    if (at + 11 > f.size() || f[at] != 0x2C)
+        return {};
+    const std::uint8_t flags = f[at + 9];
+    at += 10;
+    if (flags & 0x80)
+        at += 3u << ((flags & 7) + 1);
+    const int minCodeSize = f[at++];
+    Bytes data;
+    for (; at < f.size() && f[at] != 0; at += f[at] + 1u)
+        data.insert(data.end(), f.begin() + static_cast<std::ptrdiff_t>(at + 1),
+                    f.begin() + static_cast<std::ptrdiff_t>(at + 1 + f[at]));
+    return {minCodeSize, data};
+}
+
+// A code stream read the strict way, to its very end: the codes spelling `pixels` pixels, then
+// the end code at the width the table has reached, then nothing but the zero bits that fill the
+// last byte. Problem is empty when all of that holds.
+struct StrictRead {
+    std::string Problem;
+    int Clears = 0;         // clear codes after the first
+    int TableSize = 0;      // the decoder's next free entry after the last pixel code
+    std::size_t EndAt = 0;  // the bit where the end code starts
+};
+
+StrictRead ReadStrictly(const Bytes& data, int minCodeSize, std::size_t pixels) {
+    StrictRead r;
+    const std::size_t total = data.size() * 8;
+    std::size_t pos = 0;
+    auto read = [&](int bits, unsigned& code) {
+        if (pos + static_cast<std::size_t>(bits) > total)
+            return false;
+        code = 0;
+        for (int i = 0; i < bits; ++i, ++pos)
+            code |= ((data[pos / 8] >> (pos % 8)) & 1u) << i;
+        return true;
+    };
+    auto fail = [&](const std::string& text) {
+        r.Problem = text;
+        return r;
+    };
+    const int clear = 1 << minCodeSize;
+    std::vector<std::size_t> length(4096, 1);
+    int next = clear + 2, bits = minCodeSize + 1, prev = -1;
+    std::size_t done = 0;
+    r.Clears = -1;
+    for (;;) {
+        unsigned code = 0;
+        const std::size_t at = pos;
+        if (!read(bits, code))
+            return fail("the data ends after " + std::to_string(done) + " pixels, reading " +
+                        std::to_string(bits) + " bits");
+        if (code == static_cast<unsigned>(clear)) {
+            next = clear + 2, bits = minCodeSize + 1, prev = -1;
+            ++r.Clears;
+            continue;
+        }
+        if (code == static_cast<unsigned>(clear + 1)) {
+            if (done != pixels)
+                return fail("the end code after " + std::to_string(done) + " pixels");
+            r.EndAt = at;
+            break;
+        }
+        if (done >= pixels)
+            return fail("code " + std::to_string(code) + " read at " + std::to_string(bits) +
+                        " bits where the end code belongs");
+        if (code > static_cast<unsigned>(next) || (code == static_cast<unsigned>(next) && prev < 0))
+            return fail("code " + std::to_string(code) + " beyond the table");
+        if (prev >= 0 && next < 4096)
+            length[static_cast<std::size_t>(next++)] = length[static_cast<std::size_t>(prev)] + 1;
+        if (next >= 1 << bits && bits < 12)
+            ++bits;
+        done += length[code];
+        prev = static_cast<int>(code);
+        r.TableSize = next;
+    }
+    if (total - pos >= 8)
+        return fail(std::to_string((total - pos) / 8) + " bytes after the end code");
+    if (pos < total && (data.back() >> (pos % 8)) != 0)
+        return fail("bits set after the end code");
+    return r;
 }
 
 class GifLzw : public ::testing::Test {
@@ -257,6 +352,64 @@ TEST_F(GifLzw, MatchesEncodedPixelsAndGiflib) {
         ASSERT_TRUE(p.Ok);
         EXPECT_TRUE(p.Pixels == pixels);
     }
+}
+
+// The animation GIF writer's frames whose table ends on exactly 512, 1024 or 2048 entries (and
+// one entry either side): the plug-in decodes every pixel, and the stream ends in the end code
+// at the width a decoder has reached by then, one bit wider on a power of two. A code one bit too
+// narrow or too wide at the end shows only where the stream ends on a byte boundary, and where it
+// ends is fixed by the table size and the number of full tables before it: noise that fills the
+// table 0 to 7 times, then as many pixels as make the table end on the size wanted, puts the end
+// code at every bit position of a byte.
+TEST_F(GifLzw, TheGifWritersEndCodeWidthWhereTheTableEndsOnAPowerOfTwo) {
+    std::array<RGBQuad, 256> colors{};
+    const Bytes noise = RandomPixels(32768, 256, 3); // the widest picture the plug-in reads
+    auto readBack = [&](std::size_t n, Bytes* file = nullptr) {
+        TMemoryStream out;
+        WriteAnimatedGif(out, static_cast<int>(n), 1, colors, 1, [&](int, IndexedBitmap& frame) {
+            frame.SetSize(static_cast<int>(n), 1);
+            std::copy(noise.begin(), noise.begin() + static_cast<std::ptrdiff_t>(n), frame.Row(0));
+            return 100;
+        });
+        if (file)
+            *file = out.Data();
+        const auto [minCodeSize, data] = FirstImageData(out.Data());
+        return ReadStrictly(data, minCodeSize, n);
+    };
+    for (int size : {512, 1024, 2048})
+        for (int off : {-1, 0, 1}) {
+            std::set<std::size_t> alignments;
+            for (int tables = 0; tables < 8; ++tables) {
+                const int target = size + off;
+                SCOPED_TRACE(testing::Message() << "table of " << target << " after " << tables
+                                                << " full ones");
+                // The table grows by at most one entry a pixel, so the shortest prefix that
+                // reaches the target ends on it exactly.
+                auto key = [&](std::size_t n) {
+                    const StrictRead r = readBack(n);
+                    return r.Problem.empty() ? r.Clears * 4096 + r.TableSize : -1;
+                };
+                const int wanted = tables * 4096 + target;
+                std::size_t lo = 1, hi = noise.size();
+                ASSERT_GE(key(hi), wanted);
+                while (lo < hi) {
+                    const std::size_t mid = (lo + hi) / 2;
+                    if (key(mid) < wanted)
+                        lo = mid + 1;
+                    else
+                        hi = mid;
+                }
+                Bytes file;
+                const StrictRead r = readBack(lo, &file);
+                ASSERT_EQ(r.Problem, "");
+                ASSERT_EQ(r.Clears * 4096 + r.TableSize, wanted);
+                alignments.insert(r.EndAt % 8);
+                const giftest::Picture read = Read(file);
+                ASSERT_TRUE(read.Ok);
+                ASSERT_TRUE(std::equal(read.Pixels.begin(), read.Pixels.end(), noise.begin()));
+            }
+            EXPECT_EQ(alignments.size(), 8u) << "end codes at every bit of a byte";
+        }
 }
 
 TEST_F(GifLzw, InterlacedRowsGoToTheirPlaces) {

@@ -4,6 +4,7 @@
 #include "formats/Exceptions.h"
 #include "formats/ImageIO.h"
 #include "plugins/SPIDvDIB.h"
+#include "plugins/SPIs.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -367,6 +368,179 @@ TEST_F(ShippedPlugins, ReadPcxPlanarAndPackedKinds) {
                 ASSERT_EQ(image.Bitmap.Row(y)[x], v) << x << "," << y;
                 ASSERT_EQ(image.Bitmap.ColorTable()[v].Red, file[16 + 3 * v]);
             }
+    }
+}
+
+// A picture as a plug-in hands it over, before any reduction: the header's bit count, the
+// colour table as red, green, blue, and the rows top first (indices, or red, green, blue).
+struct RawPicture {
+    int Status = -1;
+    int Width = 0, Height = 0, BitCount = 0;
+    Bytes Palette, Pixels;
+};
+
+RawPicture ReadRaw(const char* plugin, const Bytes& file) {
+    TInSPI spi(std::string(GF_PLUGIN_BUILD_DIR) + "/" + plugin);
+    Bytes copy = file;
+    GfSpiBlock* info = nullptr;
+    GfSpiBlock* bits = nullptr;
+    RawPicture p;
+    p.Status = spi.GetPicture(copy.data(), static_cast<long>(copy.size()), GF_SPI_INPUT_MEMORY,
+                              &info, &bits, nullptr, 0);
+    if (p.Status != GF_SPI_OK)
+        return p;
+    const auto* h = static_cast<const std::uint8_t*>(gf_spi_block_data(info));
+    auto u32 = [&](int at) {
+        return static_cast<int>(h[at] | (h[at + 1] << 8) | (h[at + 2] << 16) |
+                                (static_cast<std::uint32_t>(h[at + 3]) << 24));
+    };
+    p.Width = u32(4);
+    p.Height = u32(8);
+    p.BitCount = h[14];
+    const int colours = static_cast<int>(std::min<std::size_t>((info->size - 40) / 4, 256));
+    for (int i = 0; i < colours; ++i)
+        for (int c = 0; c < 3; ++c)
+            p.Palette.push_back(h[40 + 4 * i + 2 - c]);
+    const std::size_t stride =
+        (static_cast<std::size_t>(p.Width) * static_cast<std::size_t>(p.BitCount) + 31) / 32 * 4;
+    const auto* rows = static_cast<const std::uint8_t*>(gf_spi_block_data(bits));
+    for (int y = 0; y < p.Height; ++y) {
+        const std::uint8_t* row = rows + stride * static_cast<std::size_t>(p.Height - 1 - y);
+        for (int x = 0; x < p.Width; ++x) {
+            if (p.BitCount >= 24) {
+                for (int c = 2; c >= 0; --c) // a DIB stores blue, green, red
+                    p.Pixels.push_back(row[x * (p.BitCount / 8) + c]);
+            } else {
+                const int bit = x * p.BitCount;
+                p.Pixels.push_back(static_cast<std::uint8_t>(
+                    (row[bit / 8] >> (8 - p.BitCount - bit % 8)) & ((1 << p.BitCount) - 1)));
+            }
+        }
+    }
+    std::free(info);
+    std::free(bits);
+    return p;
+}
+
+// Runs that carry on past the end of a line (padding included) into the next one, in the
+// 8-bit path that decodes into the row and the 4-bit path that decodes through a line buffer.
+TEST_F(ShippedPlugins, PcxRunsCrossLineEnds) {
+    for (const int bits : {8, 4}) {
+        SCOPED_TRACE(testing::Message() << bits << "-bit");
+        const int w = 5, h = 4;
+        const int bytesPerLine = ((w * bits + 7) / 8 + 1) & ~1;
+        Bytes file(128, 0);
+        file[0] = 0x0A, file[1] = 5, file[2] = 1, file[3] = static_cast<std::uint8_t>(bits);
+        file[8] = w - 1, file[10] = h - 1;
+        for (int i = 0; i < 48; ++i)
+            file[16 + i] = static_cast<std::uint8_t>(i * 5 + 1);
+        file[65] = 1;
+        file[66] = static_cast<std::uint8_t>(bytesPerLine);
+        // The decoded bytes of every line one after the other, as runs of 7, 9, 2, ... bytes.
+        Bytes stream;
+        const int runs[] = {7, 9, 2, 11, 1, 5, 13};
+        for (std::size_t r = 0; stream.size() < static_cast<std::size_t>(bytesPerLine) * h; ++r) {
+            const int n = std::min<int>(runs[r % 7], bytesPerLine * h - static_cast<int>(stream.size()));
+            const auto value = static_cast<std::uint8_t>(0x11 * (r + 1) + (bits == 8 ? 0xC0 : 0));
+            stream.insert(stream.end(), static_cast<std::size_t>(n), value);
+            file.push_back(static_cast<std::uint8_t>(0xC0 | n));
+            file.push_back(value);
+        }
+        if (bits == 8) {
+            file.push_back(0x0C);
+            for (int i = 0; i < 768; ++i)
+                file.push_back(static_cast<std::uint8_t>(255 - i % 256));
+        }
+        const RawPicture p = ReadRaw("ifpcx.spi", file);
+        ASSERT_EQ(p.Status, GF_SPI_OK);
+        ASSERT_EQ(p.Width, w);
+        ASSERT_EQ(p.Height, h);
+        ASSERT_EQ(p.Pixels.size(), static_cast<std::size_t>(w * h));
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const std::uint8_t b = stream[static_cast<std::size_t>(y * bytesPerLine + x * bits / 8)];
+                const int want = bits == 8 ? b : (x % 2 ? b & 15 : b >> 4);
+                ASSERT_EQ(p.Pixels[static_cast<std::size_t>(y * w + x)], want) << x << "," << y;
+            }
+    }
+}
+
+// 16- and 15-bit true colour: five bits a channel, widened by repeating their top bits (31 is
+// 255, 16 is 132), the attribute bit ignored; and colour maps whose first index is above 0.
+TEST_F(ShippedPlugins, TgaFiveBitChannelsAndColourMapsFromAnIndexAboveZero) {
+    auto header = [](int type, int depth, int mapFirst, int mapLength, int mapBits) {
+        Bytes t(18, 0);
+        t[1] = mapLength > 0 ? 1 : 0;
+        t[2] = static_cast<std::uint8_t>(type);
+        t[3] = static_cast<std::uint8_t>(mapFirst), t[4] = static_cast<std::uint8_t>(mapFirst >> 8);
+        t[5] = static_cast<std::uint8_t>(mapLength), t[6] = static_cast<std::uint8_t>(mapLength >> 8);
+        t[7] = static_cast<std::uint8_t>(mapBits);
+        t[12] = 3, t[14] = 2; // 3 x 2
+        t[16] = static_cast<std::uint8_t>(depth);
+        t[17] = 0x20; // top row first
+        return t;
+    };
+    auto widen = [](int v) { return static_cast<std::uint8_t>(v << 3 | v >> 2); };
+    // Channel values (red, green, blue) of 5 bits each, and whether the attribute bit is set.
+    const int channels[6][4] = {{31, 31, 31, 0}, {0, 0, 0, 1},   {31, 0, 0, 0},
+                                {1, 2, 3, 1},    {16, 10, 7, 0}, {0, 30, 17, 1}};
+    for (const int depth : {16, 15}) {
+        SCOPED_TRACE(testing::Message() << depth << "-bit");
+        Bytes file = header(2, depth, 0, 0, 0);
+        Bytes want;
+        for (const auto& c : channels) {
+            const int v = c[0] << 10 | c[1] << 5 | c[2] | c[3] << 15;
+            file.push_back(static_cast<std::uint8_t>(v));
+            file.push_back(static_cast<std::uint8_t>(v >> 8));
+            for (int k = 0; k < 3; ++k)
+                want.push_back(widen(c[k]));
+        }
+        const RawPicture p = ReadRaw("iftga.spi", file);
+        ASSERT_EQ(p.Status, GF_SPI_OK);
+        ASSERT_EQ(p.BitCount, 24);
+        EXPECT_EQ(p.Pixels, want);
+    }
+
+    struct MapCase {
+        int First, Bits;
+    };
+    for (const MapCase c : {MapCase{5, 24}, MapCase{200, 16}, MapCase{250, 32}}) {
+        SCOPED_TRACE(testing::Message() << "map from " << c.First << ", " << c.Bits << "-bit");
+        const int length = 10;
+        Bytes file = header(1, 8, c.First, length, c.Bits);
+        Bytes colours; // red, green, blue of map entry k
+        for (int k = 0; k < length; ++k) {
+            const int r = 31 - k, g = k * 3, b = 7 + k;
+            if (c.Bits == 16) {
+                const int v = r << 10 | g << 5 | b;
+                file.push_back(static_cast<std::uint8_t>(v));
+                file.push_back(static_cast<std::uint8_t>(v >> 8));
+                colours.insert(colours.end(), {widen(r), widen(g), widen(b)});
+            } else {
+                const Bytes rgb = {static_cast<std::uint8_t>(r * 8), static_cast<std::uint8_t>(g * 8),
+                                   static_cast<std::uint8_t>(b * 8)};
+                file.insert(file.end(), {rgb[2], rgb[1], rgb[0]});
+                if (c.Bits == 32)
+                    file.push_back(0xFF);
+                colours.insert(colours.end(), rgb.begin(), rgb.end());
+            }
+        }
+        const Bytes pixels = {static_cast<std::uint8_t>(c.First), static_cast<std::uint8_t>(c.First + 1),
+                              static_cast<std::uint8_t>(c.First + 5), 0, static_cast<std::uint8_t>(c.First + 2), 3};
+        file.insert(file.end(), pixels.begin(), pixels.end());
+        const RawPicture p = ReadRaw("iftga.spi", file);
+        ASSERT_EQ(p.Status, GF_SPI_OK);
+        ASSERT_EQ(p.BitCount, 8);
+        ASSERT_EQ(p.Palette.size(), 768u);
+        EXPECT_EQ(p.Pixels, pixels);
+        for (int index = 0; index < 256; ++index) {
+            const int k = index - c.First;
+            for (int ch = 0; ch < 3; ++ch) {
+                // Entries the map does not reach (below its first index, or past 255) are black.
+                const int want = k >= 0 && k < length ? colours[static_cast<std::size_t>(3 * k + ch)] : 0;
+                ASSERT_EQ(p.Palette[static_cast<std::size_t>(3 * index + ch)], want) << index;
+            }
+        }
     }
 }
 

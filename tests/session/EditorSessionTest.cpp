@@ -27,6 +27,9 @@ std::string Describe(const TSessionEvent& e) {
         return "closed " + std::to_string(c->DocumentID);
     if (const auto* s = std::get_if<TCursorSizeChanged>(&e))
         return "cursor " + std::to_string(s->Size.CursorWidth);
+    if (const auto* t = std::get_if<TTransparencyChanged>(&e))
+        return "transparent " + std::to_string(t->DocumentID) + " " + std::to_string(t->Previous) +
+               "->" + std::to_string(t->Now);
     return "?";
 }
 
@@ -111,6 +114,23 @@ TEST_F(SessionTest, UndoRestoresThroughTheSession) {
                                                "pixels " + Id(d) + " 2x1"}));
     session.CloseDocument(d.DocumentID);
     EXPECT_EQ(session.UndoDocument(d.DocumentID), nullptr);
+}
+
+// The transparent index changes only through the session, which says so once per change; undo
+// sets it through the same path.
+TEST_F(SessionTest, TransparentIndexChangesArePublished) {
+    TCanvasDocument& d = session.OpenDocument();
+    d.NewImage(4, 4, false, nullptr, false, 0);
+    heard.clear();
+    session.SetTransparentIndex(d.DocumentID, 0);
+    session.SetTransparentIndex(d.DocumentID, 0);   // no change, no event
+    session.SetTransparentIndex(d.DocumentID, 256); // not an entry
+    session.SetTransparentIndex(d.DocumentID + 100, 0);
+    EXPECT_EQ(d.TransparentIndex, 0);
+    session.UndoDocument(d.DocumentID)->SetTransparentIndex(-1);
+    EXPECT_EQ(d.TransparentIndex, -1);
+    EXPECT_EQ(heard, (std::vector<std::string>{"transparent " + Id(d) + " -1->0",
+                                               "transparent " + Id(d) + " 0->-1"}));
 }
 
 // A handler may end its own or another's subscription while an event is being delivered.

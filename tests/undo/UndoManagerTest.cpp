@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <climits>
 #include <cstring>
 #include <functional>
@@ -61,8 +63,14 @@ public:
 
     IndexedBitmap Canvas;
     LogPaletteBlock Pal;
+    int Transparent = -1;
 
     int DocumentID() const override { return id_; }
+    int TransparentIndex() const override { return Transparent; }
+    void SetTransparentIndex(int index) override {
+        log_.push_back("SetTransparentIndex " + std::to_string(id_) + " " + std::to_string(index));
+        Transparent = index;
+    }
     const IndexedBitmap& CanvasImage() const override { return Canvas; }
     const LogPaletteBlock& Palette() const override { return Pal; }
     void ResizeCanvasImage(int width, int height) override {
@@ -649,6 +657,31 @@ TEST_F(UndoManagerTest, AnEndedJournalKeepsTheEditAndTellsOfEveryListChange) {
     undo.ClearRedo();
     undo.ClearRedo(); // already empty: no change to tell
     EXPECT_EQ(changes, 3);
+}
+
+// The transparent index is part of what a record keeps: undo and redo bring it back, and a
+// record whose index did not change does not set it again.
+TEST_F(UndoManagerTest, TransparentIndexComesBackWithUndoAndRedo) {
+    FakeDocument& doc = env.Open(1, Pattern(8, 8, 1));
+    undo.ClearRedo();
+    ASSERT_TRUE(undo.PushUndoRecord(0, nullptr, {}, nullptr, {}));
+    doc.Transparent = 0; // the document gained a transparent colour (a PNG with alpha reopened)
+    env.Calls.clear();
+    ASSERT_TRUE(undo.Undo());
+    EXPECT_EQ(doc.Transparent, -1);
+    EXPECT_NE(std::find(env.Calls.begin(), env.Calls.end(), "SetTransparentIndex 1 -1"),
+              env.Calls.end());
+    ASSERT_TRUE(undo.Redo());
+    EXPECT_EQ(doc.Transparent, 0);
+
+    undo.ClearAll();
+    ASSERT_TRUE(undo.PushUndoRecord(0, nullptr, {}, &doc.Canvas, {0, 0, 2, 2}));
+    doc.Canvas.Row(0)[0] = 9;
+    env.Calls.clear();
+    ASSERT_TRUE(undo.Undo());
+    EXPECT_EQ(doc.Transparent, 0);
+    for (const std::string& call : env.Calls)
+        EXPECT_EQ(call.rfind("SetTransparentIndex", 0), std::string::npos) << call;
 }
 
 } // namespace

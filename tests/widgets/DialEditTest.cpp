@@ -1,5 +1,6 @@
-// The dial edit: clamping on read and write, stepping by Increment with keys and wheel, text
-// that is not a number, and the keys it leaves to its dialog.
+// The dial edit: clamping what the program writes, keeping what the user types (a number outside
+// the range is refused, never clamped), stepping by Increment with keys and wheel, text that is
+// not a number, and the keys it leaves to its dialog.
 #include "widgets/DialEdit.h"
 
 #include <QAction>
@@ -33,7 +34,7 @@ void Wheel(QWidget& widget, int delta) {
     QApplication::sendEvent(&widget, &event);
 }
 
-TEST(DialEdit, ClampsEveryValueWrittenOrTyped) {
+TEST(DialEdit, ClampsWhatTheProgramWritesAndKeepsWhatIsTyped) {
     TDialEdit edit;
     edit.SetRange(1, 8192);
     EXPECT_EQ(edit.MinValue(), 1);
@@ -46,16 +47,28 @@ TEST(DialEdit, ClampsEveryValueWrittenOrTyped) {
         edit.SetValue(c.written);
         EXPECT_EQ(edit.Value(), c.read) << c.written;
     }
+    // A typed number outside the range stays as typed; Value() keeps the last number within the
+    // range the typing passed through, and the message names the range.
     struct Typed {
         const char* text;
+        bool inRange;
         int read;
     };
-    for (const Typed c : {Typed{"9000", 8192}, Typed{"0", 1}, Typed{"77", 77},
-                          Typed{"99999999999999999999", 8192}}) {
+    for (const Typed c : {Typed{"77", true, 77}, Typed{"9000", false, 900}, Typed{"0", false, 5},
+                          Typed{"99999999999999999999", false, 999}}) {
         edit.SetValue(5);
         TypeText(edit, QString::fromLatin1(c.text));
+        EXPECT_EQ(edit.text(), QString::fromLatin1(c.text));
+        EXPECT_EQ(edit.InRange(), c.inRange) << c.text;
         EXPECT_EQ(edit.Value(), c.read) << c.text;
+        if (!c.inRange) {
+            EXPECT_TRUE(edit.RangeMessage().contains("is not a number from 1 to 8192"))
+                << edit.RangeMessage().toStdString();
+        }
     }
+    edit.ShowValue();
+    EXPECT_EQ(edit.text(), "999");
+    EXPECT_TRUE(edit.InRange());
 }
 
 TEST(DialEdit, NegativeRange) {
@@ -64,10 +77,11 @@ TEST(DialEdit, NegativeRange) {
     TypeText(edit, "-90");
     EXPECT_EQ(edit.Value(), -90);
     TypeText(edit, "-999");
-    EXPECT_EQ(edit.Value(), -360);
+    EXPECT_FALSE(edit.InRange());
+    EXPECT_EQ(edit.Value(), -99);
     // A minus sign alone is a number being typed: the last value holds.
     TypeText(edit, "-");
-    EXPECT_EQ(edit.Value(), -360);
+    EXPECT_EQ(edit.Value(), -99);
 }
 
 TEST(DialEdit, TextThatIsNotANumberReadsAsTheLastValidValue) {
@@ -120,9 +134,12 @@ TEST(DialEdit, ChangedReportsNewValues) {
     EXPECT_EQ(changed.takeFirst().at(0).toInt(), 300);
     edit.SetValue(300);
     EXPECT_EQ(changed.count(), 0);
+    // Typing reports each number within the range on the way, never a clamped one.
     TypeText(edit, "9000");
     ASSERT_FALSE(changed.isEmpty());
-    EXPECT_EQ(changed.last().at(0).toInt(), 8192);
+    EXPECT_EQ(changed.last().at(0).toInt(), 900);
+    for (const QList<QVariant>& c : changed)
+        EXPECT_LE(c.at(0).toInt(), 900);
 }
 
 // Records the key presses that reach the object it watches.
@@ -171,14 +188,46 @@ struct DialogFixture {
 TEST(DialEdit, EnterPressesTheDialogsDefaultButton) {
     DialogFixture f;
     ASSERT_TRUE(QTest::qWaitForWindowActive(&f.dialog));
-    TypeText(*f.edit, "9000");
+    TypeText(*f.edit, "0250");
     QSignalSpy finished(f.edit, &QAbstractSpinBox::editingFinished);
+    QSignalSpy refused(f.edit, &TDialEdit::Refused);
     QTest::keyClick(f.edit, Qt::Key_Return);
     EXPECT_GE(finished.count(), 1);
+    EXPECT_EQ(refused.count(), 0);
     EXPECT_EQ(f.dialog.result(), QDialog::Accepted);
     EXPECT_FALSE(f.dialog.isVisible());
-    EXPECT_EQ(f.edit->Value(), 8192);
-    EXPECT_EQ(f.edit->text(), "8192"); // the text shows the clamped value once committed
+    EXPECT_EQ(f.edit->Value(), 250);
+    EXPECT_EQ(f.edit->text(), "250"); // the text shows the value once committed
+}
+
+// Enter or leaving the box with a number outside the range keeps the text and says so; the
+// dialog's OK (CheckNumberBoxes) or the window turns that into a message.
+TEST(DialEdit, EnterAndLeavingWithANumberOutsideTheRangeKeepTheTextAndRefuse) {
+    // A window without a default button, like the animation window.
+    QDialog window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* edit = new TDialEdit(&window);
+    edit->SetRange(1, 8192);
+    edit->SetValue(100);
+    auto* other = new QPushButton(QStringLiteral("Other"), &window);
+    other->setAutoDefault(false);
+    layout->addWidget(edit);
+    layout->addWidget(other);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    edit->setFocus();
+    QSignalSpy refused(edit, &TDialEdit::Refused);
+    TypeText(*edit, "9000");
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(refused.count(), 1);
+    EXPECT_EQ(edit->text(), "9000");
+    TypeText(*edit, "0");
+    other->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return refused.count() == 2; }, 5000));
+    EXPECT_EQ(edit->text(), "0") << "the focus left, the text stays";
+    EXPECT_FALSE(edit->InRange());
+    EXPECT_EQ(edit->Value(), 900) << "the last number within the range the typing passed";
 }
 
 TEST(DialEdit, EscapeCancelsTheDialog) {
@@ -208,6 +257,12 @@ TEST(DialEdit, CtrlKeysReachTheDialogsShortcuts) {
     EXPECT_EQ(f.recorder.keys, expected);
     EXPECT_EQ(f.edit->text(), "2504");
     EXPECT_EQ(f.edit->Value(), 2504);
+
+    // Ctrl+A is the field's own: it selects the text, so the next number replaces it.
+    QTest::keyClick(f.edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(f.edit, "10");
+    EXPECT_EQ(f.edit->text(), "10");
+    EXPECT_EQ(f.recorder.keys, expected);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "animation/SpriteSheet.h"
 #include "app/FormHelpers.h"
 #include "bitmap/PixelOps.h"
+#include "drawing/DrawAreaModel.h"
 #include "platform/Registry.h"
 #include "widgets/DialEdit.h"
 #include "widgets/OpaquePaintBox.h"
@@ -12,6 +13,7 @@
 #include "widgets/ScrollFrame.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -41,6 +43,8 @@ namespace {
 
 // The sheet view is at most this high before it scrolls; a shorter sheet shrinks the window.
 constexpr int SheetViewHeight = 192;
+// The zoomed sheet stays within 16-bit window coordinates.
+constexpr long long MaxSheetViewSide = 32767;
 
 // The settings store as the animation settings read and write it.
 class TRegistryAnimationStore final : public IAnimationSettingsReader,
@@ -139,12 +143,13 @@ void TFormAnimation::BuildWindow() {
     connect(paintBox1_, &TOpaquePaintBox::MouseDown, this,
             [this](QMouseEvent* e) { PaintBox1MouseDown(e); });
     connect(paintBox1_, &TOpaquePaintBox::MouseMove, this, [this](QMouseEvent* e) {
-        const int w = source_.Sheet.CharaWidth * source_.Sheet.CharaZoom;
-        const int h = source_.Sheet.CharaHeight * source_.Sheet.CharaZoom;
+        const int w = source_.Sheet.CharaWidth * SheetScale();
+        const int h = source_.Sheet.CharaHeight * SheetScale();
         const QPoint p = e->position().toPoint();
         SetHoverCell(p.x() >= 0 && p.y() >= 0 ? Point{p.x() / w, p.y() / h} : Point{-1, -1});
     });
     connect(scrollFrame1_, &TScrollFrame::Changed, this, [this] { ScrollSheet(); });
+    connect(scrollFrame1_, &TScrollFrame::WheelZoom, this, &TFormAnimation::ZoomSheet);
     connect(scrollFrame1_, &TScrollFrame::Resized, this, [this] { LayoutViews(); });
     // Short sheets make the window lower; tall ones scroll.
     const int frameExtra = 2 * scrollFrame1_->frameWidth() + scrollFrame1_->ScrollBarThickness();
@@ -200,6 +205,14 @@ void TFormAnimation::BuildWindow() {
     dialEdit1_->SetIncrement(FrameWaitStep);
     dialEdit1_->SetValue(DefaultFrameWait);
     connect(dialEdit1_, &TDialEdit::Changed, this, [this](int v) { DialEdit1Change(v); });
+    // No OK button here: a wait outside the range is refused when it is entered or left, and
+    // the box shows the wait in force again.
+    connect(dialEdit1_, &TDialEdit::Refused, this, [this] {
+        // The text is put back first: the message box takes the focus from the box.
+        const QString message = dialEdit1_->RangeMessage();
+        dialEdit1_->ShowValue();
+        ShowError(this, message);
+    });
     auto* waitLayout = new QHBoxLayout(waitGroup);
     waitLayout->addWidget(dialEdit1_, 1);
     waitLayout->addWidget(new QLabel(QStringLiteral("ms"), waitGroup));
@@ -213,6 +226,8 @@ void TFormAnimation::BuildWindow() {
     buttonDeleteAll_ = button("Button_DeleteAll", "Delete All");
     buttonSave_ = button("Button_Save", "Save Turn");
     buttonSaveGif_ = button("Button_SaveGif", "Save GIF");
+    checkTransparentGif_ = new QCheckBox(QStringLiteral("transparent colour 0"), this);
+    checkTransparentGif_->setObjectName(QStringLiteral("CheckBox_TransparentGif"));
     buttonSaveSheet_ = button("Button_SaveSheet", "Save Sheet…");
     buttonClose_ = button("ButtonClose", "&Close");
     connect(buttonDeleteAll_, &QPushButton::clicked, this, [this] {
@@ -236,6 +251,7 @@ void TFormAnimation::BuildWindow() {
     side->addWidget(buttonDeleteAll_);
     side->addWidget(buttonSave_);
     side->addWidget(buttonSaveGif_);
+    side->addWidget(checkTransparentGif_);
     side->addWidget(buttonSaveSheet_);
     side->addSpacing(8);
     side->addWidget(buttonClose_);
@@ -286,15 +302,58 @@ void TFormAnimation::SaveAnimationSettings() {
     gf::SaveAnimationSettings(store, dialEdit1_->Value(), frames_, playbackZoom_);
 }
 
-void TFormAnimation::LayoutViews() {
-    const int cz = source_.Sheet.CharaZoom;
-    paintBox1_->resize(source_.Sheet.Image->Width() * cz, source_.Sheet.Image->Height() * cz);
+void TFormAnimation::LayoutSheet() {
+    const int scale = SheetScale();
+    const QSize sheetSize(source_.Sheet.Image->Width() * scale,
+                          source_.Sheet.Image->Height() * scale);
+    paintBox1_->resize(sheetSize);
+    const QScreen* screen = this->screen();
+    background_->resize((screen ? screen->size() : QSize(1280, 1024)) + sheetSize);
     QWidget* client = scrollFrame1_->Client();
     scrollFrame1_->BeginUpdate();
     scrollFrame1_->SetHorzRange(paintBox1_->width(), client->width());
     scrollFrame1_->SetVertRange(paintBox1_->height(), client->height());
     scrollFrame1_->EndUpdate();
     ScrollSheet();
+}
+
+void TFormAnimation::ZoomSheet(int steps, QPoint clientPoint) {
+    // The drawing area's zoom levels, up to the largest that keeps the sheet within what a
+    // window system coordinate can reach.
+    const int side = std::max({1, source_.Sheet.Image->Width(), source_.Sheet.Image->Height()});
+    int last = 0;
+    while (last + 1 < static_cast<int>(ZoomLevels.size()) &&
+           static_cast<long long>(side) * source_.Sheet.CharaZoom *
+                   ZoomLevels[static_cast<std::size_t>(last + 1)] <=
+               MaxSheetViewSide)
+        ++last;
+    const int slot = std::clamp(ZoomIndex(sheetZoom_) + steps, 0, last);
+    const int level = ZoomLevels[static_cast<std::size_t>(slot)];
+    if (level == sheetZoom_)
+        return;
+    const int old = SheetScale();
+    const QPoint content =
+        clientPoint + QPoint(scrollFrame1_->HorzPosition(), scrollFrame1_->VertPosition());
+    sheetZoom_ = level;
+    const int scale = SheetScale();
+    LayoutSheet();
+    // The sheet pixel under the pointer stays under it.
+    scrollFrame1_->BeginUpdate();
+    scrollFrame1_->SetHorzPosition(content.x() / old * scale - clientPoint.x());
+    scrollFrame1_->SetVertPosition(content.y() / old * scale - clientPoint.y());
+    scrollFrame1_->EndUpdate();
+    ScrollSheet();
+    const QPoint p = paintBox1_->mapFrom(scrollFrame1_->Client(), clientPoint);
+    const int w = source_.Sheet.CharaWidth * scale, h = source_.Sheet.CharaHeight * scale;
+    hoverCell_ = p.x() >= 0 && p.y() >= 0 && p.x() < paintBox1_->width() &&
+                         p.y() < paintBox1_->height()
+                     ? Point{p.x() / w, p.y() / h}
+                     : Point{-1, -1};
+    paintBox1_->update();
+}
+
+void TFormAnimation::LayoutViews() {
+    LayoutSheet();
     const QWidget* client2 = scrollFrame2_->Client();
     paintBox2_->setGeometry(ToQRect(
         CenteredPlaybackRect(source_.Sheet, playbackZoom_, client2->width(), client2->height())));
@@ -381,8 +440,8 @@ bool TFormAnimation::eventFilter(QObject* watched, QEvent* event) {
 }
 
 QRect TFormAnimation::CellRect(Point cell) const {
-    const int w = source_.Sheet.CharaWidth * source_.Sheet.CharaZoom;
-    const int h = source_.Sheet.CharaHeight * source_.Sheet.CharaZoom;
+    const int w = source_.Sheet.CharaWidth * SheetScale();
+    const int h = source_.Sheet.CharaHeight * SheetScale();
     return QRect(cell.X * w, cell.Y * h, w, h);
 }
 
@@ -400,8 +459,8 @@ void TFormAnimation::PaintBox1Paint(QPainter& painter, const QRect& clip) {
     const std::array<RGBQuad, 256>* colors = source_.Colors ? source_.Colors() : nullptr;
     if (!colors)
         return;
-    // Whole sheet pixels only, each an exact block of CharaZoom x CharaZoom.
-    const int cz = source_.Sheet.CharaZoom;
+    // Whole sheet pixels only, each an exact block of SheetScale x SheetScale.
+    const int cz = SheetScale();
     const int left = clip.left() - clip.left() % cz, top = clip.top() - clip.top() % cz;
     const int right = clip.right() + 1 - (clip.right() + 1) % cz + cz;
     const int bottom = clip.bottom() + 1 - (clip.bottom() + 1) % cz + cz;
@@ -420,8 +479,8 @@ void TFormAnimation::PaintBox1Paint(QPainter& painter, const QRect& clip) {
 void TFormAnimation::PaintBox1MouseDown(QMouseEvent* event) {
     listBox1_->setFocus();
     const QPoint p = event->position().toPoint();
-    const int w = source_.Sheet.CharaWidth * source_.Sheet.CharaZoom;
-    const int h = source_.Sheet.CharaHeight * source_.Sheet.CharaZoom;
+    const int w = source_.Sheet.CharaWidth * SheetScale();
+    const int h = source_.Sheet.CharaHeight * SheetScale();
     SetHoverCell({p.x() / w, p.y() / h});
     if (event->button() == Qt::LeftButton) {
         frames_.AddFrame(hoverCell_, dialEdit1_->Value());
@@ -468,9 +527,24 @@ void TFormAnimation::PaintBox2MouseDown(QMouseEvent* event) {
     paintBox2_->repaint();
 }
 
+bool TFormAnimation::FramesFitSheet() {
+    try {
+        CheckFramesInSheet(source_.Sheet, FramesOf(frames_));
+    } catch (const EFrameOutsideSheet& e) {
+        // The list scrolls to the frame the message names.
+        frames_.SetCurrent(e.Frame);
+        ShowFrames();
+        ShowError(this, QString::fromUtf8(e.what()));
+        return false;
+    }
+    return true;
+}
+
 void TFormAnimation::ButtonSaveClick() {
     const std::array<RGBQuad, 256>* colors = source_.Colors ? source_.Colors() : nullptr;
     if (!colors || frames_.Empty())
+        return;
+    if (!FramesFitSheet())
         return;
     const std::string base =
         ExportBaseName(QFile::encodeName(source_.DocumentFileName).toStdString());
@@ -486,7 +560,7 @@ void TFormAnimation::ButtonSaveClick() {
 
 void TFormAnimation::ButtonSaveGifClick() {
     const std::array<RGBQuad, 256>* colors = source_.Colors ? source_.Colors() : nullptr;
-    if (!colors || frames_.Empty())
+    if (!colors || frames_.Empty() || !FramesFitSheet())
         return;
     const QString base = QFile::decodeName(
         ExportBaseName(QFile::encodeName(source_.DocumentFileName).toStdString()).c_str());
@@ -500,7 +574,7 @@ void TFormAnimation::ButtonSaveGifClick() {
         .String(QStringLiteral("GifFolder"), gifFolder_);
     try {
         ExportFramesAsGif(source_.Sheet, FramesOf(frames_), *colors,
-                          QFile::encodeName(path).toStdString());
+                          QFile::encodeName(path).toStdString(), checkTransparentGif_->isChecked());
     } catch (const std::exception& e) {
         ShowError(this, QString::fromLocal8Bit(e.what()));
     }
@@ -508,7 +582,7 @@ void TFormAnimation::ButtonSaveGifClick() {
 
 void TFormAnimation::ButtonSaveSheetClick() {
     const std::array<RGBQuad, 256>* colors = source_.Colors ? source_.Colors() : nullptr;
-    if (!colors || frames_.Empty())
+    if (!colors || frames_.Empty() || !FramesFitSheet())
         return;
     const QString base = QFile::decodeName(
         ExportBaseName(QFile::encodeName(source_.DocumentFileName).toStdString()).c_str());

@@ -15,6 +15,7 @@
 #include <functional>
 
 class QAction;
+class QCheckBox;
 class QLabel;
 class QListWidget;
 class QMenu;
@@ -48,6 +49,7 @@ public:
 
     const TFrameList& Frames() const { return frames_; }
     int PlaybackZoom() const { return playbackZoom_; }
+    int SheetZoom() const { return sheetZoom_; }
     Point PlaybackScroll() const { return playbackScroll_; }
     int CurrentFrame() const { return currentFrame_; }
     Point HoverCell() const { return hoverCell_; }
@@ -61,6 +63,8 @@ public:
     QPushButton* ButtonDeleteAll() const { return buttonDeleteAll_; }
     QPushButton* ButtonSave() const { return buttonSave_; }
     QPushButton* ButtonSaveGif() const { return buttonSaveGif_; }
+    // Index 0 is the saved GIF's transparent colour, frames disposed to the background.
+    QCheckBox* CheckTransparentGif() const { return checkTransparentGif_; }
     QPushButton* ButtonSaveSheet() const { return buttonSaveSheet_; }
     QPushButton* ButtonClose() const { return buttonClose_; }
     QAction* MenuDelete() const { return menuDelete_; }
@@ -85,8 +89,16 @@ private:
     void SaveAnimationSettings();
     void LayoutViews();
     void ScrollSheet();
+    // The sheet view's size and scroll ranges at its present scale.
+    void LayoutSheet();
+    // Ctrl+wheel over the sheet: the next or previous zoom level, the pointer's pixel kept.
+    void ZoomSheet(int steps, QPoint clientPoint);
+    // Screen pixels per sheet pixel: the canvas magnification times the view's own zoom.
+    int SheetScale() const { return source_.Sheet.CharaZoom * sheetZoom_; }
     // The list box shows the frame list: items, selection and current item.
     void ShowFrames();
+    // Every frame lies in the sheet; else the first that does not is named and made current.
+    bool FramesFitSheet();
     void ListSelectionChanged();
     void DialEdit1Change(int value);
     void DeleteSelected();
@@ -105,6 +117,7 @@ private:
     Point hoverCell_{-1, -1};
     int currentFrame_ = 0;
     int playbackZoom_ = 1;
+    int sheetZoom_ = 1;
     Point playbackScroll_;
     bool updatingDial_ = false;
     bool showingFrames_ = false;
@@ -120,6 +133,7 @@ private:
     QPushButton* buttonDeleteAll_ = nullptr;
     QPushButton* buttonSave_ = nullptr;
     QPushButton* buttonSaveGif_ = nullptr;
+    QCheckBox* checkTransparentGif_ = nullptr;
     QPushButton* buttonSaveSheet_ = nullptr;
     QPushButton* buttonClose_ = nullptr;
     QMenu* popupMenu1_ = nullptr;

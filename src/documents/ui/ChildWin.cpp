@@ -80,6 +80,7 @@ TChildForm::TChildForm(TDocumentHost& host, QWidget* parent)
             FinishDrag();
     });
     connect(scrollFrame_, &TScrollFrame::Changed, this, [this] { ScrollFrameChange(); });
+    connect(scrollFrame_, &TScrollFrame::WheelZoom, this, &TChildForm::WheelZoom);
     connect(scrollFrame_, &TScrollFrame::Resized, this, [this] { ScrollFrameResize(); });
     timer1_ = new QTimer(this);
     timer1_->setInterval(50);
@@ -95,6 +96,9 @@ TChildForm::TChildForm(TDocumentHost& host, QWidget* parent)
         if (const auto* e = std::get_if<TPaletteChanged>(&event)) {
             if (e->DocumentID == Doc.DocumentID)
                 InvalidateImage();
+        } else if (const auto* t = std::get_if<TTransparencyChanged>(&event)) {
+            if (t->DocumentID == Doc.DocumentID)
+                InvalidateImage();
         } else if (const auto* p = std::get_if<TPixelsChanged>(&event)) {
             if (p->DocumentID != Doc.DocumentID)
                 return;
@@ -105,6 +109,11 @@ TChildForm::TChildForm(TDocumentHost& host, QWidget* parent)
                 InvalidateImage();
             else
                 paintBox_->update(ToQRect(CursorScreenRect(p->Area, host_.CharaZoom())));
+        } else if (std::holds_alternative<TCursorSizeChanged>(event)) {
+            // The cursor shows what a click would write: the new size (and offset) at once.
+            // A drag places its own cursor.
+            if (cursorShown_ && !dragActive_)
+                TrackPointer();
         }
     });
 }
@@ -245,6 +254,21 @@ void TChildForm::ScrollFrameChange() {
     background_->move(-scrollFrame_->HorzPosition(), -scrollFrame_->VertPosition());
 }
 
+// Ctrl+wheel steps the canvas magnification; the picture point under the pointer stays there.
+void TChildForm::WheelZoom(int steps, QPoint clientPoint) {
+    const int zoom = std::max(1, host_.CharaZoom());
+    const int next = steps > 0 ? 2 : 1;
+    if (next == zoom)
+        return;
+    const QPoint content =
+        clientPoint + QPoint(scrollFrame_->HorzPosition(), scrollFrame_->VertPosition());
+    host_.SetCharaZoom(next);
+    scrollFrame_->BeginUpdate();
+    scrollFrame_->SetHorzPosition(content.x() * next / zoom - clientPoint.x());
+    scrollFrame_->SetVertPosition(content.y() * next / zoom - clientPoint.y());
+    scrollFrame_->EndUpdate();
+}
+
 void TChildForm::PaintBoxPaint(QPainter& painter, const QRect& clip) {
     const int z = std::max(1, host_.CharaZoom());
     int l = clip.left(), t = clip.top();
@@ -263,7 +287,8 @@ void TChildForm::PaintBoxPaint(QPainter& painter, const QRect& clip) {
                                std::max(displayBuffer_.Height(), b - t));
     StretchIndexRect(displayBuffer_, Rect{0, 0, r - l, b - t}, Doc.Image, nullptr,
                      NoTransparentIndex, Rect{l / z, t / z, r / z, b / z});
-    BlitWithColorTable(painter, QRect(l, t, r - l, b - t), displayBuffer_, Doc.ColorTable());
+    BlitWithColorTable(painter, QRect(l, t, r - l, b - t), displayBuffer_, Doc.ColorTable(),
+                       Doc.TransparentIndex);
     DrawCursorFrame(painter);
     skipClick_ = !cursorShown_;
 }
@@ -419,12 +444,13 @@ void TChildForm::FinishDrag() {
     if (!dragActive_)
         return;
     // The take ends: the drawing area gets exactly the taken pixels, showing the starting cell.
-    dragActive_ = false;
+    // The size is set while the drag still holds the cursor, which shows the taken range.
     timer2_->stop();
     const TCanvasCursorSize size{cursorRect_.Width(), cursorRect_.Height(),
                                  cursorRect_.Right - anchorRect_.Right,
                                  cursorRect_.Bottom - anchorRect_.Bottom};
     host_.Session().SetCursorSize(size);
+    dragActive_ = false;
     host_.CanvasDragChanged(*this);
     host_.AreaLoadFromCanvas(*this, cursorRect_, true, size.CursorOffsetX, size.CursorOffsetY);
 }

@@ -31,6 +31,8 @@ public:
     // Called before the canvas changes as a whole (resize, clear), to record an undo step.
     virtual void BeforeCanvasChange(TChildForm& form) = 0;
     virtual int CharaZoom() const = 0;
+    // Sets the canvas magnification (1 or 2) of every document window.
+    virtual void SetCharaZoom(int zoom) = 0;
     // The window became the active document.
     virtual void DocumentActivated(TChildForm& form) = 0;
     // The active document window, if any.
@@ -113,6 +115,7 @@ protected:
 private:
     void ScrollFrameResize();
     void ScrollFrameChange();
+    void WheelZoom(int steps, QPoint clientPoint);
     void PaintBoxPaint(QPainter& painter, const QRect& clip);
     void UpdateCaption();
     Rect CellRectAtPointerNow() const;

@@ -236,6 +236,8 @@ void TFormInputText::SaveFontSettings() const {
 }
 
 void TFormInputText::ButtonOkClick() {
+    if (!CheckNumberBoxes(*this))
+        return;
     SaveFontSettings();
     accept();
 }

@@ -19,9 +19,15 @@
 #include <QTimer>
 
 #include <QVBoxLayout>
+
+#include <algorithm>
+
 namespace gf {
 
 namespace {
+
+// Screen pixels a wheel notch scrolls (three lines of text).
+constexpr int WheelStepPixels = 48;
 
 QCursor PointerCursor(int shape) {
     return shape <= 0 ? QCursor(Qt::ArrowCursor) : ProgramCursor(shape);
@@ -87,6 +93,9 @@ TDrawArea::TDrawArea(TDrawAreaEnvironment& environment, TEditorSession& session,
     connect(background_, &TOpaquePaintBox::MouseUp, this, [this](QMouseEvent* e) { MouseUp(e); });
     connect(scrollFrame_, &TScrollFrame::Resized, this, [this] {
         Model.SetClientSize(scrollFrame_->Client()->width(), scrollFrame_->Client()->height());
+    });
+    connect(scrollFrame_, &TScrollFrame::WheelZoom, this, [this](int steps, QPoint p) {
+        Model.ZoomByWheel(steps, Point{p.x(), p.y()});
     });
     connect(scrollFrame_, &TScrollFrame::Changed, this, [this] {
         if (!mirroring_)
@@ -187,6 +196,9 @@ void TDrawArea::ScrollChanged() {
     scrollFrame_->SetVertRange(Model.VertRange(), Model.VertPage());
     scrollFrame_->SetHorzPosition(Model.HorzPos());
     scrollFrame_->SetVertPosition(Model.VertPos());
+    // The positions count image pixels: a wheel notch moves about the same distance on screen
+    // at every zoom.
+    scrollFrame_->SetWheelStep(WheelStepPixels / std::max(1, Model.PixelSize()));
     scrollFrame_->EndUpdate();
     mirroring_ = false;
 }
@@ -196,6 +208,7 @@ void TDrawArea::StatusText(const std::string& text) {
 }
 
 void TDrawArea::ZoomChecked(int level) {
+    scrollFrame_->SetWheelStep(WheelStepPixels / std::max(1, Model.PixelSize()));
     env_.CheckZoom(level);
 }
 void TDrawArea::ToolStateChanged() {

@@ -2,6 +2,7 @@
 
 #include "app/FormHelpers.h"
 #include "documents/CanvasDocument.h"
+#include "palette/PaletteFormats.h"
 #include "platform/MouseCapture.h"
 #include "widgets/OpaquePaintBox.h"
 #include "widgets/QtBridge.h"
@@ -36,8 +37,14 @@ QMimeData* PaletteMimeData(const TPaletteClipBlock& block) {
 
 std::vector<RGBColor> ClipboardPalette() {
     const QMimeData* data = QApplication::clipboard()->mimeData();
-    if (!data || !data->hasFormat(QString::fromLatin1(PaletteMimeType)))
+    if (!data)
         return {};
+    if (!data->hasFormat(QString::fromLatin1(PaletteMimeType))) {
+        // A list of "#rrggbb" colours copied from a palette site or another program.
+        if (!data->hasText())
+            return {};
+        return ReadColorListText(data->text().toStdString());
+    }
     const QByteArray bytes = data->data(QString::fromLatin1(PaletteMimeType));
     return ReadPaletteClipBlock(std::span(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
                                           static_cast<std::size_t>(bytes.size())));
@@ -192,8 +199,11 @@ TFormEditPalette::TFormEditPalette(QWidget* owner, const TCanvasDocument& docume
 
     // Paste follows what the clipboard holds, asked only when it changes.
     auto readClipboard = [this] {
+        // A block under our name enables Paste as it is (a bad one pastes nothing); text only
+        // when it is a list of colours.
         const QMimeData* data = QApplication::clipboard()->mimeData();
-        clipboardHasPalette_ = data && data->hasFormat(QString::fromLatin1(PaletteMimeType));
+        clipboardHasPalette_ = (data && data->hasFormat(QString::fromLatin1(PaletteMimeType))) ||
+                               !ClipboardPalette().empty();
         UpdateActions();
     };
     connect(QApplication::clipboard(), &QClipboard::dataChanged, this, readClipboard);

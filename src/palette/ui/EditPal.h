@@ -25,7 +25,8 @@ class TOpaquePaintBox;
 inline constexpr char PaletteMimeType[] = "application/x-glyphforge-palette";
 // The block under its own name, and its colours as "#rrggbb" lines of text for other programs.
 QMimeData* PaletteMimeData(const TPaletteClipBlock& block);
-// The colours of the palette block on the clipboard; none when there is no well-formed one.
+// The colours of the palette block on the clipboard, or else of a text list of "#rrggbb" colours
+// on it; none when there is neither.
 std::vector<RGBColor> ClipboardPalette();
 
 class TFormEditPalette : public QDialog {

@@ -80,7 +80,14 @@ TFormLoadPalette::TFormLoadPalette(QWidget* owner, const TCanvasDocument& docume
     // A long name is elided in the box rather than widening the dialog.
     dashBox_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     dashBox_->setMinimumWidth(PreviewSize);
-    (new QVBoxLayout(fileGroup))->addWidget(dashBox_);
+    note_ = new QLabel(fileGroup);
+    note_->setObjectName(QStringLiteral("LabelNote"));
+    note_->setWordWrap(true);
+    note_->setMinimumWidth(PreviewSize);
+    note_->hide();
+    auto* fileLayout = new QVBoxLayout(fileGroup);
+    fileLayout->addWidget(dashBox_);
+    fileLayout->addWidget(note_);
     connect(dashBox_, &TDashBox::Clicked, this, [this] { DashBox1Click(); });
 
     tabs_ = new QTabBar(this);
@@ -201,27 +208,46 @@ void TFormLoadPalette::showEvent(QShowEvent* event) {
     if (!shownOnce_) {
         shownOnce_ = true;
         ReadSettings();
+        // The remembered file was read when it was chosen; one gone or spoilt since is quietly
+        // dropped rather than greeting the user with an error before the dialog.
+        const QString remembered = fileName_;
+        fileName_.clear();
+        if (!remembered.isEmpty())
+            ReadFile(remembered, false);
         UpdateControlStates();
-        SetFileName(fileName_);
     }
     QDialog::showEvent(event);
 }
 
 void TFormLoadPalette::SetFileName(const QString& path) {
-    fileName_ = path;
-    dashBox_->SetText(path.isEmpty() ? QString() : QFileInfo(path).fileName());
-    filePalette_ = {};
-    if (!path.isEmpty()) {
-        try {
-            // Entries the file does not hold stay black.
-            filePalette_ = ReadPaletteFileAny(FileNameBytes(path), Importers).Entries;
-        } catch (const std::exception& e) {
-            // The preview shows black; the dialog stays open for another choice.
-            filePalette_ = {};
+    if (!path.isEmpty())
+        ReadFile(path, true);
+}
+
+bool TFormLoadPalette::ReadFile(const QString& path, bool report) {
+    TPaletteFileData data;
+    try {
+        // Entries the file does not hold stay black.
+        data = ReadPaletteFileAny(FileNameBytes(path), Importers);
+    } catch (const std::exception& e) {
+        // The dialog stays as it was, open for another choice.
+        if (report)
             ShowError(this, QString::fromUtf8(e.what()));
-        }
+        return false;
     }
+    fileName_ = path;
+    filePalette_ = data.Entries;
+    dashBox_->SetText(QFileInfo(path).fileName());
+    const QString note = QString::fromStdString(LeftOutNote(data));
+    note_->setText(note);
+    note_->setVisible(!note.isEmpty());
+    UpdateControlStates();
     preview_->update();
+    return true;
+}
+
+QString TFormLoadPalette::Note() const {
+    return note_->text();
 }
 
 void TFormLoadPalette::DashBox1Click() {
@@ -257,6 +283,7 @@ void TFormLoadPalette::UpdateControlStates() {
     const bool remap = !radios_[2]->isChecked();
     checkBox1_->setEnabled(remap);
     checkBox2_->setEnabled(remap);
+    ok_->setEnabled(HasFile());
 }
 
 void TFormLoadPalette::ReadSettings() {
@@ -289,6 +316,8 @@ void TFormLoadPalette::WriteSettings() const {
 }
 
 void TFormLoadPalette::ButtonOkClick() {
+    if (!HasFile() || !CheckNumberBoxes(*this))
+        return;
     WriteSettings();
     resultPalette_ =
         ComposeLoadedPalette(document_.LogPalette.Entries, filePalette_, ReadingPosition());
@@ -297,6 +326,11 @@ void TFormLoadPalette::ButtonOkClick() {
 
 void TFormLoadPalette::PaintPreview(QPainter& painter) {
     const bool file = tabs_->currentIndex() == 0;
+    if (file && !HasFile()) {
+        // No file read: nothing to show, rather than 256 black entries that look like a palette.
+        painter.fillRect(0, 0, PreviewSize, PreviewSize, palette().color(QPalette::Window));
+        return;
+    }
     for (int i = 0; i < 256; ++i) {
         const PaletteEntry e = file ? filePalette_[i] : document_.LogPalette.Entries[i];
         painter.fillRect((i % 16) * PreviewCell, (i / 16) * PreviewCell, PreviewCell, PreviewCell,

@@ -4,7 +4,8 @@
 // put them ("Reading Position") and how the picture follows the new colours, and remembers the
 // choices under "Load Palette". The dialog changes nothing outside itself and its settings:
 // whoever opened it installs ResultPalette() with Mode(), ExcludeSystemColors() and KeepIndexZero()
-// after OK.
+// after OK. OK is enabled only while a file that was read is shown: a refused file leaves the
+// previous one in place (or none), so it is neither installed nor remembered.
 #include "palette/LoadPalModel.h"
 #include "palette/Remap.h"
 
@@ -15,6 +16,7 @@
 #include <vector>
 
 class QCheckBox;
+class QLabel;
 class QPushButton;
 class QRadioButton;
 class QTabBar;
@@ -40,12 +42,16 @@ public:
     // The import plug-ins that read the palettes of pictures in other formats.
     std::vector<ImageImporter*> Importers;
 
-    // The palette file shown, and its colours (black where the file has none).
+    // The palette file shown ("" while none was read), and its colours (black where the file
+    // has none).
     const QString& FileName() const { return fileName_; }
     const std::array<PaletteEntry, 256>& FilePalette() const { return filePalette_; }
-    // Reads path into the file palette; a file that cannot be read is reported and leaves
-    // every entry black.
+    bool HasFile() const { return !fileName_.isEmpty(); }
+    // Reads path into the file palette. A file that cannot be read is reported and changes
+    // nothing: the file shown before stays, with its colours.
     void SetFileName(const QString& path);
+    // What the dialog says about the file beside the preview (colours left out), or "".
+    QString Note() const;
 
     // The choices: remap mode 0, 1, 2 (as "LoadType" stores it) and the two flags.
     TRemapMode Mode() const;
@@ -78,6 +84,8 @@ private:
     void DashBox1Click();
     void ButtonOkClick();
     void PaintPreview(QPainter& painter);
+    // Reads path; on failure tells the user when report is set, and returns false.
+    bool ReadFile(const QString& path, bool report);
 
     const TCanvasDocument& document_;
     QString fileName_;
@@ -86,6 +94,7 @@ private:
     bool shownOnce_ = false;
 
     TDashBox* dashBox_ = nullptr;
+    QLabel* note_ = nullptr;
     QTabBar* tabs_ = nullptr;
     TOpaquePaintBox* preview_ = nullptr;
     std::array<QRadioButton*, 5> radios_{};

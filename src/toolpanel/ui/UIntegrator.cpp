@@ -99,11 +99,13 @@ TIntegrator::TIntegrator(QWidget* parent) : QWidget(parent) {
     splitter1->setHandleWidth(3);
     splitter1->setChildrenCollapsible(false);
     splitter1->setMinimumWidth(76);
-    panel7_ = Panel(splitter1, "Panel7");
-    panel7_->setMinimumHeight(72);
-    auto* orgLayout = new QVBoxLayout(panel7_);
+    auto* panel7 = Panel(splitter1, "Panel7");
+    panel7->setMinimumHeight(72);
+    // The layout keeps the actual-size view at its panel less a small margin, growing and
+    // shrinking with it (a fixed size would keep a width the panel no longer shows).
+    auto* orgLayout = new QVBoxLayout(panel7);
     orgLayout->setContentsMargins(4, 2, 4, 2);
-    panelOrgArea_ = Panel(panel7_, "PanelOrgArea");
+    panelOrgArea_ = Panel(panel7, "PanelOrgArea");
     panelOrgArea_->setFrameShape(QFrame::StyledPanel);
     orgLayout->addWidget(panelOrgArea_);
     auto* panel9 = Panel(splitter1, "Panel9");
@@ -298,6 +300,8 @@ TIntegrator::TIntegrator(QWidget* parent) : QWidget(parent) {
     ShowTool(4);
     ShowTone(1);
     ShowToneShift(false);
+    // No document yet: the sliders are off and the labels say so.
+    UpdateColorControls(false, RGBColor{}, 0);
 }
 
 void TIntegrator::BindPaletteButtons(const std::array<QAction*, 7>& actions) {
@@ -382,15 +386,8 @@ void TIntegrator::SetButtonsEnabled(bool enabled) {
         b->setEnabled(enabled);
 }
 
-void TIntegrator::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    // The actual-size view keeps to its panel less a small margin.
-    panelOrgArea_->setFixedSize(std::max(0, panel7_->width() - 8),
-                                std::max(0, panel7_->height() - 4));
-}
-
-// The wheel over a slider steps its value by one per notch (up: a higher value). Notches that
-// follow each other closely are one turn, and one turn is one undo step.
+// The wheel over a slider steps its value by one per notch (up: a higher value). Like an arrow
+// click it is an ordinary slider move: the notches on one palette entry make one undo step.
 bool TIntegrator::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::Wheel)
         return QWidget::eventFilter(watched, event);
@@ -407,12 +404,6 @@ bool TIntegrator::eventFilter(QObject* watched, QEvent* event) {
     wheelRest_ -= notches * WheelNotch;
     if (notches == 0)
         return true;
-    const auto time = static_cast<qint64>(wheel->timestamp());
-    if (!wheelTurning_ || time - lastWheel_ > WheelTurnPause || bar != wheelBar_)
-        emit SliderWheelTurnStarted();
-    wheelTurning_ = true;
-    wheelBar_ = bar;
-    lastWheel_ = time;
     // The position runs the other way: the top end is the highest value.
     bar->setValue(RaiseSliderPosition(bar->value() - notches));
     return true;

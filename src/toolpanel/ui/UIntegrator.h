@@ -30,8 +30,6 @@ public:
 
     static constexpr int MinimumWidth = 394;
     static constexpr int MinimumHeight = 478;
-    // A pause between wheel notches longer than this ends a turn (ms).
-    static constexpr int WheelTurnPause = 400;
 
     // Where the hosted views go.
     QWidget* PanelOrgArea() const { return panelOrgArea_; }
@@ -71,9 +69,6 @@ public:
 signals:
     // A slider was moved by the user (not while the controls follow a colour).
     void SlidersMoved();
-    // The wheel starts turning over a slider (after a pause, or over another slider): the
-    // changes that follow are a new undo step.
-    void SliderWheelTurnStarted();
     void ColorModelClicked();
     void GradationClicked();
     void MaskModeToggled(bool on);
@@ -84,11 +79,9 @@ signals:
     void TransformChosen(int n);
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QFrame* panel7_;
     QFrame* panelOrgArea_;
     QFrame* panelDrawArea_;
     QFrame* panelPaletteArea_;
@@ -106,9 +99,6 @@ private:
     bool updating_ = false; // the sliders are being placed by code
     static constexpr int WheelNotch = 120;
     int wheelRest_ = 0; // wheel angle not yet a whole notch
-    bool wheelTurning_ = false;
-    QScrollBar* wheelBar_ = nullptr;
-    qint64 lastWheel_ = 0;
 };
 
 } // namespace gf
