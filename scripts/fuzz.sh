@@ -1,21 +1,43 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer harnesses with clang, ASan and UBSan, and runs one of them.
-#   bash scripts/fuzz.sh HARNESS [SECONDS]    HARNESS: bmp packed_dib rle png palette palette_text spi_blocks
-#                                               spi_gif spi_pcx spi_tga spi_ilbm
+# Builds the libFuzzer harnesses with clang into build-fuzz/ (the core, the plug-in host and the
+# plug-ins instrumented with ASan, UBSan and coverage like the harnesses) and runs them.
+#   bash scripts/fuzz.sh [SECONDS] [HARNESS...]    default: 90 seconds for each harness
+#   HARNESS: bmp packed_dib rle png palette palette_text spi_blocks spi_gif spi_pcx spi_tga spi_ilbm
+# Each run grows fuzz/corpus-HARNESS (not kept in git). What it finds is kept as regression seeds,
+# which the regression tests (fuzz_regression_*) run: every input that crashed, leaked or hung in
+# fuzz/seeds/found/HARNESS/, and the smallest set of inputs covering what the corpus reached in
+# fuzz/seeds/grown/HARNESS/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-name=${1:?harness: bmp, packed_dib, rle, png, palette, palette_text, spi_blocks, spi_gif, spi_pcx, spi_tga or spi_ilbm}
-seconds=${2:-300}
-CC=clang CXX=clang++ cmake -S . -B fuzz-build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGF_FUZZ=ON \
-  -DCMAKE_C_FLAGS="-fsanitize=address,undefined -fsanitize=fuzzer-no-link" \
-  -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fsanitize=fuzzer-no-link -DFUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION" >/dev/null
-cmake --build fuzz-build --target "fuzz_$name" -j"$(nproc)"
-corpus=fuzz/corpus-$name
-mkdir -p "$corpus"
+seconds=${1:-90}
+shift || true
+all=(bmp packed_dib rle png palette palette_text spi_blocks spi_gif spi_pcx spi_tga spi_ilbm)
+names=("$@")
+[[ ${#names[@]} -gt 0 ]] || names=("${all[@]}")
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGF_FUZZ=ON \
+  -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
+targets=()
+for name in "${names[@]}"; do targets+=("fuzz_$name"); done
+cmake --build build-fuzz --target "${targets[@]}" -j2
 seeds=(fuzz/seeds)
 for d in ../shared/corpora/bmpsuite ../shared/corpora/pngsuite; do
   [[ -d $d ]] && seeds+=("$d")
 done
-UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-  "fuzz-build/fuzz/fuzz_$name" "$corpus" "${seeds[@]}" -max_total_time="$seconds" \
-  -rss_limit_mb=2048 -max_len=200000 -print_final_stats=1
+for name in "${names[@]}"; do
+  corpus=fuzz/corpus-$name
+  found=fuzz/seeds/found/$name
+  mkdir -p "$corpus" "$found"
+  echo "== fuzz_$name, $seconds s"
+  status=0
+  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+    "build-fuzz/fuzz/fuzz_$name" "$corpus" "${seeds[@]}" -max_total_time="$seconds" \
+    -rss_limit_mb=2048 -max_len=200000 -timeout=10 -print_final_stats=1 \
+    -artifact_prefix="$found/" 2>&1 |
+    grep -E $'^#[0-9]+\t(INITED|DONE)|^==[0-9]+==ERROR|SUMMARY|Test unit written|stat::' ||
+    status=$?
+  [[ $status -eq 0 ]] || echo "fuzz_$name stopped with status $status: see $found/"
+  rmdir --ignore-fail-on-non-empty "$found"
+  mkdir -p "fuzz/seeds/grown/$name"
+  "build-fuzz/fuzz/fuzz_$name" -merge=1 -max_len=200000 -rss_limit_mb=2048 \
+    "fuzz/seeds/grown/$name" "$corpus" >/dev/null 2>&1
+done

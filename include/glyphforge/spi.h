@@ -98,6 +98,18 @@ GF_SPI_EXPORT int GetPictureInfo(const void* buf, long len, unsigned flag, GfSpi
 GF_SPI_EXPORT int GetPicture(const void* buf, long len, unsigned flag, GfSpiBlock** info,
                              GfSpiBlock** bits, GfSpiProgress progress, intptr_t data);
 
+/* Optional entry points the host calls when a plug-in exports them.
+ *
+ * SetPixelLimit: the largest picture, in pixels (width times height), the host accepts. The host
+ *   calls it after loading the plug-in and before its reading calls. A plug-in refuses a larger
+ *   picture from its header, before allocating anything for it.
+ * GetErrorText: copies into buf (at most buflen bytes with its ending zero) why the last reading
+ *   call on this thread failed, in a few words ("width 0", "truncated at row 12",
+ *   "picture 32768 x 32768 ... is larger than the limit ..."), and returns its length; 0 when
+ *   there is nothing to tell. */
+GF_SPI_EXPORT void SetPixelLimit(uint64_t max_pixels);
+GF_SPI_EXPORT int GetErrorText(char* buf, int buflen);
+
 /* Optional entry points, looked up by name; this host lists them but never calls them. */
 GF_SPI_EXPORT int GetPreview(const void* buf, long len, unsigned flag, GfSpiBlock** info,
                              GfSpiBlock** bits, GfSpiProgress progress, intptr_t data);
@@ -109,6 +121,8 @@ typedef int (*GfSpiIsSupportedProc)(const char*, const void*);
 typedef int (*GfSpiGetPictureInfoProc)(const void*, long, unsigned, GfSpiPictureInfo*);
 typedef int (*GfSpiGetPictureProc)(const void*, long, unsigned, GfSpiBlock**, GfSpiBlock**,
                                    GfSpiProgress, intptr_t);
+typedef void (*GfSpiSetPixelLimitProc)(uint64_t);
+typedef int (*GfSpiGetErrorTextProc)(char*, int);
 
 #ifdef __cplusplus
 }

@@ -2,11 +2,15 @@
 // blocks handed to the host and the progress calls. Each plug-in compiles this into itself.
 #pragma once
 
+#include "formats/PictureLimits.h"
+
 #include <glyphforge/spi.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace spikit {
@@ -39,6 +43,39 @@ inline std::uint32_t U32BE(const std::uint8_t* p) {
 // allocation.
 inline bool Plausible(std::uint64_t outBytes, long len, std::uint64_t ratio) {
     return len > 0 && outBytes / ratio <= static_cast<std::uint64_t>(len) + 1024;
+}
+
+// The largest picture the host takes (SetPixelLimit), and why the last call failed.
+inline std::uint64_t& PixelLimit() {
+    static std::uint64_t limit = gf::DefaultMaxPixels;
+    return limit;
+}
+inline std::string& ErrorText() {
+    thread_local std::string text;
+    return text;
+}
+// Returns code after noting why it is returned.
+inline int Fail(int code, std::string why) {
+    ErrorText() = std::move(why);
+    return code;
+}
+// True when a width x height picture is within the host's limit; otherwise notes why not
+// (prefixed with what, "picture" or "image").
+inline bool SizeOk(std::int64_t width, std::int64_t height, const char* what = "picture") {
+    std::string problem = gf::PictureSizeProblem(width, height, PixelLimit());
+    if (problem.empty())
+        return true;
+    ErrorText() = std::string(what) + " " + problem;
+    return false;
+}
+inline int CopyErrorText(char* buf, int buflen) {
+    const std::string& text = ErrorText();
+    if (!buf || buflen <= 0 || text.empty())
+        return 0;
+    const std::size_t n = std::min(text.size(), static_cast<std::size_t>(buflen - 1));
+    std::memcpy(buf, text.data(), n);
+    buf[n] = 0;
+    return static_cast<int>(n);
 }
 
 // Reports progress every so many rows; true when the host asks to stop.
@@ -78,7 +115,10 @@ struct Picture {
     std::size_t RowBytes() const {
         return static_cast<std::size_t>(Width) * (BitCount == 24 ? 3 : 1);
     }
+    // Allocates the rows once the size is known; refuses a size beyond the host's limit.
     bool Allocate() {
+        if (!SizeOk(Width, Height))
+            return false;
         if (BitCount == 8) {
             Stride = (static_cast<std::size_t>(Width) + 3) / 4 * 4;
             Direct = gf_spi_block_alloc(Stride * static_cast<std::size_t>(Height));
@@ -178,16 +218,28 @@ inline void UnpackPlanes(const std::uint8_t* line, std::size_t planeBytes, int p
 template <typename Decode>
 int ReadPicture(Decode decode, const void* buf, long len, unsigned flag, GfSpiBlock** info,
                 GfSpiBlock** bits, GfSpiProgress progress, intptr_t data) {
+    ErrorText().clear();
     if (!(flag & GF_SPI_INPUT_MEMORY) || !info || !bits)
         return GF_SPI_NOT_IMPLEMENTED;
     try {
         Picture pic;
         const int result = decode(buf, len, pic, progress, data);
+        if (result == GF_SPI_OK && !SizeOk(pic.Width, pic.Height))
+            return GF_SPI_NO_MEMORY; // a decoder that forgot to ask: nothing larger leaves here
         return result == GF_SPI_OK ? Hand(pic, info, bits) : result;
     } catch (...) {
-        return GF_SPI_NO_MEMORY;
+        return Fail(GF_SPI_NO_MEMORY, "out of memory");
     }
 }
+
+// The two optional entry points every shipped plug-in exports, for its own file to expand once.
+#define GF_SPIKIT_LIMIT_ENTRY_POINTS                                                               \
+    GF_SPI_EXPORT void SetPixelLimit(uint64_t max_pixels) {                                        \
+        spikit::PixelLimit() = max_pixels ? max_pixels : gf::DefaultMaxPixels;                     \
+    }                                                                                              \
+    GF_SPI_EXPORT int GetErrorText(char* buf, int buflen) {                                        \
+        return spikit::CopyErrorText(buf, buflen);                                                 \
+    }
 
 inline void FillInfo(GfSpiPictureInfo* info, int width, int height, int depth) {
     std::memset(info, 0, sizeof *info);

@@ -5,6 +5,7 @@
 
 #include <gif_lib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -49,9 +50,16 @@ struct Gif {
     }
 };
 
-// Header checks shared by both reading calls.
+// Each LZW code gives at most 4096 pixels and takes at least 3 bits.
+constexpr std::uint64_t LzwRatio = 4096 * 8 / 3;
+
+// Header checks shared by both reading calls: the screen is the picture handed over.
 bool ScreenOk(const GifFileType* gif) {
-    return gif->SWidth >= 1 && gif->SHeight >= 1 && gif->SWidth <= 32768 && gif->SHeight <= 32768;
+    if (gif->SWidth > 32768 || gif->SHeight > 32768) {
+        spikit::ErrorText() = "screen wider or taller than 32768";
+        return false;
+    }
+    return spikit::SizeOk(gif->SWidth, gif->SHeight, "screen");
 }
 
 // Where the image's rows go, in the order its data holds them. An image inside the screen is
@@ -62,6 +70,7 @@ public:
     ImageRows(spikit::Picture& pic, const GifImageDesc& d, GfSpiProgress proc, intptr_t data)
         : pic_(pic), d_(d),
           inside_(d.Left + d.Width <= pic.Width && d.Top + d.Height <= pic.Height),
+          clipAt_(d.Interlace ? d.Height : std::max(0, std::min(d.Height, pic.Height - d.Top))),
           progress_(proc, data, d.Height), order_(static_cast<std::size_t>(d.Height)) {
         if (d.Interlace) {
             static const int start[] = {0, 4, 2, 1}, step[] = {8, 8, 4, 2};
@@ -77,6 +86,8 @@ public:
             line_.resize(static_cast<std::size_t>(d.Width));
     }
     int Width() const { return d_.Width; }
+    // True when decoding stopped because every later row falls below the screen.
+    bool Clipped() const { return clipped_; }
     int Height() const { return d_.Height; }
     bool Stable() const { return inside_; }
     std::uint8_t* Begin(int k) {
@@ -88,6 +99,12 @@ public:
         if (!inside_ && row < pic_.Height && d_.Left < pic_.Width)
             std::memcpy(pic_.Row(row) + d_.Left, line_.data(),
                         static_cast<std::size_t>(std::min(d_.Width, pic_.Width - d_.Left)));
+        // Rows in data order only go down when the image is not interlaced: past the screen's
+        // bottom nothing more can show, so the rest of the data is not decoded.
+        if (k + 1 >= clipAt_ && k + 1 < d_.Height) {
+            clipped_ = true;
+            return false;
+        }
         return !progress_.Stop(k + 1);
     }
 
@@ -95,6 +112,8 @@ private:
     spikit::Picture& pic_;
     const GifImageDesc& d_;
     const bool inside_;
+    const int clipAt_;
+    bool clipped_ = false;
     spikit::Progress progress_;
     std::vector<int> order_;
     std::vector<std::uint8_t> line_;
@@ -104,15 +123,16 @@ int Decode(const void* buf, long len, spikit::Picture& pic, GfSpiProgress proc, 
     if (!buf || len < 13 || !HasSignature(buf))
         return GF_SPI_UNKNOWN_FORMAT;
     Gif gif(buf, len);
-    if (!gif.file || !ScreenOk(gif.file))
+    if (!gif.file)
+        return spikit::Fail(GF_SPI_BROKEN_DATA, "no GIF header");
+    if (!ScreenOk(gif.file))
         return GF_SPI_BROKEN_DATA;
     GifFileType* g = gif.file;
     pic.Width = g->SWidth;
     pic.Height = g->SHeight;
     pic.BitCount = 8;
-    // Each LZW code gives at most 4096 pixels and takes at least 3 bits.
-    if (!spikit::Plausible(static_cast<std::uint64_t>(pic.Width) * pic.Height, len, 4096 * 8 / 3))
-        return GF_SPI_BROKEN_DATA;
+    if (!spikit::Plausible(static_cast<std::uint64_t>(pic.Width) * pic.Height, len, LzwRatio))
+        return spikit::Fail(GF_SPI_BROKEN_DATA, "file too short for its screen");
     if (!pic.Allocate())
         return GF_SPI_NO_MEMORY;
     pic.Palette.assign(768, 0);
@@ -159,19 +179,23 @@ int Decode(const void* buf, long len, spikit::Picture& pic, GfSpiProgress proc, 
         if (d.Left != 0 || d.Top != 0 || d.Width != pic.Width || d.Height != pic.Height)
             for (int y = 0; y < pic.Height; ++y)
                 std::memset(pic.Row(y), fill & 0xFF, static_cast<std::size_t>(pic.Width));
-        if (d.Width < 1 || d.Height < 1 || d.Width > 65535 || d.Height > 65535)
-            return GF_SPI_BROKEN_DATA;
+        // The image is checked against its own size: only the part on the screen is kept, but
+        // all of it would be decoded.
+        if (!spikit::SizeOk(d.Width, d.Height, "image"))
+            return d.Width < 1 || d.Height < 1 ? GF_SPI_BROKEN_DATA : GF_SPI_NO_MEMORY;
         // giflib has read the image descriptor, its colour table and the minimum code size; the
         // data sub-blocks follow, and are decoded here.
         const long at = gif.source.position;
         const int minCodeSize =
             at >= 1 && at <= len ? static_cast<const std::uint8_t*>(buf)[at - 1] : 9;
         if (minCodeSize > 8)
-            return GF_SPI_BROKEN_DATA;
+            return spikit::Fail(GF_SPI_BROKEN_DATA, "LZW code size above 8");
+        if (!spikit::Plausible(static_cast<std::uint64_t>(d.Width) * d.Height, len - at, LzwRatio))
+            return spikit::Fail(GF_SPI_BROKEN_DATA, "file too short for its image");
         std::vector<std::uint8_t> joined;
         if (!gifspi::JoinSubBlocks(static_cast<const std::uint8_t*>(buf) + at,
                                    static_cast<std::size_t>(len - at), joined))
-            return GF_SPI_BROKEN_DATA;
+            return spikit::Fail(GF_SPI_BROKEN_DATA, "image data cut short");
         ImageRows rows(pic, d, proc, data);
         auto lzw =
             std::make_unique<gifspi::LzwDecoder>(joined.data(), joined.size() - 8, minCodeSize);
@@ -179,9 +203,9 @@ int Decode(const void* buf, long len, spikit::Picture& pic, GfSpiProgress proc, 
         case gifspi::LzwResult::Ok:
             return GF_SPI_OK;
         case gifspi::LzwResult::Aborted:
-            return GF_SPI_ABORTED;
+            return rows.Clipped() ? GF_SPI_OK : GF_SPI_ABORTED;
         default:
-            return GF_SPI_BROKEN_DATA;
+            return spikit::Fail(GF_SPI_BROKEN_DATA, "broken image data");
         }
     }
 }
@@ -201,9 +225,11 @@ GF_SPI_EXPORT int GetPictureInfo(const void* buf, long len, unsigned flag, GfSpi
         return GF_SPI_NOT_IMPLEMENTED;
     if (!buf || len < 13 || !HasSignature(buf))
         return GF_SPI_UNKNOWN_FORMAT;
+    spikit::ErrorText().clear();
     Gif gif(buf, len);
-    if (!gif.file || !ScreenOk(gif.file))
-        return GF_SPI_BROKEN_DATA;
+    if (!gif.file || gif.file->SWidth < 1 || gif.file->SHeight < 1)
+        return spikit::Fail(GF_SPI_BROKEN_DATA, "screen width or height 0");
+    // The screen's size is told as it stands: the host decides whether to read it.
     spikit::FillInfo(info, gif.file->SWidth, gif.file->SHeight, 8);
     return GF_SPI_OK;
 }
@@ -212,3 +238,5 @@ GF_SPI_EXPORT int GetPicture(const void* buf, long len, unsigned flag, GfSpiBloc
                              GfSpiBlock** bits, GfSpiProgress progress, intptr_t data) {
     return spikit::ReadPicture(Decode, buf, len, flag, info, bits, progress, data);
 }
+
+GF_SPIKIT_LIMIT_ENTRY_POINTS

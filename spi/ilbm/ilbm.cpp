@@ -120,14 +120,16 @@ int Decode(const void* buf, long len, spikit::Picture& pic, GfSpiProgress proc, 
     if (c.camg & CamgHam)
         return GF_SPI_UNKNOWN_FORMAT; // hold-and-modify pictures are not indexed: refused
     if (!c.body)
-        return GF_SPI_BROKEN_DATA;
+        return spikit::Fail(GF_SPI_BROKEN_DATA, "no BODY chunk");
+    if (!spikit::SizeOk(c.width, c.height))
+        return GF_SPI_NO_MEMORY;
     const std::size_t planeBytes = c.pbm ? (static_cast<std::size_t>(c.width) + 1) / 2 * 2
                                          : (static_cast<std::size_t>(c.width) + 15) / 16 * 2;
     const int storedPlanes = c.pbm ? 1 : c.planes + (c.masking == 1 ? 1 : 0);
     const std::size_t lineBytes = planeBytes * storedPlanes;
     if (!spikit::Plausible(static_cast<std::uint64_t>(lineBytes) * c.height, len,
                            c.compression ? 64 : 1))
-        return GF_SPI_BROKEN_DATA;
+        return spikit::Fail(GF_SPI_BROKEN_DATA, "file too short for its size");
     pic.Width = c.width;
     pic.Height = c.height;
     const bool ehb =
@@ -155,7 +157,7 @@ int Decode(const void* buf, long len, spikit::Picture& pic, GfSpiProgress proc, 
         // ByteRun1 packs each plane's row on its own.
         for (int plane = 0; plane < storedPlanes; ++plane)
             if (!body.Line(line.data() + planeBytes * plane, planeBytes))
-                return GF_SPI_BROKEN_DATA;
+                return spikit::Fail(GF_SPI_BROKEN_DATA, "truncated at row " + std::to_string(y));
         std::uint8_t* row = pic.Row(y);
         if (c.pbm) {
             std::memcpy(row, line.data(), static_cast<std::size_t>(c.width));
@@ -192,3 +194,5 @@ GF_SPI_EXPORT int GetPicture(const void* buf, long len, unsigned flag, GfSpiBloc
                              GfSpiBlock** bits, GfSpiProgress progress, intptr_t data) {
     return spikit::ReadPicture(Decode, buf, len, flag, info, bits, progress, data);
 }
+
+GF_SPIKIT_LIMIT_ENTRY_POINTS

@@ -41,11 +41,13 @@ int Decode(const void* buf, long len, spikit::Picture& pic, GfSpiProgress proc, 
     Header h{};
     if (!buf || !ParseHeader(p, len, h))
         return GF_SPI_UNKNOWN_FORMAT;
+    if (!spikit::SizeOk(h.width, h.height))
+        return GF_SPI_NO_MEMORY;
     const std::size_t lineBytes = static_cast<std::size_t>(h.bytesPerLine) * h.planes;
     // A run of two bytes gives at most 63.
     if (!spikit::Plausible(static_cast<std::uint64_t>(lineBytes) * h.height, len,
                            h.encoding ? 32 : 1))
-        return GF_SPI_BROKEN_DATA;
+        return spikit::Fail(GF_SPI_BROKEN_DATA, "file too short for its size");
     pic.Width = h.width;
     pic.Height = h.height;
     const int depth = h.bits * h.planes;
@@ -81,7 +83,7 @@ int Decode(const void* buf, long len, spikit::Picture& pic, GfSpiProgress proc, 
         std::size_t i = 0;
         if (!h.encoding) {
             if (pos + static_cast<long>(lineBytes) > len)
-                return GF_SPI_BROKEN_DATA;
+                return spikit::Fail(GF_SPI_BROKEN_DATA, "truncated at row " + std::to_string(y));
             std::memcpy(out, p + pos, lineBytes);
             pos += static_cast<long>(lineBytes);
             i = lineBytes;
@@ -93,14 +95,14 @@ int Decode(const void* buf, long len, spikit::Picture& pic, GfSpiProgress proc, 
         }
         while (i < lineBytes) {
             if (pos >= len)
-                return GF_SPI_BROKEN_DATA;
+                return spikit::Fail(GF_SPI_BROKEN_DATA, "truncated at row " + std::to_string(y));
             const std::uint8_t b = p[pos++];
             if (b < 0xC0) {
                 out[i++] = b;
                 continue;
             }
             if (pos >= len)
-                return GF_SPI_BROKEN_DATA;
+                return spikit::Fail(GF_SPI_BROKEN_DATA, "truncated at row " + std::to_string(y));
             value = p[pos++];
             const int run = b & 0x3F; // a run of none is allowed and gives nothing
             const std::size_t n = std::min(static_cast<std::size_t>(run), lineBytes - i);
@@ -163,3 +165,5 @@ GF_SPI_EXPORT int GetPicture(const void* buf, long len, unsigned flag, GfSpiBloc
                              GfSpiBlock** bits, GfSpiProgress progress, intptr_t data) {
     return spikit::ReadPicture(Decode, buf, len, flag, info, bits, progress, data);
 }
+
+GF_SPIKIT_LIMIT_ENTRY_POINTS

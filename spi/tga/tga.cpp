@@ -81,19 +81,21 @@ int Decode(const void* buf, long len, spikit::Picture& pic, GfSpiProgress proc, 
     Header h{};
     if (!buf || !ParseHeader(p, len, h))
         return GF_SPI_UNKNOWN_FORMAT;
+    if (!spikit::SizeOk(h.width, h.height))
+        return GF_SPI_NO_MEMORY;
     if (h.width > 32768 || h.height > 32768)
-        return GF_SPI_BROKEN_DATA;
+        return spikit::Fail(GF_SPI_BROKEN_DATA, "wider or taller than 32768");
     const int pixelBytes = (h.depth + 7) / 8;
     const bool rle = h.type >= 9;
     const std::uint64_t count = static_cast<std::uint64_t>(h.width) * h.height;
     // A two-byte packet gives at most 128 pixels.
     if (!spikit::Plausible(count * pixelBytes, len, rle ? 128u * pixelBytes : 1))
-        return GF_SPI_BROKEN_DATA;
+        return spikit::Fail(GF_SPI_BROKEN_DATA, "file too short for its size");
     long pos = 18 + h.idLength;
     const int mapEntryBytes = h.mapType ? (h.mapBits + 7) / 8 : 0;
     const long mapBytes = static_cast<long>(h.mapLength) * mapEntryBytes;
     if (pos + mapBytes > len)
-        return GF_SPI_BROKEN_DATA;
+        return spikit::Fail(GF_SPI_BROKEN_DATA, "colour map cut short");
     pic.Width = h.width;
     pic.Height = h.height;
     pic.BitCount = h.type == 2 || h.type == 10 ? 24 : 8;
@@ -150,7 +152,7 @@ int Decode(const void* buf, long len, spikit::Picture& pic, GfSpiProgress proc, 
                     break;
                 }
                 if (run == 0 && !startPacket())
-                    return GF_SPI_BROKEN_DATA;
+                    return spikit::Fail(GF_SPI_BROKEN_DATA, "truncated at row " + std::to_string(line));
                 const int n = std::min(run, h.width - x);
                 if (repeat) {
                     std::memset(row + x, value[0], static_cast<std::size_t>(n));
@@ -174,7 +176,7 @@ int Decode(const void* buf, long len, spikit::Picture& pic, GfSpiProgress proc, 
         for (int i = 0; i < h.width; ++i) {
             if (rle) {
                 if (run == 0 && !startPacket())
-                    return GF_SPI_BROKEN_DATA;
+                    return spikit::Fail(GF_SPI_BROKEN_DATA, "truncated at row " + std::to_string(line));
                 if (!repeat) {
                     if (pos + pixelBytes > len)
                         return GF_SPI_BROKEN_DATA;
@@ -236,3 +238,5 @@ GF_SPI_EXPORT int GetPicture(const void* buf, long len, unsigned flag, GfSpiBloc
                              GfSpiBlock** bits, GfSpiProgress progress, intptr_t data) {
     return spikit::ReadPicture(Decode, buf, len, flag, info, bits, progress, data);
 }
+
+GF_SPIKIT_LIMIT_ENTRY_POINTS

@@ -8,6 +8,7 @@
 #include "bitmap/PixelOps.h"
 #include "formats/Exceptions.h"
 #include "formats/ImageIO.h"
+#include "formats/PictureLimits.h"
 #include "palette/PaletteFormats.h"
 #include "platform/FileNames.h"
 #include "platform/OtherEncodingNames.h"
@@ -188,8 +189,15 @@ TChildForm* TGlyphforgeMainForm::LoadImageFile(TChildForm* target, const QString
             QString::fromStdString(ENotEnoughMemory::Text(ShownName(path), e.Width, e.Height)));
         fileHistory_->RemoveFile(path);
         return nullptr;
-    } catch (const std::exception&) {
-        ReportOpenFailure(QStringLiteral("File '%1' is not effective...").arg(BaseName(path)));
+    } catch (const std::exception& e) {
+        QString text = QStringLiteral("File '%1' is not effective...").arg(BaseName(path));
+        // A refusal that says why (a picture beyond the pixel limit, a plug-in's own reason)
+        // keeps its reason on a line of its own.
+        const std::string why = e.what();
+        if (dynamic_cast<const EPictureTooLarge*>(&e) ||
+            (why.rfind("認識できない画像形式です: ", 0) == 0 && why.find(".spi: ") != std::string::npos))
+            text += QLatin1Char('\n') + QString::fromStdString(why);
+        ReportOpenFailure(text);
         fileHistory_->RemoveFile(path);
         return nullptr;
     }

@@ -10,6 +10,7 @@
 #include "app/RecentFiles.h"
 #include "app/SingleInstance.h"
 #include "app/WindowCommands.h"
+#include "formats/PictureLimits.h"
 #include "drawing/ui/UOrgArea.h"
 #include "palette/ui/UPaletteArea.h"
 #include "platform/FileNames.h"
@@ -87,11 +88,19 @@ QString SusiePluginFolder() {
 } // namespace
 
 void TGlyphforgeMainForm::CreatePlugins() {
+    // The largest picture any reader builds; 0 (no value) keeps the default of 16384 x 16384.
+    {
+        TRegIniFile ini;
+        const int maxPixels = ini.ReadInteger(QStringLiteral("Limits"), QStringLiteral("MaxPixels"), 0);
+        SetMaxPixels(maxPixels > 0 ? static_cast<std::uint64_t>(maxPixels) : 0);
+    }
     spis_ = TSPIs::Instance();
     if (!spis_) {
         ownSpis_ = std::make_unique<TSPIs>();
         spis_ = ownSpis_.get();
         SetUpStandardHost(*spis_, QFile::encodeName(SusiePluginFolder()).toStdString());
+        for (const std::string& problem : spis_->Problems)
+            qWarning("plug-in skipped: %s", problem.c_str());
     }
     importer_ = std::make_unique<TSPIImporter>(*spis_);
     pluginProgress_ = new TPluginProgress(statusBar());

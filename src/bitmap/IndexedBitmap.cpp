@@ -88,4 +88,19 @@ void IndexedBitmap::Allocate() {
     pixels_ = Own(std::calloc(stride_, static_cast<std::size_t>(height_)), bytes);
 }
 
+IndexedBitmap IndexedBitmap::FromMallocRows(int width, int height, int bitCount,
+                                            std::uint8_t* rows) {
+    if (bitCount != 4 && bitCount != 8) {
+        std::free(rows);
+        throw std::invalid_argument("IndexedBitmap: bit count must be 4 or 8");
+    }
+    IndexedBitmap b;
+    b.width_ = width;
+    b.height_ = height;
+    b.bitCount_ = bitCount;
+    b.stride_ = StrideFor(width, bitCount);
+    b.pixels_ = Own(rows, b.stride_ * static_cast<std::size_t>(height));
+    return b;
+}
+
 } // namespace gf

@@ -55,6 +55,10 @@ public:
     std::array<RGBQuad, 256>& ColorTable() { return colors_; }
     const std::array<RGBQuad, 256>& ColorTable() const { return colors_; }
 
+    // Takes over a block from malloc that holds the rows (StrideFor bytes each, top row first),
+    // so a picture decoded elsewhere becomes a bitmap without a copy; freed with free().
+    static IndexedBitmap FromMallocRows(int width, int height, int bitCount, std::uint8_t* rows);
+
     static std::size_t StrideFor(int width, int bitCount) {
         return ((static_cast<std::size_t>(width) * static_cast<std::size_t>(bitCount) + 31) / 32) *
                4;

@@ -6,11 +6,14 @@
 #include "formats/Exceptions.h"
 #include "formats/ImageIO.h"
 #include "formats/JsonText.h"
+#include "formats/PictureLimits.h"
 #include "palette/PaletteFormats.h"
 #include "plugins/SPIDvDIB.h"
 #include "plugins/SPIs.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <string>
@@ -18,20 +21,23 @@
 
 namespace {
 
-// The plug-in host and its importer, made once on first use.
-struct PluginSetup {
-    gf::TSPIs host;
-    gf::TSPIImporter importer{host};
-    PluginSetup() { gf::SetUpStandardHost(host, {}); }
-};
-
-PluginSetup& Plugins() {
-    static PluginSetup setup;
-    return setup;
+// The plug-in host, made (and the plug-ins loaded) only when a file no built-in reader takes
+// needs it, or when the plug-ins are listed. What the search skipped is told on stderr.
+gf::TSPIs& PluginHost() {
+    static gf::TSPIs host;
+    static const bool searched = [] {
+        gf::SetUpStandardHost(host, {});
+        for (const std::string& problem : host.Problems)
+            std::fprintf(stderr, "glyphforge-cli: plug-in skipped: %s\n", problem.c_str());
+        return true;
+    }();
+    (void)searched;
+    return host;
 }
 
 std::vector<gf::ImageImporter*> Importers() {
-    return {&Plugins().importer};
+    static gf::TSPIImporter importer([] { return &PluginHost(); });
+    return {&importer};
 }
 
 constexpr const char* HelpText =
@@ -68,7 +74,9 @@ Commands:
                            off entries 0-9 and 246-255, --keep-zero leaves pixels of index 0
                            alone and maps no other pixel to 0. A 16-colour IN gives a 4-bit BMP
                            only while every pixel stays among the first 16 entries.
-  plugins                  list the loaded plug-ins: file, version, name, patterns
+  plugins                  list the loaded plug-ins: file, version, name, patterns; then one
+                           "skipped" line per file or folder the search passed over and why
+                           (not a shared object, writable by other users, a relative folder)
   frames SHEET --cell WxH [--zoom 1|2] (--bmp BASE | --gif OUT.gif) [--transparent] CELL...
                            cut frames from the cells of SHEET, as the editor's animation window
                            does: each CELL is X,Y[:MS] in cell units (MS, default 200, is the
@@ -99,6 +107,9 @@ Plug-ins are searched in the folders of GLYPHFORGE_PLUGIN_PATH (colon-separated,
 then in the program's own plug-in folder.
 
 Options:
+  --max-pixels N           refuse pictures of more than N pixels (width times height) instead
+                           of the default 268435456 (16384 x 16384); any command takes it.
+                           Larger pictures are refused from their headers, before reading
   --help                   show this help and exit
   --version                show the version and exit
 
@@ -212,7 +223,7 @@ int Palette(const std::vector<std::string>& args) {
 int ListPlugins(const std::vector<std::string>& args) {
     if (!args.empty())
         return Usage("plugins takes no arguments");
-    gf::TSPIs& host = Plugins().host;
+    gf::TSPIs& host = PluginHost();
     for (int i = 0; i < host.Count(); ++i) {
         const gf::TSPI& spi = host.Items(i);
         std::string patterns;
@@ -224,13 +235,51 @@ int ListPlugins(const std::vector<std::string>& args) {
         std::printf("%s\t%s\t%s\t%s\n", spi.FileName.c_str(), spi.APIVersion.c_str(),
                     spi.PluginName.c_str(), patterns.c_str());
     }
+    for (const std::string& problem : host.Problems)
+        std::printf("skipped\t%s\n", problem.c_str());
     return 0;
+}
+
+// Takes --max-pixels N (or --max-pixels=N) out of the arguments and sets the limit; false with
+// a message on a value that is no positive number.
+bool TakeMaxPixels(std::vector<std::string>& args, std::string& problem) {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        std::string value;
+        std::size_t taken = 1;
+        if (args[i] == "--max-pixels") {
+            if (i + 1 >= args.size()) {
+                problem = "--max-pixels needs a number";
+                return false;
+            }
+            value = args[i + 1];
+            taken = 2;
+        } else if (args[i].rfind("--max-pixels=", 0) == 0) {
+            value = args[i].substr(13);
+        } else {
+            continue;
+        }
+        char* end = nullptr;
+        errno = 0;
+        const unsigned long long n = std::strtoull(value.c_str(), &end, 10);
+        if (value.empty() || value[0] == '-' || *end != 0 || errno == ERANGE || n == 0) {
+            problem = "--max-pixels needs a positive number, not '" + value + "'";
+            return false;
+        }
+        gf::SetMaxPixels(n);
+        args.erase(args.begin() + static_cast<std::ptrdiff_t>(i),
+                   args.begin() + static_cast<std::ptrdiff_t>(i + taken));
+        --i;
+    }
+    return true;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
+    std::string problem;
+    if (!TakeMaxPixels(args, problem))
+        return Usage(problem);
     if (args.empty())
         return Usage("no command given");
     const std::string command = args[0];

@@ -691,12 +691,52 @@ void TDvDIB::AssignTo(IndexedBitmap& dest) const {
     const std::size_t rowBytes = std::min(infos->RowSize(), result.Stride());
     for (int y = 0; y < result.Height(); ++y)
         std::memcpy(result.Row(y), infos->TopDownRow(y), rowBytes);
-    auto& table = result.ColorTable();
-    table.fill(RGBQuad{});
-    const std::size_t used = std::min<std::size_t>(infos->Header.ClrUsed, 256);
-    for (std::size_t i = 0; i < used; ++i)
-        table[i] = {infos->Colors[i].Blue, infos->Colors[i].Green, infos->Colors[i].Red, 0};
+    CopyColorTable(*infos, result);
     dest = std::move(result);
+}
+
+void TDvDIB::CopyColorTable(const TDvDIBInfos& infos, IndexedBitmap& dest) {
+    auto& table = dest.ColorTable();
+    table.fill(RGBQuad{});
+    const std::size_t used = std::min<std::size_t>(infos.Header.ClrUsed, 256);
+    for (std::size_t i = 0; i < used; ++i)
+        table[i] = {infos.Colors[i].Blue, infos.Colors[i].Green, infos.Colors[i].Red, 0};
+}
+
+void TDvDIB::MoveTo(IndexedBitmap& dest) {
+    RequireInternal("MoveTo");
+    const TDvPixelFormat format = GetPixelFormat();
+    TDvDIBInfos& infos = internal_->Infos;
+    const std::size_t stride = infos.RowSize();
+    const int rows = infos.AbsHeight();
+    if (internal_.use_count() != 1 ||
+        (format != TDvPixelFormat::dvpf8Bit && format != TDvPixelFormat::dvpf4Bit) ||
+        infos.FileMap.Size() != stride * static_cast<std::size_t>(rows)) {
+        AssignTo(dest);
+        return;
+    }
+    std::uint8_t* block = infos.FileMap.ReleaseToMalloc();
+    if (!block) {
+        AssignTo(dest);
+        return;
+    }
+    infos.BitsSize = 0;
+    IndexedBitmap result = IndexedBitmap::FromMallocRows(infos.Width(), rows,
+                                                         infos.Header.BitCount, block);
+    // Bottom-up rows are turned over in place: top row first is the bitmap's order.
+    if (infos.Header.Height > 0) {
+        std::vector<std::uint8_t> spare(stride);
+        for (int top = 0, bottom = rows - 1; top < bottom; ++top, --bottom) {
+            std::memcpy(spare.data(), result.Row(top), stride);
+            std::memcpy(result.Row(top), result.Row(bottom), stride);
+            std::memcpy(result.Row(bottom), spare.data(), stride);
+        }
+    }
+    CopyColorTable(infos, result);
+    dest = std::move(result);
+    internal_ = std::make_shared<TDvInternalDIB>();
+    UpdatePaletteModified();
+    Changed();
 }
 
 void TDvDIB::LoadFromStream(TStream& stream) {

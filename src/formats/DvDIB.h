@@ -111,6 +111,10 @@ public:
     // Gives the bitmap this DIB's size, bit count (1-bit images are unpacked to 8 bits of 0 and 1;
     // 24-bit images cannot be held and raise EDvDIBAssert), colour table and pixels.
     void AssignTo(IndexedBitmap& dest) const;
+    // The same, leaving this DIB a fresh default image: the pixels of a 4- or 8-bit picture held
+    // by this DIB alone move to the bitmap without a copy when they live in a malloc block (a
+    // plug-in's result, a small picture); otherwise they are copied.
+    void MoveTo(IndexedBitmap& dest);
     void UniqueDIB();
     int RefCount() const { return static_cast<int>(internal_.use_count()); }
 
@@ -153,6 +157,7 @@ public:
     const TDvDIBInfos& Infos() const { return Internal().Infos; }
 
 private:
+    static void CopyColorTable(const TDvDIBInfos& infos, IndexedBitmap& dest);
     void ReleaseInternalDIB();
     void UpdatePaletteModified();
     void Changed();

@@ -148,6 +148,22 @@ void PixelSection::Adopt(void* block, std::uint8_t* data, std::size_t size) {
     size_ = size;
 }
 
+std::uint8_t* PixelSection::ReleaseToMalloc() {
+    std::uint8_t* block = nullptr;
+    if (adopted_) {
+        block = static_cast<std::uint8_t*>(adopted_);
+        std::memmove(block, data_, size_);
+    } else if (data_ && capacity_ == 0) {
+        block = data_;
+    }
+    if (block) {
+        adopted_ = nullptr;
+        data_ = nullptr;
+        size_ = 0;
+    }
+    return block;
+}
+
 void PixelSection::Release() {
     if (adopted_) {
         std::free(std::exchange(adopted_, nullptr));

@@ -60,6 +60,10 @@ public:
     // released with free().
     void Adopt(void* block, std::uint8_t* data, std::size_t size);
     void Release();
+    // Hands the pixels over as a block from malloc that starts with them (moved to its start
+    // when they lay further in), for the caller to free with free(); nullptr, with nothing
+    // changed, when they live in mapped pages.
+    std::uint8_t* ReleaseToMalloc();
     std::uint8_t* Data() { return data_; }
     const std::uint8_t* Data() const { return data_; }
     std::size_t Size() const { return size_; }

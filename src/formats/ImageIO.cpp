@@ -104,7 +104,7 @@ LoadedImage ReadWholeImage(const std::string& path, const std::vector<ImageImpor
     }
     LoadedImage result;
     result.TransparentIndex = transparentIndex;
-    dib.AssignTo(result.Bitmap);
+    dib.MoveTo(result.Bitmap); // no second full copy of the picture
     if (result.Bitmap.Empty())
         throw EInvalidGraphic("The image holds no pixels");
     if (result.Bitmap.BitCount() == 4) {

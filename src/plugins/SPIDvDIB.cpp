@@ -1,5 +1,6 @@
 #include "plugins/SPIDvDIB.h"
 
+#include "formats/PictureLimits.h"
 #include "formats/Stream.h"
 
 #include <algorithm>
@@ -7,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <malloc.h>
 #include <utility>
 
 namespace gf {
@@ -32,16 +34,43 @@ void Put32(std::uint8_t* p, std::uint32_t v) {
 struct BlockOwner {
     GfSpiBlock* block = nullptr;
     ~BlockOwner() { std::free(block); }
+    // The block's bytes, once its size is checked against what malloc really gave: a plug-in
+    // that claims more than it allocated is named and refused, never read past its block.
     std::span<const std::uint8_t> Data() const {
         if (!block)
             return {};
-        // A size beyond what this process could hold is a lie; refuse it rather than trust it.
-        if (block->size > (std::uint64_t{1} << 40))
-            throw EInvalidGraphic("plug-in block too large");
+        const std::size_t allocated = malloc_usable_size(block);
+        const std::size_t held = allocated < sizeof(GfSpiBlock) ? 0 : allocated - sizeof(GfSpiBlock);
+        if (block->size > held)
+            throw EPluginLied("the plug-in lied: a block claims " + std::to_string(block->size) +
+                              " bytes, " + std::to_string(held) + " were allocated");
         return {static_cast<const std::uint8_t*>(gf_spi_block_data(block)),
                 static_cast<std::size_t>(block->size)};
     }
+    // Hands the block's first `size` data bytes over to a pixel section.
+    void HandTo(PixelSection& section, std::size_t size) {
+        section.Adopt(block, static_cast<std::uint8_t*>(gf_spi_block_data(block)), size);
+        block = nullptr;
+    }
 };
+
+// What a reading call's result code says, when the plug-in gives no words of its own.
+std::string ResultText(int result) {
+    switch (result) {
+    case GF_SPI_NOT_IMPLEMENTED:
+        return "not implemented";
+    case GF_SPI_ABORTED:
+        return "aborted";
+    case GF_SPI_UNKNOWN_FORMAT:
+        return "unknown format";
+    case GF_SPI_BROKEN_DATA:
+        return "broken data";
+    case GF_SPI_NO_MEMORY:
+        return "out of memory";
+    default:
+        return "error " + std::to_string(result);
+    }
+}
 
 std::string LowerNoDot(std::string ext) {
     if (!ext.empty() && ext[0] == '.')
@@ -78,6 +107,7 @@ CheckedPluginBlocks CheckedPluginDIB(std::span<const std::uint8_t> info,
     std::uint32_t clrUsed = U32(info.data() + 32);
     if (width < 1 || width > 32768 || height == 0 || height < -32768 || height > 32768)
         bad("width or height");
+    CheckPictureSize(width, height < 0 ? -std::int64_t{height} : height);
     if (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 16 && bitCount != 24 &&
         bitCount != 32)
         bad("bit count");
@@ -119,10 +149,15 @@ CheckedPluginBlocks CheckedPluginDIB(std::span<const std::uint8_t> info,
 // --- TInSPIAble ---------------------------------------------------------------------------------
 
 void TInSPIAble::LoadFromBuffer(std::span<const std::uint8_t> data) {
+    Refusal.clear();
+    refusedForSize_ = false;
     auto own = [&] {
         try {
             ownReader_(data);
             return true;
+        } catch (const EPictureTooLarge& e) {
+            NoteRefusal(e.what(), true);
+            return false;
         } catch (const std::exception&) {
             return false;
         }
@@ -130,7 +165,22 @@ void TInSPIAble::LoadFromBuffer(std::span<const std::uint8_t> data) {
     const bool ownFirst = FileExt.empty() || LowerNoDot(FileExt) == LowerNoDot(FormatName);
     bool loaded = ownFirst ? (own() || LoadWithSPIs(data)) : (LoadWithSPIs(data) || own());
     if (!loaded)
-        throw EInvalidGraphic(UnknownFormat);
+        ThrowRefusal();
+}
+
+void TInSPIAble::NoteRefusal(std::string why, bool tooLarge) {
+    // A picture refused for its size says more than any other reader's "not mine".
+    if (refusedForSize_ && !tooLarge)
+        return;
+    Refusal = std::move(why);
+    refusedForSize_ = tooLarge;
+}
+
+void TInSPIAble::ThrowRefusal() const {
+    if (refusedForSize_)
+        throw EPictureTooLarge(Refusal);
+    throw EInvalidGraphic(Refusal.empty() ? std::string(UnknownFormat)
+                                          : std::string(UnknownFormat) + ": " + Refusal);
 }
 
 bool TInSPIAble::LoadWithSPIs(std::span<const std::uint8_t> data) {
@@ -176,6 +226,8 @@ bool TInSPIAble::TryLoad(const std::uint8_t* data, std::size_t size, TInSPI& spi
     const long length = static_cast<long>(size);
     if (spi.IsSupported(FileName.c_str(), data) == 0)
         return false;
+    const std::string name = spi.ShortName();
+    spi.TellPixelLimit();
 
     PictureInfo = {};
     GfSpiPictureInfo info{};
@@ -188,10 +240,23 @@ bool TInSPIAble::TryLoad(const std::uint8_t* data, std::size_t size, TInSPI& spi
         PictureInfo.YDensity = info.y_density;
         PictureInfo.ColorDepth = info.color_depth;
         BlockOwner text{info.info_text};
-        std::span<const std::uint8_t> t = text.Data();
-        const auto end = std::find(t.begin(), t.end(), std::uint8_t{0});
-        PictureInfo.Info.assign(t.begin(), end);
+        try {
+            std::span<const std::uint8_t> t = text.Data();
+            const auto end = std::find(t.begin(), t.end(), std::uint8_t{0});
+            PictureInfo.Info.assign(t.begin(), end);
+        } catch (const EPluginLied& e) {
+            NoteRefusal(name + ": " + e.what(), false);
+            return false;
+        }
         PictureInfo.Obtained = true;
+        // The size the header states decides before the plug-in decodes anything.
+        if (info.width > 0 && info.height > 0) {
+            const std::string problem = PictureSizeProblem(info.width, info.height, MaxPixels());
+            if (!problem.empty()) {
+                NoteRefusal(name + ": picture " + problem, true);
+                return false;
+            }
+        }
     } else if (info.info_text) {
         std::free(info.info_text);
     }
@@ -203,19 +268,37 @@ bool TInSPIAble::TryLoad(const std::uint8_t* data, std::size_t size, TInSPI& spi
                        &TInSPIAble::SPIProgress, reinterpret_cast<intptr_t>(this));
     if (progressError_)
         std::rethrow_exception(std::exchange(progressError_, nullptr));
-    if (result != GF_SPI_OK || !infoBlock.block || !bitsBlock.block)
+    if (result != GF_SPI_OK || !infoBlock.block || !bitsBlock.block) {
+        std::string why = result != GF_SPI_OK ? spi.ErrorText() : std::string();
+        const bool tooLarge = why.find("larger than the limit") != std::string::npos;
+        if (why.empty())
+            why = result != GF_SPI_OK ? ResultText(result) : "no picture returned";
+        NoteRefusal(name + ": " + why, tooLarge);
         return false;
+    }
     CheckedPluginBlocks checked;
     try {
         checked = CheckedPluginDIB(infoBlock.Data(), bitsBlock.Data());
-    } catch (const Exception&) {
-        return false; // a bad result counts as a failed read
+        const auto rows = std::span<const std::uint8_t>(bitsBlock.Data());
+        // The rows begin the block: it becomes the picture's storage, no second copy is made.
+        if (checked.Rows.data() == rows.data())
+            bitsBlock.HandTo(checked.Owned, checked.Rows.size());
+    } catch (const EPictureTooLarge& e) {
+        NoteRefusal(name + ": " + e.what(), true);
+        return false;
+    } catch (const Exception& e) {
+        NoteRefusal(name + ": " + e.what(), false); // a bad result counts as a failed read
+        return false;
     }
     try {
         setDib_(checked);
     } catch (const EAbort&) {
         throw;
-    } catch (const Exception&) {
+    } catch (const EPictureTooLarge& e) {
+        NoteRefusal(name + ": " + e.what(), true);
+        return false;
+    } catch (const Exception& e) {
+        NoteRefusal(name + ": " + e.what(), false);
         return false;
     }
     return true;
@@ -252,7 +335,7 @@ TSPIDvDIB::TSPIDvDIB()
               TReadMemoryStream stream(data);
               TDvDIB::LoadFromStream(stream);
           },
-          [this](const CheckedPluginBlocks& checked) { checked.LoadInto(*this); }) {}
+          [this](CheckedPluginBlocks& checked) { checked.LoadInto(*this); }) {}
 
 void TSPIDvDIB::Prepare() {
     spi_.SPI = SPI;
@@ -301,18 +384,59 @@ void TSPIDvDIB::LoadFromStreamWithName(TStream& stream, const std::string& fileN
 // ---------------------------------------------------------------------------------
 
 bool TSPIImporter::Import(const std::string& path, TDvDIB& dib) {
-    if (host_.Count() == 0)
+    TSPIs& host = Host();
+    if (host.Count() == 0)
         return false;
     std::vector<std::uint8_t> data = ReadWholeFile(path);
     TInSPIAble reader([](std::span<const std::uint8_t>) {},
-                      [&dib](const CheckedPluginBlocks& checked) { checked.LoadInto(dib); });
+                      [&dib](CheckedPluginBlocks& checked) { checked.LoadInto(dib); });
     reader.FileExt = ExtensionOf(path);
     reader.FileName = path;
     reader.OnProgress = OnProgress;
-    for (TInSPI* spi : host_.FindSPIs(reader.FileExt))
+    for (TInSPI* spi : host.FindSPIs(reader.FileExt))
         if (reader.LoadWithSPI(data, *spi))
             return true;
+    // A plug-in took the file and refused it: its reason is the answer.
+    if (!reader.Refusal.empty())
+        reader.ThrowRefusal();
     return false;
+}
+
+bool TSPIImporter::ImportInfo(const std::string& path, ImageFileInfo& info) {
+    TSPIs& host = Host();
+    if (host.Count() == 0)
+        return false;
+    std::vector<std::uint8_t> data = ReadWholeFile(path);
+    const long length = static_cast<long>(std::min<std::size_t>(
+        data.size(), static_cast<std::size_t>(std::numeric_limits<long>::max())));
+    if (data.size() < HeadSize)
+        data.resize(HeadSize, 0); // plug-ins may look at 2048 bytes whatever the file's length
+    for (TInSPI* spi : host.FindSPIs(ExtensionOf(path))) {
+        if (spi->IsSupported(path.c_str(), data.data()) == 0)
+            continue;
+        spi->TellPixelLimit();
+        GfSpiPictureInfo found{};
+        const int result = spi->GetPictureInfo(data.data(), length, GF_SPI_INPUT_MEMORY, &found);
+        BlockOwner text{found.info_text};
+        if (result != GF_SPI_OK || found.width < 1 || found.height < 1)
+            continue;
+        info.Width = found.width;
+        info.Height = found.height;
+        info.BitCount = found.color_depth;
+        info.Colors = found.color_depth >= 1 && found.color_depth <= 8 ? 1 << found.color_depth : 0;
+        info.Compression = "none";
+        return true;
+    }
+    return false;
+}
+
+TSPIs& TSPIImporter::Host() {
+    if (!host_) {
+        host_ = makeHost_();
+        if (!host_)
+            throw EInvalidGraphic("no plug-in host");
+    }
+    return *host_;
 }
 
 } // namespace gf

@@ -29,13 +29,23 @@ struct TPictureInfoRec {
     bool Obtained = false;
 };
 
+// A block whose stated size passes what was really allocated for it.
+class EPluginLied : public EInvalidGraphic {
+public:
+    using EInvalidGraphic::EInvalidGraphic;
+};
+
 // A plug-in's result after the checks: a 40-byte header with its colour table, and the rows,
-// which stay in the plug-in's block (exactly the bytes the header calls for).
+// which stay in the plug-in's block (exactly the bytes the header calls for). When Owned holds
+// the rows block, the picture takes it over instead of copying the rows.
 struct CheckedPluginBlocks {
     std::vector<std::uint8_t> HeadAndTable;
     std::span<const std::uint8_t> Rows;
+    PixelSection Owned;
 
-    void LoadInto(TDvDIB& dib) const { dib.LoadFromClipboardParts(HeadAndTable, Rows); }
+    void LoadInto(TDvDIB& dib) {
+        dib.LoadFromClipboardParts(HeadAndTable, Rows, Owned.Data() ? &Owned : nullptr);
+    }
 };
 
 // Checks the two blocks a plug-in returned from GetPicture and rebuilds the header and colour
@@ -50,7 +60,7 @@ CheckedPluginBlocks CheckedPluginDIB(std::span<const std::uint8_t> info,
 class TInSPIAble {
 public:
     using OwnReader = std::function<void(std::span<const std::uint8_t>)>;
-    using DIBReceiver = std::function<void(const CheckedPluginBlocks& checked)>;
+    using DIBReceiver = std::function<void(CheckedPluginBlocks& checked)>;
     using Progress = TDvDIB::ProgressHandler;
 
     TInSPIAble(OwnReader ownReader, DIBReceiver setDib)
@@ -63,6 +73,9 @@ public:
     bool RetrySkipping128 = true;
     Progress OnProgress;
     TPictureInfoRec PictureInfo;
+    // Why the last plug-in that took the data refused it ("ifgif.spi: image 65535 x 65535 ...
+    // is larger than the limit ..."); "" when none did.
+    std::string Refusal;
 
     // The whole reading order; raises EInvalidGraphic "認識できない画像形式です" when nothing
     // read the data.
@@ -70,14 +83,19 @@ public:
     // The plug-ins alone: true when one of them read the data.
     bool LoadWithSPIs(std::span<const std::uint8_t> data);
     bool LoadWithSPI(std::span<const std::uint8_t> data, TInSPI& spi);
+    // Raises what the refusals add up to: EPictureTooLarge when a picture was refused for its
+    // size, else EInvalidGraphic "認識できない画像形式です", with the reason when there is one.
+    [[noreturn]] void ThrowRefusal() const;
 
 private:
+    void NoteRefusal(std::string why, bool tooLarge);
     bool TryLoad(const std::uint8_t* data, std::size_t size, TInSPI& spi);
     static int SPIProgress(int done, int total, intptr_t value);
 
     OwnReader ownReader_;
     DIBReceiver setDib_;
     std::exception_ptr progressError_;
+    bool refusedForSize_ = false;
 };
 
 // A DIB that also reads every format the import plug-ins know.
@@ -100,15 +118,22 @@ private:
 };
 
 // Joins the running plug-in host to ReadImageFile: the plug-ins that name the file's extension
-// first, then the others.
+// first, then the others. A plug-in that takes the file and refuses it raises its reason.
 class TSPIImporter : public ImageImporter {
 public:
-    explicit TSPIImporter(TSPIs& host) : host_(host) {}
+    explicit TSPIImporter(TSPIs& host) : host_(&host) {}
+    // The host is made on first need only: reading a file a built-in reader takes loads no
+    // plug-in at all.
+    explicit TSPIImporter(std::function<TSPIs*()> makeHost) : makeHost_(std::move(makeHost)) {}
     bool Import(const std::string& path, TDvDIB& dib) override;
+    // The size and depth the plug-in's GetPictureInfo tells; nothing is decoded.
+    bool ImportInfo(const std::string& path, ImageFileInfo& info) override;
     TDvDIB::ProgressHandler OnProgress;
 
 private:
-    TSPIs& host_;
+    TSPIs& Host();
+    TSPIs* host_ = nullptr;
+    std::function<TSPIs*()> makeHost_;
 };
 
 } // namespace gf

@@ -1,5 +1,7 @@
 #include "plugins/SPIs.h"
 
+#include "formats/PictureLimits.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -38,7 +40,8 @@ std::string WithSlash(std::string folder) {
 
 // --- TSPI ---------------------------------------------------------------------------------------
 
-TSPI::TSPI(const std::string& fileName) : TSPI(fileName, Deferred{}) {
+TSPI::TSPI(const std::string& fileName, void* openHandle)
+    : TSPI(fileName, Deferred{openHandle}) {
     try {
         Load();
     } catch (...) {
@@ -49,9 +52,9 @@ TSPI::TSPI(const std::string& fileName) : TSPI(fileName, Deferred{}) {
     }
 }
 
-TSPI::TSPI(const std::string& fileName, Deferred) : FileName(fileName) {
+TSPI::TSPI(const std::string& fileName, Deferred d) : FileName(fileName) {
     // RTLD_LOCAL keeps each plug-in's symbols to itself: every one exports the same names.
-    Handle = dlopen(fileName.c_str(), RTLD_NOW | RTLD_LOCAL);
+    Handle = d.Handle ? d.Handle : dlopen(fileName.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!Handle)
         throw ESPIFOpenErrorSPI(fileName + ":Susie Pluginがロードできませんでした");
     char real[PATH_MAX];
@@ -66,6 +69,8 @@ TSPI::TSPI(const std::string& fileName, Deferred) : FileName(fileName) {
     GetFileInfoProc = GetProc("GetFileInfo");
     GetFileProc = GetProc("GetFile");
     ConfigurationDlgProc = GetProc("ConfigurationDlg");
+    SetPixelLimitProc = reinterpret_cast<GfSpiSetPixelLimitProc>(GetProc("SetPixelLimit"));
+    GetErrorTextProc = reinterpret_cast<GfSpiGetErrorTextProc>(GetProc("GetErrorText"));
 }
 
 void TSPI::Load() {
@@ -135,7 +140,27 @@ int TSPI::GetPicture(const void* buffer, long length, unsigned flag, GfSpiBlock*
     return GetPictureProc(buffer, length, flag, info, bits, progress, value);
 }
 
-TLoaderSPI::TLoaderSPI(const std::string& fileName) : TSPI(fileName, Deferred{}) {
+void TSPI::TellPixelLimit() const {
+    if (SetPixelLimitProc)
+        SetPixelLimitProc(MaxPixels());
+}
+
+std::string TSPI::ErrorText() const {
+    if (!GetErrorTextProc)
+        return {};
+    char buffer[256] = {};
+    if (GetErrorTextProc(buffer, 255) <= 0)
+        return {};
+    buffer[255] = 0;
+    return std::string(buffer, strnlen(buffer, 255));
+}
+
+std::string TSPI::ShortName() const {
+    return FileName.substr(FileName.find_last_of('/') + 1);
+}
+
+TLoaderSPI::TLoaderSPI(const std::string& fileName, void* openHandle)
+    : TSPI(fileName, Deferred{openHandle}) {
     Load();
 }
 
@@ -144,7 +169,8 @@ void TLoaderSPI::CheckAPI() {
     RequireProc(reinterpret_cast<const void*>(IsSupportedProc), "IsSupported");
 }
 
-TInSPI::TInSPI(const std::string& fileName) : TLoaderSPI(fileName, Deferred{}) {
+TInSPI::TInSPI(const std::string& fileName, void* openHandle)
+    : TLoaderSPI(fileName, Deferred{openHandle}) {
     Load();
 }
 
@@ -154,7 +180,8 @@ void TInSPI::CheckAPI() {
     RequireProc(reinterpret_cast<const void*>(GetPictureProc), "GetPicture");
 }
 
-TAmSPI::TAmSPI(const std::string& fileName) : TLoaderSPI(fileName, Deferred{}) {
+TAmSPI::TAmSPI(const std::string& fileName, void* openHandle)
+    : TLoaderSPI(fileName, Deferred{openHandle}) {
     Load();
 }
 
@@ -165,23 +192,55 @@ void TAmSPI::CheckAPI() {
     RequireProc(GetFileProc, "GetFile");
 }
 
-TXnSPI::TXnSPI(const std::string& fileName) : TSPI(fileName, Deferred{}) {
+TXnSPI::TXnSPI(const std::string& fileName, void* openHandle)
+    : TSPI(fileName, Deferred{openHandle}) {
     Load();
 }
 
-std::unique_ptr<TSPI> LoadSPI(const std::string& fileName) {
-    try {
-        std::string version = TSPI(fileName).APIVersion;
-        if (version == "00IN")
-            return std::make_unique<TInSPI>(fileName);
-        if (version == "00AM")
-            return std::make_unique<TAmSPI>(fileName);
-        if (version == "00XN")
-            return std::make_unique<TXnSPI>(fileName);
-        return std::make_unique<TSPI>(fileName);
-    } catch (...) {
+std::unique_ptr<TSPI> LoadSPI(const std::string& fileName, std::string* problem) {
+    // Opened once: the version text picks the class, which takes over the open handle, so the
+    // plug-in's constructors run once.
+    void* handle = dlopen(fileName.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+        if (problem) {
+            const char* why = dlerror();
+            *problem = std::string("not a loadable shared object (") + (why ? why : "?") + ")";
+        }
         return nullptr;
     }
+    try {
+        std::string version;
+        {
+            TSPI probe(fileName, handle);
+            version = probe.APIVersion;
+            probe.Handle = nullptr; // kept open for the class below
+        }
+        if (version == "00IN")
+            return std::make_unique<TInSPI>(fileName, handle);
+        if (version == "00AM")
+            return std::make_unique<TAmSPI>(fileName, handle);
+        if (version == "00XN")
+            return std::make_unique<TXnSPI>(fileName, handle);
+        return std::make_unique<TSPI>(fileName, handle);
+    } catch (const std::exception& e) {
+        // The constructor that failed closed the handle.
+        if (problem)
+            *problem = e.what();
+        return nullptr;
+    }
+}
+
+std::string UnsafePathReason(const std::string& path) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0)
+        return "cannot be examined";
+    if (st.st_uid != getuid() && st.st_uid != 0)
+        return "owned by another user";
+    if (st.st_mode & S_IWOTH)
+        return "writable by every user";
+    if ((st.st_mode & S_IWGRP) && st.st_gid != getgid())
+        return "writable by its group";
+    return {};
 }
 
 // --- TSPIs --------------------------------------------------------------------------------------
@@ -272,7 +331,19 @@ void TSPIs::Search(const std::string& mask) {
 }
 
 void TSPIs::SearchFolder(const std::string& folderIn, const std::string& mask) {
+    // A relative folder would be resolved against wherever the program was started.
+    if (folderIn.empty() || folderIn[0] != '/') {
+        Problems.push_back("plug-in folder '" + folderIn + "' is not absolute: not searched");
+        return;
+    }
     const std::string folder = WithSlash(folderIn);
+    if (IsDirectory(folder)) {
+        const std::string unsafe = UnsafePathReason(folder);
+        if (!unsafe.empty()) {
+            Problems.push_back("plug-in folder '" + folder + "' is " + unsafe + ": not searched");
+            return;
+        }
+    }
     std::vector<std::string> found;
     if (DIR* dir = opendir(folder.c_str())) {
         while (dirent* entry = readdir(dir)) {
@@ -285,6 +356,14 @@ void TSPIs::SearchFolder(const std::string& folderIn, const std::string& mask) {
                 continue;
             char real[PATH_MAX];
             const std::string full = realpath(path.c_str(), real) ? std::string(real) : path;
+            // A link may lead elsewhere: the file it names and that file's folder count.
+            std::string unsafe = UnsafePathReason(full);
+            if (unsafe.empty() && full != path)
+                unsafe = UnsafePathReason(full.substr(0, full.find_last_of('/') + 1));
+            if (!unsafe.empty()) {
+                Problems.push_back("'" + path + "' is " + unsafe + ": not loaded");
+                continue;
+            }
             if (IndexOf(full) < 0 && IndexOf(path) < 0)
                 found.push_back(path);
         }
@@ -298,8 +377,13 @@ void TSPIs::SearchFolder(const std::string& folderIn, const std::string& mask) {
                 OnSearching(path, accept);
             if (!accept)
                 continue;
-            std::unique_ptr<TSPI> spi = LoadSPI(path);
-            if (!spi || IndexOf(spi->FileName) >= 0)
+            std::string problem;
+            std::unique_ptr<TSPI> spi = LoadSPI(path, &problem);
+            if (!spi) {
+                Problems.push_back("'" + path + "': " + problem + ": not loaded");
+                continue;
+            }
+            if (IndexOf(spi->FileName) >= 0)
                 continue;
             accept = true;
             if (OnSearch)

@@ -28,7 +28,8 @@ public:
 // One loaded plug-in. Plain TSPI is any plug-in whose version text is not one we know.
 class TSPI {
 public:
-    explicit TSPI(const std::string& fileName);
+    // Opens the shared object, or takes over openHandle when the caller opened it already.
+    explicit TSPI(const std::string& fileName, void* openHandle = nullptr);
     virtual ~TSPI();
     TSPI(const TSPI&) = delete;
     TSPI& operator=(const TSPI&) = delete;
@@ -50,6 +51,8 @@ public:
     void* GetFileInfoProc = nullptr;
     void* GetFileProc = nullptr;
     void* ConfigurationDlgProc = nullptr;
+    GfSpiSetPixelLimitProc SetPixelLimitProc = nullptr;
+    GfSpiGetErrorTextProc GetErrorTextProc = nullptr;
 
     // Raises ESPIInvalidAPI unless the entry points this class calls exist.
     virtual void CheckAPI();
@@ -65,10 +68,18 @@ public:
                        GfSpiPictureInfo* info) const;
     int GetPicture(const void* buffer, long length, unsigned flag, GfSpiBlock** info,
                    GfSpiBlock** bits, GfSpiProgress progress, intptr_t value) const;
+    // Tells the plug-in the process's pixel limit, when it takes one.
+    void TellPixelLimit() const;
+    // Why the plug-in's last reading call failed, in its words; "" when it does not say.
+    std::string ErrorText() const;
+    // The file's name without its folder, to name the plug-in in messages.
+    std::string ShortName() const;
 
 protected:
     // The derived constructors run CheckAPI for their own class through this.
-    struct Deferred {};
+    struct Deferred {
+        void* Handle = nullptr; // already opened by the caller
+    };
     TSPI(const std::string& fileName, Deferred);
     void Load();
 
@@ -78,7 +89,7 @@ private:
 
 class TLoaderSPI : public TSPI {
 public:
-    explicit TLoaderSPI(const std::string& fileName);
+    explicit TLoaderSPI(const std::string& fileName, void* openHandle = nullptr);
     void CheckAPI() override;
     bool IsLoader() const override { return true; }
 
@@ -89,21 +100,21 @@ protected:
 // "00IN": an import plug-in, the only kind used for reading pictures.
 class TInSPI : public TLoaderSPI {
 public:
-    explicit TInSPI(const std::string& fileName);
+    explicit TInSPI(const std::string& fileName, void* openHandle = nullptr);
     void CheckAPI() override;
 };
 
 // "00AM": an archive plug-in; listed, never called.
 class TAmSPI : public TLoaderSPI {
 public:
-    explicit TAmSPI(const std::string& fileName);
+    explicit TAmSPI(const std::string& fileName, void* openHandle = nullptr);
     void CheckAPI() override;
 };
 
 // "00XN"; listed, never called.
 class TXnSPI : public TSPI {
 public:
-    explicit TXnSPI(const std::string& fileName);
+    explicit TXnSPI(const std::string& fileName, void* openHandle = nullptr);
 };
 
 enum class TSPISearchOption { spsSusieDir, spsAppDir, spsCurrentDir, spsSystemDir, spsWindowsDir };
@@ -137,10 +148,14 @@ public:
     PictureRegisterEvent OnPictureRegister;
 
     // Folders searched before the options' ones (from GLYPHFORGE_PLUGIN_PATH), the Susie folder
-    // (from the settings store) and the program's own plug-in folder.
+    // (from the settings store) and the program's own plug-in folder. Only absolute folders are
+    // searched, and only those no other user may write.
     std::vector<std::string> EnvironmentDirs;
     std::string SusieDir;
     std::string AppDir;
+    // What the searches skipped and why: folders that are relative or that other users may
+    // write, files others may write, files that are no plug-in.
+    std::vector<std::string> Problems;
 
     int Count() const { return static_cast<int>(list_.size()); }
     TSPI& Items(int index) const { return *list_.at(index); }
@@ -166,8 +181,14 @@ private:
     std::vector<SPIPictureFormat> formats_;
 };
 
-// Creates the class the plug-in's version text selects; nullptr on any failure.
-std::unique_ptr<TSPI> LoadSPI(const std::string& fileName);
+// Creates the class the plug-in's version text selects, opening the file once; nullptr on any
+// failure, with the reason in *problem when given.
+std::unique_ptr<TSPI> LoadSPI(const std::string& fileName, std::string* problem = nullptr);
+
+// "" when code may be loaded from this path: it is owned by the user or root and no other user
+// may write it (group-writable counts only for a group other than the user's own); otherwise
+// the reason.
+std::string UnsafePathReason(const std::string& path);
 
 // The folders in a colon-separated list (GLYPHFORGE_PLUGIN_PATH); relative and empty entries are
 // left out, so the current folder is never searched by accident.

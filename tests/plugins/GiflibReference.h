@@ -137,7 +137,8 @@ inline Picture DecodeWithGiflib(const std::uint8_t* data, std::size_t size) {
                     if (!readLine(y))
                         return p;
         } else {
-            for (int y = 0; y < d.Height; ++y)
+            // Rows below the screen never show: a reader may stop at the screen's bottom.
+            for (int y = 0; y < d.Height && d.Top + y < H; ++y)
                 if (!readLine(y))
                     return p;
         }

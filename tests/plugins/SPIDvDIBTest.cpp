@@ -96,21 +96,27 @@ TEST_F(SPIRead, A128BytePrefixIsSkippedOnTheSecondTry) {
 }
 
 // Every kind of bad result is refused like a failed read, without touching memory beyond the
-// blocks (the sanitizer builds check that part).
+// blocks (the sanitizer builds check that part), and the refusal names the plug-in and why. A
+// block whose stated size passes what was allocated for it is caught before it is read.
 TEST_F(SPIRead, BadBlocksAreRefusedWithoutACrash) {
     const struct {
         char Kind;
         const char* What;
-    } lies[] = {{'R', "more rows than the rows block holds"},
-                {'H', "a 12-byte header"},
-                {'B', "bit count 7"},
-                {'W', "width 0"},
-                {'X', "width 40000"},
-                {'T', "colour table beyond its block"},
-                {'C', "300 colours in 8 bits"},
-                {'Z', "compressed rows"},
-                {'S', "header block of 20 bytes"},
-                {'N', "empty rows block"}};
+        const char* Reason;
+    } lies[] = {{'R', "more rows than the rows block holds", "rows beyond their block"},
+                {'H', "a 12-byte header", "header size"},
+                {'B', "bit count 7", "bit count"},
+                {'W', "width 0", "width or height"},
+                {'X', "width 40000", "width or height"},
+                {'T', "colour table beyond its block", "colour table beyond its block"},
+                {'C', "300 colours in 8 bits", "colour count"},
+                {'Z', "compressed rows", "compression"},
+                {'S', "header block of 20 bytes", "header block too short"},
+                {'N', "empty rows block", "rows beyond their block"},
+                {'L', "rows block claiming 400000 bytes in 8",
+                 "signed.spi: the plug-in lied: a block claims 400000 bytes"},
+                {'l', "header block claiming a table it lacks",
+                 "signed.spi: the plug-in lied: a block claims 1064 bytes"}};
     for (const auto& lie : lies) {
         SCOPED_TRACE(lie.What);
         TSPIDvDIB dib;
@@ -118,7 +124,9 @@ TEST_F(SPIRead, BadBlocksAreRefusedWithoutACrash) {
             dib.LoadFromFile(Write("lie.sig", Signed(lie.Kind)));
             ADD_FAILURE() << "accepted";
         } catch (const EInvalidGraphic& e) {
-            EXPECT_STREQ(e.what(), "認識できない画像形式です");
+            const std::string what = e.what();
+            EXPECT_EQ(what.rfind("認識できない画像形式です: signed.spi: ", 0), 0u) << what;
+            EXPECT_NE(what.find(lie.Reason), std::string::npos) << what;
         }
     }
 }
@@ -136,7 +144,7 @@ TEST_F(SPIRead, CheckedBlocksKeepHeaderTableAndRows) {
     bits[0] = 0xA8;
     bits[4] = 0x50;
     bits.push_back(0x77); // beyond the rows the header calls for: left out
-    const CheckedPluginBlocks checked = CheckedPluginDIB(info, bits);
+    CheckedPluginBlocks checked = CheckedPluginDIB(info, bits);
     ASSERT_EQ(checked.HeadAndTable.size(), 40u + 8);
     EXPECT_EQ(std::memcmp(checked.HeadAndTable.data() + 40, info.data() + 40, 8), 0);
     ASSERT_EQ(checked.Rows.size(), 8u);
