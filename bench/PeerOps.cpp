@@ -116,7 +116,8 @@ int main(int argc, char** argv) {
             TSPIImporter importer(host);
             Measure(runs, nothing, [&] {
                 TDvDIB dib;
-                if (!importer.Import(in, dib))
+                int transparentIndex = -1;
+                if (!importer.Import(in, dib, transparentIndex))
                     throw EInvalidGraphic("no plug-in read " + in);
             });
         } else if (op == "gif.write-anim") {

@@ -106,9 +106,14 @@ GF_SPI_EXPORT int GetPicture(const void* buf, long len, unsigned flag, GfSpiBloc
  * GetErrorText: copies into buf (at most buflen bytes with its ending zero) why the last reading
  *   call on this thread failed, in a few words ("width 0", "truncated at row 12",
  *   "picture 32768 x 32768 ... is larger than the limit ..."), and returns its length; 0 when
- *   there is nothing to tell. */
+ *   there is nothing to tell.
+ * GetTransparentIndex: the colour table index that the picture of the last successful GetPicture
+ *   call on this thread marks as transparent (a GIF's transparent colour), or -1 when it marks
+ *   none. The host calls it right after GetPicture succeeds; a plug-in without it hands over
+ *   opaque pictures only. */
 GF_SPI_EXPORT void SetPixelLimit(uint64_t max_pixels);
 GF_SPI_EXPORT int GetErrorText(char* buf, int buflen);
+GF_SPI_EXPORT int GetTransparentIndex(void);
 
 /* Optional entry points, looked up by name; this host lists them but never calls them. */
 GF_SPI_EXPORT int GetPreview(const void* buf, long len, unsigned flag, GfSpiBlock** info,
@@ -123,6 +128,7 @@ typedef int (*GfSpiGetPictureProc)(const void*, long, unsigned, GfSpiBlock**, Gf
                                    GfSpiProgress, intptr_t);
 typedef void (*GfSpiSetPixelLimitProc)(uint64_t);
 typedef int (*GfSpiGetErrorTextProc)(char*, int);
+typedef int (*GfSpiGetTransparentIndexProc)(void);
 
 #ifdef __cplusplus
 }

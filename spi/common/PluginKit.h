@@ -54,6 +54,11 @@ inline std::string& ErrorText() {
     thread_local std::string text;
     return text;
 }
+// The transparent index of the picture the last successful GetPicture handed over, or -1.
+inline int& LastTransparentIndex() {
+    thread_local int index = -1;
+    return index;
+}
 // Returns code after noting why it is returned.
 inline int Fail(int code, std::string why) {
     ErrorText() = std::move(why);
@@ -106,6 +111,7 @@ struct Picture {
     // 8-bit pictures are decoded straight into the rows block the host gets, bottom row first.
     GfSpiBlock* Direct = nullptr;
     std::size_t Stride = 0;
+    int TransparentIndex = -1; // the colour table index marked transparent, or -1
 
     Picture() = default;
     Picture(const Picture&) = delete;
@@ -219,6 +225,7 @@ template <typename Decode>
 int ReadPicture(Decode decode, const void* buf, long len, unsigned flag, GfSpiBlock** info,
                 GfSpiBlock** bits, GfSpiProgress progress, intptr_t data) {
     ErrorText().clear();
+    LastTransparentIndex() = -1;
     if (!(flag & GF_SPI_INPUT_MEMORY) || !info || !bits)
         return GF_SPI_NOT_IMPLEMENTED;
     try {
@@ -226,7 +233,12 @@ int ReadPicture(Decode decode, const void* buf, long len, unsigned flag, GfSpiBl
         const int result = decode(buf, len, pic, progress, data);
         if (result == GF_SPI_OK && !SizeOk(pic.Width, pic.Height))
             return GF_SPI_NO_MEMORY; // a decoder that forgot to ask: nothing larger leaves here
-        return result == GF_SPI_OK ? Hand(pic, info, bits) : result;
+        if (result != GF_SPI_OK)
+            return result;
+        const int handed = Hand(pic, info, bits);
+        if (handed == GF_SPI_OK && pic.BitCount <= 8)
+            LastTransparentIndex() = pic.TransparentIndex;
+        return handed;
     } catch (...) {
         return Fail(GF_SPI_NO_MEMORY, "out of memory");
     }

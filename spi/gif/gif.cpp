@@ -1,5 +1,6 @@
 // GIF import plug-in: the first image of a GIF file, through giflib, as an 8-bit picture of the
-// logical screen's size with the image's colour table.
+// logical screen's size with the image's colour table, and the transparent index its graphic
+// control extension names.
 #include "../common/PluginKit.h"
 #include "Lzw.h"
 
@@ -196,6 +197,7 @@ int Decode(const void* buf, long len, spikit::Picture& pic, GfSpiProgress proc, 
         if (!gifspi::JoinSubBlocks(static_cast<const std::uint8_t*>(buf) + at,
                                    static_cast<std::size_t>(len - at), joined))
             return spikit::Fail(GF_SPI_BROKEN_DATA, "image data cut short");
+        pic.TransparentIndex = transparent;
         ImageRows rows(pic, d, proc, data);
         auto lzw =
             std::make_unique<gifspi::LzwDecoder>(joined.data(), joined.size() - 8, minCodeSize);
@@ -237,6 +239,10 @@ GF_SPI_EXPORT int GetPictureInfo(const void* buf, long len, unsigned flag, GfSpi
 GF_SPI_EXPORT int GetPicture(const void* buf, long len, unsigned flag, GfSpiBlock** info,
                              GfSpiBlock** bits, GfSpiProgress progress, intptr_t data) {
     return spikit::ReadPicture(Decode, buf, len, flag, info, bits, progress, data);
+}
+
+GF_SPI_EXPORT int GetTransparentIndex(void) {
+    return spikit::LastTransparentIndex();
 }
 
 GF_SPIKIT_LIMIT_ENTRY_POINTS

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <vector>
 
 namespace gf {
@@ -136,7 +137,55 @@ IndexedRgba ReduceWithTransparency(int width, int height, std::span<const std::u
     return result;
 }
 
+// The index each old index takes when the transparent entries move to 0; the colour table is
+// changed to match. Empty when no entry is transparent.
+std::optional<std::array<std::uint8_t, 256>>
+TransparentEntriesMap(const std::array<std::uint8_t, 256>& alpha,
+                      std::array<RGBQuad, 256>& colors) {
+    int first = -1;
+    for (int i = 0; i < 256 && first < 0; ++i)
+        if (IsTransparentAlpha(alpha[i]))
+            first = i;
+    if (first < 0)
+        return std::nullopt;
+    const RGBQuad transparentColor = colors[first];
+    std::array<std::uint8_t, 256> map;
+    for (int i = 0; i < 256; ++i)
+        map[i] = IsTransparentAlpha(alpha[i]) ? 0 : static_cast<std::uint8_t>(i);
+    if (first != 0) {
+        map[0] = static_cast<std::uint8_t>(first);
+        colors[first] = colors[0];
+    }
+    SetApartColor(colors, 0, transparentColor);
+    return map;
+}
+
+void RemapRow(std::uint8_t* row, std::size_t width, const std::array<std::uint8_t, 256>& map) {
+    for (std::size_t x = 0; x < width; ++x)
+        row[x] = map[row[x]];
+}
+
 } // namespace
+
+int MoveTransparentEntries(const std::array<std::uint8_t, 256>& alpha, TDvDIBInfos& infos) {
+    const auto map = TransparentEntriesMap(alpha, infos.Colors);
+    if (!map)
+        return -1;
+    const std::size_t width = static_cast<std::size_t>(infos.Width());
+    for (int y = 0; y < infos.AbsHeight(); ++y)
+        RemapRow(infos.TopDownRow(y), width, *map);
+    return TransparentIndexConvention;
+}
+
+int MoveTransparentEntries(const std::array<std::uint8_t, 256>& alpha, IndexedBitmap& bitmap) {
+    const auto map = TransparentEntriesMap(alpha, bitmap.ColorTable());
+    if (!map)
+        return -1;
+    const std::size_t width = static_cast<std::size_t>(bitmap.Width());
+    for (int y = 0; y < bitmap.Height(); ++y)
+        RemapRow(bitmap.Row(y), width, *map);
+    return TransparentIndexConvention;
+}
 
 TDvDIBInfos TopDownInfos(int width, int height, int bitCount) {
     TDvDIBInfos infos;

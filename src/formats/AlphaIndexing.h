@@ -3,6 +3,7 @@
 // OpaqueAlpha (128) is transparent and takes the transparent index, 0; any other pixel is opaque
 // and keeps its colour as stored, its alpha dropped. The transparent entry's colour is kept apart
 // from every other entry, so no search by colour ever lands on it for an opaque colour.
+#include "bitmap/IndexedBitmap.h"
 #include "bitmap/Types.h"
 #include "formats/DvDIBInfos.h"
 
@@ -33,6 +34,13 @@ IndexedRgba IndexRgba(int width, int height, std::span<const std::uint8_t> rgba)
 
 // An empty picture of top-down rows (negative height), zero-filled; 8 bits with ClrUsed 256.
 TDvDIBInfos TopDownInfos(int width, int height, int bitCount);
+
+// A palette picture's transparent entries (alpha below 128) become index 0: every one of them
+// maps there, the old entry 0, when opaque, takes the first one's slot, and entry 0 is kept apart
+// from every opaque colour. Returns the transparent index, 0, or -1 when no entry is transparent
+// (the picture is left as it is). `infos` is 8 bits per pixel.
+int MoveTransparentEntries(const std::array<std::uint8_t, 256>& alpha, TDvDIBInfos& infos);
+int MoveTransparentEntries(const std::array<std::uint8_t, 256>& alpha, IndexedBitmap& bitmap);
 
 // Gives colors[index] a colour no other entry of the table holds; `wanted` is kept when it is
 // already apart.

@@ -3,6 +3,7 @@
 #include "bitmap/BitmapFiles.h"
 #include "bitmap/PaletteOps.h"
 #include "bitmap/PixelOps.h"
+#include "formats/AlphaIndexing.h"
 #include "formats/Exceptions.h"
 #include "formats/PictureLimits.h"
 #include "formats/ZentilPng.h"
@@ -25,11 +26,14 @@ constexpr const char* UnknownFormat = "認識できない画像形式です";
 }
 
 // Reads a non-PNG file: the BMP reader first for ".bmp" names, the importers first otherwise.
-void ReadDib(const std::string& path, const std::vector<ImageImporter*>& importers, TDvDIB& dib) {
+// Returns the colour table index an importer marks transparent, or -1.
+int ReadDib(const std::string& path, const std::vector<ImageImporter*>& importers, TDvDIB& dib) {
+    int transparentIndex = -1;
     auto tryImporters = [&] {
         for (ImageImporter* importer : importers)
-            if (importer && importer->Import(path, dib))
+            if (importer && importer->Import(path, dib, transparentIndex))
                 return true;
+        transparentIndex = -1;
         return false;
     };
     if (LowerExtension(path) == ".bmp") {
@@ -65,6 +69,7 @@ void ReadDib(const std::string& path, const std::vector<ImageImporter*>& importe
             ThrowUnrecognised(path, e);
         }
     }
+    return transparentIndex;
 }
 
 void DescribeBmp(const std::string& path, ImageFileInfo& info);
@@ -90,20 +95,20 @@ namespace {
 
 LoadedImage ReadWholeImage(const std::string& path, const std::vector<ImageImporter*>& importers) {
     TDvDIB dib;
-    int transparentIndex = -1;
+    int transparentIndex = -1;    // the PNG reader puts transparent pixels on 0 itself
+    int importedTransparent = -1; // an importer's, in the picture's own colour table
     if (LowerExtension(path) == ".png") {
         transparentIndex = LoadPngFromFile(dib, path).TransparentIndex;
         if (dib.GetPixelFormat() != TDvPixelFormat::dvpf8Bit)
             dib.SetPixelFormat(TDvPixelFormat::dvpf8Bit);
     } else {
-        ReadDib(path, importers, dib);
+        importedTransparent = ReadDib(path, importers, dib);
         if (dib.GetPixelFormat() == TDvPixelFormat::dvpf4BitRLE)
             dib.SetPixelFormat(TDvPixelFormat::dvpf4Bit);
         if (dib.GetPixelFormat() != TDvPixelFormat::dvpf4Bit)
             dib.SetPixelFormat(TDvPixelFormat::dvpf8Bit);
     }
     LoadedImage result;
-    result.TransparentIndex = transparentIndex;
     dib.MoveTo(result.Bitmap); // no second full copy of the picture
     if (result.Bitmap.Empty())
         throw EInvalidGraphic("The image holds no pixels");
@@ -111,6 +116,14 @@ LoadedImage ReadWholeImage(const std::string& path, const std::vector<ImageImpor
         result.Is16Colors = true;
         Expand4BitTo8Bit(result.Bitmap);
     }
+    if (importedTransparent >= 0) {
+        // An imported picture's transparent entry moves to index 0, as a PNG's does.
+        std::array<std::uint8_t, 256> alpha;
+        alpha.fill(255);
+        alpha[static_cast<std::size_t>(importedTransparent)] = 0;
+        transparentIndex = MoveTransparentEntries(alpha, result.Bitmap);
+    }
+    result.TransparentIndex = transparentIndex;
     return result;
 }
 
@@ -219,7 +232,8 @@ ImageFileInfo ReadImageFileInfo(const std::string& path,
 
 bool ImageImporter::ImportInfo(const std::string& path, ImageFileInfo& info) {
     TDvDIB dib;
-    if (!Import(path, dib))
+    int transparentIndex = -1;
+    if (!Import(path, dib, transparentIndex))
         return false;
     const TDvInternalDIB& storage = dib.Internal();
     info.Width = storage.Width;

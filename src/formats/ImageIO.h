@@ -29,7 +29,8 @@ public:
     virtual ~ImageImporter() = default;
     // Reads the file into dib and returns true, or returns false when the file is not in a format
     // this importer understands. A file it understands but cannot read raises an exception.
-    virtual bool Import(const std::string& path, TDvDIB& dib) = 0;
+    // transparentIndex is set to the colour table index the picture marks transparent, or -1.
+    virtual bool Import(const std::string& path, TDvDIB& dib, int& transparentIndex) = 0;
     // Describes the file and returns true, or returns false when the file is not in a format
     // this importer understands. Importers that can tell from a header alone override this; the
     // default reads the picture through Import.
@@ -39,7 +40,8 @@ public:
 struct LoadedImage {
     IndexedBitmap Bitmap; // 8 bits per pixel, its 256-entry colour table is the palette
     bool Is16Colors = false;
-    // The index of the picture's transparent pixels (0), or -1: a PNG with tRNS or alpha.
+    // The index of the picture's transparent pixels (0), or -1: a PNG with tRNS or alpha, or a
+    // picture an importer marks with a transparent index (a GIF's transparent colour).
     int TransparentIndex = -1;
 };
 

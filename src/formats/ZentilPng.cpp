@@ -159,34 +159,6 @@ TDvDIBInfos ReadIndices(const PngStructure& s, std::vector<std::uint8_t>& raw) {
     return infos;
 }
 
-// A palette image's transparent entries (alpha below 128) become index 0: every one of them
-// maps there, and the old entry 0, when opaque, takes the first one's slot. Returns the
-// transparent index, -1 when the palette has no transparent entry.
-int MoveTransparentEntries(const PngStructure& s, TDvDIBInfos& infos) {
-    int first = -1;
-    for (int i = 0; i < 256 && first < 0; ++i)
-        if (IsTransparentAlpha(s.PaletteAlpha[i]))
-            first = i;
-    if (first < 0)
-        return -1;
-    const RGBQuad transparentColor = infos.Colors[first];
-    std::array<std::uint8_t, 256> map;
-    for (int i = 0; i < 256; ++i)
-        map[i] = IsTransparentAlpha(s.PaletteAlpha[i]) ? 0 : static_cast<std::uint8_t>(i);
-    if (first != 0) {
-        map[0] = static_cast<std::uint8_t>(first);
-        infos.Colors[first] = infos.Colors[0];
-    }
-    const std::size_t width = static_cast<std::size_t>(infos.Width());
-    for (int y = 0; y < infos.AbsHeight(); ++y) {
-        std::uint8_t* row = infos.TopDownRow(y);
-        for (std::size_t x = 0; x < width; ++x)
-            row[x] = map[row[x]];
-    }
-    SetApartColor(infos.Colors, 0, transparentColor);
-    return 0;
-}
-
 std::vector<std::uint8_t> ReadRgba(const PngStructure& s, std::vector<std::uint8_t>& raw) {
     const std::size_t rowSize = static_cast<std::size_t>(s.Width) * 4;
     std::vector<std::uint8_t> rgba(rowSize * s.Height);
@@ -213,7 +185,7 @@ PngInfo LoadPngFromStream(TDvDIB& dib, TStream& stream) {
     if (ReadsAsIndices(s)) {
         infos = ReadIndices(s, raw);
         if (s.ColorType == Palette)
-            info.TransparentIndex = MoveTransparentEntries(s, infos);
+            info.TransparentIndex = MoveTransparentEntries(s.PaletteAlpha, infos);
     } else {
         const std::vector<std::uint8_t> rgba = ReadRgba(s, raw);
         raw = {};

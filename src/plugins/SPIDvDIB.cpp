@@ -230,6 +230,7 @@ bool TInSPIAble::TryLoad(const std::uint8_t* data, std::size_t size, TInSPI& spi
     spi.TellPixelLimit();
 
     PictureInfo = {};
+    TransparentIndex = -1;
     GfSpiPictureInfo info{};
     if (spi.GetPictureInfo(data, length, GF_SPI_INPUT_MEMORY, &info) == GF_SPI_OK) {
         PictureInfo.Left = info.left;
@@ -279,6 +280,8 @@ bool TInSPIAble::TryLoad(const std::uint8_t* data, std::size_t size, TInSPI& spi
     CheckedPluginBlocks checked;
     try {
         checked = CheckedPluginDIB(infoBlock.Data(), bitsBlock.Data());
+        const std::vector<std::uint8_t>& head = checked.HeadAndTable;
+        TransparentIndex = spi.TransparentIndex(head[14] | head[15] << 8); // biBitCount
         const auto rows = std::span<const std::uint8_t>(bitsBlock.Data());
         // The rows begin the block: it becomes the picture's storage, no second copy is made.
         if (checked.Rows.data() == rows.data())
@@ -383,7 +386,8 @@ void TSPIDvDIB::LoadFromStreamWithName(TStream& stream, const std::string& fileN
 // --- The importer
 // ---------------------------------------------------------------------------------
 
-bool TSPIImporter::Import(const std::string& path, TDvDIB& dib) {
+bool TSPIImporter::Import(const std::string& path, TDvDIB& dib, int& transparentIndex) {
+    transparentIndex = -1;
     TSPIs& host = Host();
     if (host.Count() == 0)
         return false;
@@ -394,8 +398,10 @@ bool TSPIImporter::Import(const std::string& path, TDvDIB& dib) {
     reader.FileName = path;
     reader.OnProgress = OnProgress;
     for (TInSPI* spi : host.FindSPIs(reader.FileExt))
-        if (reader.LoadWithSPI(data, *spi))
+        if (reader.LoadWithSPI(data, *spi)) {
+            transparentIndex = reader.TransparentIndex;
             return true;
+        }
     // A plug-in took the file and refused it: its reason is the answer.
     if (!reader.Refusal.empty())
         reader.ThrowRefusal();

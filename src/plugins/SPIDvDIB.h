@@ -73,6 +73,8 @@ public:
     bool RetrySkipping128 = true;
     Progress OnProgress;
     TPictureInfoRec PictureInfo;
+    // The colour table index the picture just read marks transparent, or -1.
+    int TransparentIndex = -1;
     // Why the last plug-in that took the data refused it ("ifgif.spi: image 65535 x 65535 ...
     // is larger than the limit ..."); "" when none did.
     std::string Refusal;
@@ -125,7 +127,7 @@ public:
     // The host is made on first need only: reading a file a built-in reader takes loads no
     // plug-in at all.
     explicit TSPIImporter(std::function<TSPIs*()> makeHost) : makeHost_(std::move(makeHost)) {}
-    bool Import(const std::string& path, TDvDIB& dib) override;
+    bool Import(const std::string& path, TDvDIB& dib, int& transparentIndex) override;
     // The size and depth the plug-in's GetPictureInfo tells; nothing is decoded.
     bool ImportInfo(const std::string& path, ImageFileInfo& info) override;
     TDvDIB::ProgressHandler OnProgress;

@@ -71,6 +71,8 @@ TSPI::TSPI(const std::string& fileName, Deferred d) : FileName(fileName) {
     ConfigurationDlgProc = GetProc("ConfigurationDlg");
     SetPixelLimitProc = reinterpret_cast<GfSpiSetPixelLimitProc>(GetProc("SetPixelLimit"));
     GetErrorTextProc = reinterpret_cast<GfSpiGetErrorTextProc>(GetProc("GetErrorText"));
+    GetTransparentIndexProc =
+        reinterpret_cast<GfSpiGetTransparentIndexProc>(GetProc("GetTransparentIndex"));
 }
 
 void TSPI::Load() {
@@ -153,6 +155,13 @@ std::string TSPI::ErrorText() const {
         return {};
     buffer[255] = 0;
     return std::string(buffer, strnlen(buffer, 255));
+}
+
+int TSPI::TransparentIndex(int bitCount) const {
+    if (!GetTransparentIndexProc || bitCount < 1 || bitCount > 8)
+        return -1;
+    const int index = GetTransparentIndexProc();
+    return index >= 0 && index < (1 << bitCount) ? index : -1;
 }
 
 std::string TSPI::ShortName() const {

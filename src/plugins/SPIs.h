@@ -53,6 +53,7 @@ public:
     void* ConfigurationDlgProc = nullptr;
     GfSpiSetPixelLimitProc SetPixelLimitProc = nullptr;
     GfSpiGetErrorTextProc GetErrorTextProc = nullptr;
+    GfSpiGetTransparentIndexProc GetTransparentIndexProc = nullptr;
 
     // Raises ESPIInvalidAPI unless the entry points this class calls exist.
     virtual void CheckAPI();
@@ -72,6 +73,9 @@ public:
     void TellPixelLimit() const;
     // Why the plug-in's last reading call failed, in its words; "" when it does not say.
     std::string ErrorText() const;
+    // The colour table index the last picture read marks transparent, when the plug-in tells one
+    // inside the 2^bitCount entries of that picture; otherwise -1.
+    int TransparentIndex(int bitCount) const;
     // The file's name without its folder, to name the plug-in in messages.
     std::string ShortName() const;
 

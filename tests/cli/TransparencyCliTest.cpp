@@ -1,5 +1,5 @@
-// Transparency through the batch tool: PNG to PNG keeps every opaque colour and every
-// transparent pixel (read back by Pillow), and BMP output does not change for it.
+// Transparency through the batch tool: PNG to PNG and GIF to PNG keep every opaque colour and
+// every transparent pixel (read back by Pillow), and BMP output does not change for it.
 #include "formats/ImageIO.h"
 #include "formats/ZentilPng.h"
 #include "support/TestSupport.h"
@@ -76,6 +76,60 @@ TEST(TransparencyCli, PngToPngKeepsOpaqueColoursAndTransparentPixels) {
             if (!transparent && exact)
                 wrong += !std::equal(after.begin() + i, after.begin() + i + 3, before.begin() + i);
         }
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
+// A GIF's transparent index (not 0 in the file) through the GIF plug-in: the PNG keeps every opaque
+// colour, its transparent pixels on tRNS index 0; a GIF without one converts fully opaque.
+TEST(TransparencyCli, GifToPngKeepsTheTransparentIndex) {
+    const std::string python = PythonWithPillow();
+    if (python.empty())
+        GTEST_SKIP() << "no Python with Pillow";
+    TempDir dir;
+    const std::string make = dir.File("make.py");
+    const std::string text =
+        "import sys\n"
+        "from PIL import Image\n"
+        "im = Image.new('P', (23, 7))\n"
+        "im.putpalette([v for i in range(12) for v in (i * 20, 255 - i * 20, (i * 77) % 256)])\n"
+        "im.putdata([(x * 3 + y) % 12 for y in range(7) for x in range(23)])\n"
+        "im.save(sys.argv[1] + '/t.gif', transparency=5, optimize=False)\n"
+        "im.save(sys.argv[1] + '/o.gif', optimize=False)\n";
+    WriteFileBytes(make, Bytes(text.begin(), text.end()));
+    std::string out;
+    ASSERT_EQ(RunCommand(python + " " + make + " '" + dir.Path().string() + "' 2>&1", &out), 0)
+        << out;
+    for (const char* name : {"t", "o"}) {
+        SCOPED_TRACE(name);
+        const bool transparent = std::string(name) == "t";
+        const std::string in = dir.File(std::string(name) + ".gif");
+        const std::string converted = dir.File(std::string(name) + ".png");
+        ASSERT_EQ(RunCommand("env -u GLYPHFORGE_PLUGIN_PATH " + std::string(GF_CLI_PATH) +
+                                 " convert '" + in + "' '" + converted + "' 2>&1",
+                             &out),
+                  0)
+            << out;
+        ASSERT_EQ(RunCommand(python +
+                                 " -c \"import sys; from PIL import Image; "
+                                 "print(Image.open(sys.argv[1]).info.get('transparency'))\" '" +
+                                 converted + "' 2>&1",
+                             &out),
+                  0)
+            << out;
+        EXPECT_EQ(out, transparent ? "0\n" : "None\n");
+        const Bytes before = PillowRgba(python, in);
+        const Bytes after = PillowRgba(python, converted);
+        ASSERT_EQ(after.size(), before.size());
+        int clear = 0, wrong = 0;
+        for (std::size_t i = 0; i < before.size(); i += 4) {
+            const bool isClear = before[i + 3] == 0;
+            clear += isClear;
+            wrong += after[i + 3] != before[i + 3];
+            if (!isClear)
+                wrong += !std::equal(after.begin() + i, after.begin() + i + 3, before.begin() + i);
+        }
+        EXPECT_EQ(clear > 0, transparent);
         EXPECT_EQ(wrong, 0);
     }
 }

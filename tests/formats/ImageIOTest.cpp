@@ -17,7 +17,8 @@ namespace {
 class FakeImporter : public ImageImporter {
 public:
     int Calls = 0;
-    bool Import(const std::string& path, TDvDIB& dib) override {
+    bool Import(const std::string& path, TDvDIB& dib, int& transparentIndex) override {
+        transparentIndex = -1;
         ++Calls;
         if (LowerExtension(path) != ".xyz" && !ClaimEverything)
             return false;

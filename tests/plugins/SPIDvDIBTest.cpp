@@ -228,5 +228,53 @@ TEST_F(SPIRead, ImporterJoinsTheOpenPath) {
     EXPECT_THROW(ReadImageFile(dir.File("missing.sig"), {&importer}), EFOpenError);
 }
 
+// A transparent index the plug-in tells moves to 0 (the old entry 0 taking its slot); one outside
+// the picture's colour table is ignored.
+TEST_F(SPIRead, TransparentIndexFromThePluginMovesToZero) {
+    TSPIImporter importer(host);
+    struct Case {
+        const char* Name;
+        char Kind;
+        int Index;
+        int Transparent;
+        std::vector<std::vector<int>> Rows;
+    };
+    const Case cases[] = {
+        {"none", '0', 0, -1, {{0, 1, 2}, {3, 4, 5}}},
+        {"four", 'i', 4, 0, {{4, 1, 2}, {3, 0, 5}}},
+        {"zero", 'i', 0, 0, {{0, 1, 2}, {3, 4, 5}}},
+        {"unused", 'i', 9, 0, {{9, 1, 2}, {3, 4, 5}}},
+        {"outside", 'I', 0, -1, {{0, 1, 2}, {3, 4, 5}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Bytes data = Signed(c.Kind);
+        data[5] = static_cast<std::uint8_t>(c.Index);
+        const LoadedImage image =
+            ReadImageFile(Write(std::string(c.Name) + ".sig", data), {&importer});
+        EXPECT_EQ(image.TransparentIndex, c.Transparent);
+        EXPECT_EQ(test::BitmapRows(image.Bitmap), c.Rows);
+        const auto& colors = image.Bitmap.ColorTable();
+        // Every opaque pixel keeps its colour: entry i is (i, 255 - i, 7) in the plug-in's table.
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 3; ++x) {
+                const int was = y * 3 + x;
+                if (c.Transparent == 0 && was == c.Index)
+                    continue;
+                const RGBQuad& q = colors[c.Rows[y][x]];
+                EXPECT_EQ(q.Blue, was);
+                EXPECT_EQ(q.Green, 255 - was);
+                EXPECT_EQ(q.Red, 7);
+            }
+        // The transparent entry's colour is no other entry's.
+        if (c.Transparent == 0) {
+            for (int i = 1; i < 256; ++i)
+                EXPECT_FALSE(colors[i].Red == colors[0].Red && colors[i].Green == colors[0].Green &&
+                             colors[i].Blue == colors[0].Blue)
+                    << i;
+        }
+    }
+}
+
 } // namespace
 } // namespace gf

@@ -131,6 +131,7 @@ for name, im, opts in cases:
                 }
             EXPECT_EQ(wrongIndex, 0);
             EXPECT_EQ(wrongColor, 0);
+            EXPECT_EQ(image.TransparentIndex, -1);
         } else {
             // True colour with few distinct colours: the reduction keeps each one closely.
             int worst = 0;
@@ -148,6 +149,78 @@ for name, im, opts in cases:
             EXPECT_LE(worst, 48);
             EXPECT_LE(total / (e.Width * e.Height), 12);
         }
+    }
+}
+
+// GIFs Pillow wrote with a transparent index: the transparent pixels open on index 0, whose colour
+// no opaque pixel has, and every opaque pixel keeps its colour exactly.
+TEST_F(ShippedPlugins, GifTransparentIndexOpensOnIndexZero) {
+    const std::string python = test::PythonWithPillow();
+    if (python.empty())
+        GTEST_SKIP() << "Pillow is not available";
+    // small: a 16-entry table, transparent 3. clash: 256 entries, the transparent entry 200 has
+    // entry 0's colour and entry 7's. zero: transparent 0 whose colour entry 9 repeats.
+    const std::string script = R"(
+import random, sys
+from PIL import Image
+out = sys.argv[1]
+random.seed(11)
+def make(name, w, h, entries, transparent, same=()):
+    pal = [random.randrange(256) for _ in range(3 * entries)]
+    for i in same:
+        pal[3 * i:3 * i + 3] = pal[3 * transparent:3 * transparent + 3]
+    im = Image.new("P", (w, h))
+    im.putpalette(pal + [0] * (768 - len(pal)))
+    im.putdata([random.randrange(entries) for _ in range(w * h)])
+    im.save(out + "/" + name + ".gif", transparency=transparent, optimize=False)
+    # The file's own indices, palette and transparent index are the reference.
+    im = Image.open(out + "/" + name + ".gif")
+    im.load()
+    with open(out + "/" + name + ".expected", "wb") as f:
+        f.write(b"%d %d P\n" % (im.size[0], im.size[1]))
+        f.write(bytes((im.getpalette() + [0] * 768)[:768]))
+        f.write(im.tobytes())
+    with open(out + "/" + name + ".transparency", "w") as f:
+        f.write(str(im.info["transparency"]))
+make("small", 17, 9, 16, 3)
+make("clash", 40, 30, 256, 200, (0, 7))
+make("zero", 12, 5, 32, 0, (9,))
+)";
+    test::WriteFileBytes(dir.File("make.py"), Bytes(script.begin(), script.end()));
+    std::string output;
+    ASSERT_EQ(
+        test::RunCommand(python + " " + dir.File("make.py") + " " + dir.Path().string(), &output),
+        0)
+        << output;
+    for (const char* name : {"small", "clash", "zero"}) {
+        SCOPED_TRACE(name);
+        const Expected e = ReadExpected(dir.File(std::string(name) + ".expected"));
+        const Bytes t = test::ReadFileBytes(dir.File(std::string(name) + ".transparency"));
+        const int transparent = std::stoi(std::string(t.begin(), t.end()));
+        LoadedImage image;
+        ASSERT_NO_THROW(image = Read(dir.File(std::string(name) + ".gif")));
+        EXPECT_EQ(image.TransparentIndex, 0);
+        const IndexedBitmap& b = image.Bitmap;
+        ASSERT_EQ(b.Width(), e.Width);
+        ASSERT_EQ(b.Height(), e.Height);
+        const RGBQuad& clear = b.ColorTable()[0];
+        int transparentPixels = 0, wrong = 0;
+        for (int y = 0; y < e.Height; ++y)
+            for (int x = 0; x < e.Width; ++x) {
+                const int want = e.Pixels[static_cast<std::size_t>(y) * e.Width + x];
+                const int got = b.Row(y)[x];
+                if (want == transparent) {
+                    ++transparentPixels;
+                    wrong += got != 0;
+                    continue;
+                }
+                const RGBQuad& q = b.ColorTable()[got];
+                const std::uint8_t* w = &e.Palette[3 * want];
+                wrong += got == 0 || q.Red != w[0] || q.Green != w[1] || q.Blue != w[2];
+                wrong += clear.Red == w[0] && clear.Green == w[1] && clear.Blue == w[2];
+            }
+        EXPECT_GT(transparentPixels, 0);
+        EXPECT_EQ(wrong, 0);
     }
 }
 
