@@ -59,4 +59,19 @@ std::string CellsOutsideSheet(const std::string& sheetPath, const TFrameSheet& s
     return {};
 }
 
+std::string TakeSheetOrCell(const std::string& word, std::string& sheetPath,
+                            std::vector<TFrame>& frames, std::vector<std::string>& specs) {
+    if (sheetPath.empty()) {
+        sheetPath = word;
+        return {};
+    }
+    const auto frame = ParseCellSpec(word);
+    if (!frame)
+        return "a cell is X,Y or X,Y:MS (MS 1.." + std::to_string(MaxCellWait) + "), not '" + word +
+               "'";
+    frames.push_back(*frame);
+    specs.push_back(word);
+    return {};
+}
+
 } // namespace gf

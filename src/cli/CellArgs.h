@@ -22,6 +22,11 @@ std::optional<std::pair<int, int>> ParseCellSize(const std::string& text);
 // "X,Y" or "X,Y:MS", MS 1..MaxCellWait (DefaultCellWait when left out).
 std::optional<TFrame> ParseCellSpec(const std::string& text);
 
+// A word that is not an option: the first is the sheet's path, every later one a cell. Returns
+// "" when taken, otherwise why the word is no cell.
+std::string TakeSheetOrCell(const std::string& word, std::string& sheetPath,
+                            std::vector<TFrame>& frames, std::vector<std::string>& specs);
+
 // The message for the first frame whose cell lies outside the sheet (specs are the words the
 // frames were given as), or "" when every cell is on it.
 std::string CellsOutsideSheet(const std::string& sheetPath, const TFrameSheet& sheet,

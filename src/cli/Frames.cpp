@@ -54,15 +54,9 @@ int FramesCommand(const std::vector<std::string>& args,
             transparent = true;
         } else if (a.size() > 1 && a[0] == '-') {
             return FramesUsage("unknown option '" + a + "'");
-        } else if (sheetPath.empty()) {
-            sheetPath = a;
-        } else {
-            const auto frame = ParseCellSpec(a);
-            if (!frame)
-                return FramesUsage("a cell is X,Y or X,Y:MS (MS 1.." + std::to_string(MaxCellWait) +
-                                   "), not '" + a + "'");
-            frames.push_back(*frame);
-            specs.push_back(a);
+        } else if (const std::string why = TakeSheetOrCell(a, sheetPath, frames, specs);
+                   !why.empty()) {
+            return FramesUsage(why);
         }
     }
     if (sheetPath.empty())

@@ -69,15 +69,9 @@ int SheetCommand(const std::vector<std::string>& args,
                 prefix = v;
         } else if (a.size() > 1 && a[0] == '-') {
             return SheetUsage("unknown option '" + a + "'");
-        } else if (sheetPath.empty()) {
-            sheetPath = a;
-        } else {
-            const auto frame = ParseCellSpec(a);
-            if (!frame)
-                return SheetUsage("a cell is X,Y or X,Y:MS (MS 1.." + std::to_string(MaxCellWait) +
-                                  "), not '" + a + "'");
-            frames.push_back(*frame);
-            specs.push_back(a);
+        } else if (const std::string why = TakeSheetOrCell(a, sheetPath, frames, specs);
+                   !why.empty()) {
+            return SheetUsage(why);
         }
     }
     if (sheetPath.empty())
