@@ -125,98 +125,117 @@ TFormAnimation::TFormAnimation(QWidget* owner, TAnimationSource source)
 }
 
 void TFormAnimation::BuildWindow() {
-    const TFrameSheet& sheet = source_.Sheet;
-    const int cz = sheet.CharaZoom;
-    const QSize sheetSize(sheet.Image->Width() * cz, sheet.Image->Height() * cz);
+    BuildSheetView();
+    BuildPlaybackView();
+    BuildFrameList();
+    QGroupBox* wait = BuildWaitBox();
+    BuildButtons();
+    LayOut(wait);
+    BuildTimers();
+}
 
-    scrollFrame1_ = new TScrollFrame(this);
-    scrollFrame1_->setObjectName(QStringLiteral("ScrollFrame1"));
+void TFormAnimation::BuildSheetView() {
+    const TFrameSheet& sheet = source_.Sheet;
+    const QSize sheetSize(sheet.Image->Width() * sheet.CharaZoom,
+                          sheet.Image->Height() * sheet.CharaZoom);
+    sheetFrame_ = new TScrollFrame(this);
+    sheetFrame_->setObjectName(QStringLiteral("ScrollFrame1"));
     const QScreen* screen = this->screen();
     const QSize screenSize = screen ? screen->size() : QSize(1280, 1024);
     const THatchedSurface surface =
-        MakeHatchedSurface(scrollFrame1_->Client(), screenSize + sheetSize);
+        MakeHatchedSurface(sheetFrame_->Client(), screenSize + sheetSize);
     background_ = surface.Background;
-    paintBox1_ = surface.PaintBox;
-    paintBox1_->setObjectName(QStringLiteral("PaintBox1"));
-    paintBox1_->OnPaint = [this](QPainter& p, const QRect& clip) { PaintBox1Paint(p, clip); };
-    paintBox1_->installEventFilter(this);
-    connect(paintBox1_, &TOpaquePaintBox::MouseDown, this,
-            [this](QMouseEvent* e) { PaintBox1MouseDown(e); });
-    connect(paintBox1_, &TOpaquePaintBox::MouseMove, this, [this](QMouseEvent* e) {
+    sheetBox_ = surface.PaintBox;
+    sheetBox_->setObjectName(QStringLiteral("PaintBox1"));
+    sheetBox_->OnPaint = [this](QPainter& p, const QRect& clip) { PaintSheet(p, clip); };
+    sheetBox_->installEventFilter(this);
+    connect(sheetBox_, &TOpaquePaintBox::MouseDown, this,
+            [this](QMouseEvent* e) { SheetMouseDown(e); });
+    connect(sheetBox_, &TOpaquePaintBox::MouseMove, this, [this](QMouseEvent* e) {
         const int w = source_.Sheet.CharaWidth * SheetScale();
         const int h = source_.Sheet.CharaHeight * SheetScale();
         const QPoint p = e->position().toPoint();
         SetHoverCell(p.x() >= 0 && p.y() >= 0 ? Point{p.x() / w, p.y() / h} : Point{-1, -1});
     });
-    connect(scrollFrame1_, &TScrollFrame::Changed, this, [this] { ScrollSheet(); });
-    connect(scrollFrame1_, &TScrollFrame::WheelZoom, this, &TFormAnimation::ZoomSheet);
-    connect(scrollFrame1_, &TScrollFrame::Resized, this, [this] { LayoutViews(); });
+    connect(sheetFrame_, &TScrollFrame::Changed, this, [this] { ScrollSheet(); });
+    connect(sheetFrame_, &TScrollFrame::WheelZoom, this, &TFormAnimation::ZoomSheet);
+    connect(sheetFrame_, &TScrollFrame::Resized, this, [this] { LayoutViews(); });
     // Short sheets make the window lower; tall ones scroll.
-    const int frameExtra = 2 * scrollFrame1_->frameWidth() + scrollFrame1_->ScrollBarThickness();
-    scrollFrame1_->setMinimumSize(320, std::min(SheetViewHeight, sheetSize.height()) + frameExtra);
+    const int frameExtra = 2 * sheetFrame_->frameWidth() + sheetFrame_->ScrollBarThickness();
+    sheetFrame_->setMinimumSize(320, std::min(SheetViewHeight, sheetSize.height()) + frameExtra);
+}
 
-    scrollFrame2_ = new TScrollFrame(this);
-    scrollFrame2_->setObjectName(QStringLiteral("ScrollFrame2"));
-    scrollFrame2_->SetHorzVisible(false);
-    scrollFrame2_->SetVertVisible(false);
-    scrollFrame2_->OnPaint = [](QPainter& p, const QRect& clip) { FillHatch(p, clip); };
-    paintBox2_ = new TOpaquePaintBox(scrollFrame2_->Client());
-    paintBox2_->setObjectName(QStringLiteral("PaintBox2"));
-    paintBox2_->OnPaint = [this](QPainter& p, const QRect&) { PaintBox2Paint(p); };
-    connect(paintBox2_, &TOpaquePaintBox::MouseDown, this,
-            [this](QMouseEvent* e) { PaintBox2MouseDown(e); });
-    connect(scrollFrame2_, &TScrollFrame::Resized, this, [this] { LayoutViews(); });
-    const int frameSide = std::max(sheet.CharaWidth, sheet.CharaHeight) * cz;
-    const int playbackSide = std::clamp(frameSide * 3, 160, 288) + 2 * scrollFrame2_->frameWidth();
-    scrollFrame2_->setMinimumSize(playbackSide, playbackSide);
+void TFormAnimation::BuildPlaybackView() {
+    const TFrameSheet& sheet = source_.Sheet;
+    playbackFrame_ = new TScrollFrame(this);
+    playbackFrame_->setObjectName(QStringLiteral("ScrollFrame2"));
+    playbackFrame_->SetHorzVisible(false);
+    playbackFrame_->SetVertVisible(false);
+    playbackFrame_->OnPaint = [](QPainter& p, const QRect& clip) { FillHatch(p, clip); };
+    playbackBox_ = new TOpaquePaintBox(playbackFrame_->Client());
+    playbackBox_->setObjectName(QStringLiteral("PaintBox2"));
+    playbackBox_->OnPaint = [this](QPainter& p, const QRect&) { PaintPlayback(p); };
+    connect(playbackBox_, &TOpaquePaintBox::MouseDown, this,
+            [this](QMouseEvent* e) { PlaybackMouseDown(e); });
+    connect(playbackFrame_, &TScrollFrame::Resized, this, [this] { LayoutViews(); });
+    const int frameSide = std::max(sheet.CharaWidth, sheet.CharaHeight) * sheet.CharaZoom;
+    const int playbackSide = std::clamp(frameSide * 3, 160, 288) + 2 * playbackFrame_->frameWidth();
+    playbackFrame_->setMinimumSize(playbackSide, playbackSide);
+}
 
-    listBox1_ = new TFrameListBox(this);
-    listBox1_->setObjectName(QStringLiteral("ListBox1"));
-    listBox1_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    listBox1_->setUniformItemSizes(true);
+void TFormAnimation::BuildFrameList() {
+    frameListBox_ = new TFrameListBox(this);
+    frameListBox_->setObjectName(QStringLiteral("ListBox1"));
+    frameListBox_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    frameListBox_->setUniformItemSizes(true);
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    listBox1_->setFont(mono);
-    listBox1_->setMinimumSize(listBox1_->sizeHint());
-    listBox1_->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(listBox1_, &QListWidget::itemSelectionChanged, this,
+    frameListBox_->setFont(mono);
+    frameListBox_->setMinimumSize(frameListBox_->sizeHint());
+    frameListBox_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(frameListBox_, &QListWidget::itemSelectionChanged, this,
             [this] { ListSelectionChanged(); });
-    connect(listBox1_, &QListWidget::currentRowChanged, this, [this](int row) {
+    connect(frameListBox_, &QListWidget::currentRowChanged, this, [this](int row) {
         if (!showingFrames_)
             frames_.SetCurrent(row);
     });
-    popupMenu1_ = new QMenu(this);
-    menuDelete_ = popupMenu1_->addAction(QStringLiteral("&Delete"));
+    frameMenu_ = new QMenu(this);
+    menuDelete_ = frameMenu_->addAction(QStringLiteral("&Delete"));
     menuDelete_->setObjectName(QStringLiteral("Menu_Delete"));
     menuDelete_->setShortcut(QKeySequence::Delete);
     menuDelete_->setShortcutContext(Qt::WidgetShortcut);
-    listBox1_->addAction(menuDelete_);
+    frameListBox_->addAction(menuDelete_);
     connect(menuDelete_, &QAction::triggered, this, [this] { DeleteSelected(); });
-    connect(listBox1_, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+    connect(frameListBox_, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
         if (frames_.Empty())
             return;
-        listBox1_->setFocus();
-        popupMenu1_->popup(listBox1_->viewport()->mapToGlobal(pos));
+        frameListBox_->setFocus();
+        frameMenu_->popup(frameListBox_->viewport()->mapToGlobal(pos));
     });
+}
 
+QGroupBox* TFormAnimation::BuildWaitBox() {
     auto* waitGroup = new QGroupBox(QStringLiteral("Wait"), this);
-    dialEdit1_ = new TDialEdit(waitGroup);
-    dialEdit1_->setObjectName(QStringLiteral("DialEdit1"));
-    dialEdit1_->SetRange(MinFrameWait, MaxFrameWait);
-    dialEdit1_->SetIncrement(FrameWaitStep);
-    dialEdit1_->SetValue(DefaultFrameWait);
-    connect(dialEdit1_, &TDialEdit::Changed, this, [this](int v) { DialEdit1Change(v); });
+    waitEdit_ = new TDialEdit(waitGroup);
+    waitEdit_->setObjectName(QStringLiteral("DialEdit1"));
+    waitEdit_->SetRange(MinFrameWait, MaxFrameWait);
+    waitEdit_->SetIncrement(FrameWaitStep);
+    waitEdit_->SetValue(DefaultFrameWait);
+    connect(waitEdit_, &TDialEdit::Changed, this, [this](int v) { WaitChanged(v); });
     // No OK button here: a wait outside the range is refused when it is entered or left, and
     // the box shows the wait in force again.
-    connect(dialEdit1_, &TDialEdit::Refused, this, [this] {
+    connect(waitEdit_, &TDialEdit::Refused, this, [this] {
         // The text is put back first: the message box takes the focus from the box.
-        const QString message = dialEdit1_->RangeMessage();
-        dialEdit1_->ShowValue();
+        const QString message = waitEdit_->RangeMessage();
+        waitEdit_->ShowValue();
         ShowError(this, message);
     });
     auto* waitLayout = new QHBoxLayout(waitGroup);
-    waitLayout->addWidget(dialEdit1_, 1);
+    waitLayout->addWidget(waitEdit_, 1);
     waitLayout->addWidget(new QLabel(QStringLiteral("ms"), waitGroup));
+    return waitGroup;
+}
 
+void TFormAnimation::BuildButtons() {
     auto button = [this](const char* name, const char* caption) {
         auto* b = new QPushButton(QString::fromUtf8(caption), this);
         b->setObjectName(QString::fromUtf8(name));
@@ -241,13 +260,15 @@ void TFormAnimation::BuildWindow() {
         SaveAnimationSettings();
         accept();
     });
+}
 
+void TFormAnimation::LayOut(QGroupBox* wait) {
     auto* views = new QVBoxLayout;
-    views->addWidget(scrollFrame1_, 0);
-    views->addWidget(scrollFrame2_, 1);
+    views->addWidget(sheetFrame_, 0);
+    views->addWidget(playbackFrame_, 1);
     auto* side = new QVBoxLayout;
-    side->addWidget(listBox1_, 1);
-    side->addWidget(waitGroup);
+    side->addWidget(frameListBox_, 1);
+    side->addWidget(wait);
     side->addWidget(buttonDeleteAll_);
     side->addWidget(buttonSave_);
     side->addWidget(buttonSaveGif_);
@@ -258,18 +279,20 @@ void TFormAnimation::BuildWindow() {
     auto* main = new QHBoxLayout(this);
     main->addLayout(views, 1);
     main->addLayout(side, 0);
+}
 
-    timer1_ = new QTimer(this);
-    timer1_->setInterval(50);
+void TFormAnimation::BuildTimers() {
+    hoverTimer_ = new QTimer(this);
+    hoverTimer_->setInterval(50);
     // The hover frame crawls: its cell is repainted with the frame at the new tick count.
-    connect(timer1_, &QTimer::timeout, this, [this] {
+    connect(hoverTimer_, &QTimer::timeout, this, [this] {
         if (hoverCell_.X >= 0)
-            paintBox1_->update(CellRect(hoverCell_));
+            sheetBox_->update(CellRect(hoverCell_));
     });
-    timer2_ = new QTimer(this);
-    timer2_->setObjectName(QStringLiteral("Timer2"));
-    timer2_->setInterval(200);
-    connect(timer2_, &QTimer::timeout, this, [this] { Timer2Timer(); });
+    playTimer_ = new QTimer(this);
+    playTimer_->setObjectName(QStringLiteral("Timer2"));
+    playTimer_->setInterval(200);
+    connect(playTimer_, &QTimer::timeout, this, [this] { NextFrame(); });
 }
 
 void TFormAnimation::showEvent(QShowEvent* event) {
@@ -277,8 +300,8 @@ void TFormAnimation::showEvent(QShowEvent* event) {
     LayoutViews();
     hoverCell_ = {-1, -1};
     ListSelectionChanged();
-    timer1_->start();
-    timer2_->start();
+    hoverTimer_->start();
+    playTimer_->start();
     QDialog::showEvent(event);
 }
 
@@ -286,7 +309,7 @@ void TFormAnimation::LoadAnimationSettings() {
     TRegistryAnimationStore store(false);
     TAnimationSettings s = gf::LoadAnimationSettings(store);
     updatingDial_ = true;
-    dialEdit1_->SetValue(s.WaitTime);
+    waitEdit_->SetValue(s.WaitTime);
     updatingDial_ = false;
     frames_ = std::move(s.Frames);
     playbackZoom_ = s.PlaybackZoom;
@@ -299,21 +322,21 @@ void TFormAnimation::LoadAnimationSettings() {
 
 void TFormAnimation::SaveAnimationSettings() {
     TRegistryAnimationStore store(true);
-    gf::SaveAnimationSettings(store, dialEdit1_->Value(), frames_, playbackZoom_);
+    gf::SaveAnimationSettings(store, waitEdit_->Value(), frames_, playbackZoom_);
 }
 
 void TFormAnimation::LayoutSheet() {
     const int scale = SheetScale();
     const QSize sheetSize(source_.Sheet.Image->Width() * scale,
                           source_.Sheet.Image->Height() * scale);
-    paintBox1_->resize(sheetSize);
+    sheetBox_->resize(sheetSize);
     const QScreen* screen = this->screen();
     background_->resize((screen ? screen->size() : QSize(1280, 1024)) + sheetSize);
-    QWidget* client = scrollFrame1_->Client();
-    scrollFrame1_->BeginUpdate();
-    scrollFrame1_->SetHorzRange(paintBox1_->width(), client->width());
-    scrollFrame1_->SetVertRange(paintBox1_->height(), client->height());
-    scrollFrame1_->EndUpdate();
+    QWidget* client = sheetFrame_->Client();
+    sheetFrame_->BeginUpdate();
+    sheetFrame_->SetHorzRange(sheetBox_->width(), client->width());
+    sheetFrame_->SetVertRange(sheetBox_->height(), client->height());
+    sheetFrame_->EndUpdate();
     ScrollSheet();
 }
 
@@ -333,55 +356,55 @@ void TFormAnimation::ZoomSheet(int steps, QPoint clientPoint) {
         return;
     const int old = SheetScale();
     const QPoint content =
-        clientPoint + QPoint(scrollFrame1_->HorzPosition(), scrollFrame1_->VertPosition());
+        clientPoint + QPoint(sheetFrame_->HorzPosition(), sheetFrame_->VertPosition());
     sheetZoom_ = level;
     const int scale = SheetScale();
     LayoutSheet();
     // The sheet pixel under the pointer stays under it.
-    scrollFrame1_->BeginUpdate();
-    scrollFrame1_->SetHorzPosition(content.x() / old * scale - clientPoint.x());
-    scrollFrame1_->SetVertPosition(content.y() / old * scale - clientPoint.y());
-    scrollFrame1_->EndUpdate();
+    sheetFrame_->BeginUpdate();
+    sheetFrame_->SetHorzPosition(content.x() / old * scale - clientPoint.x());
+    sheetFrame_->SetVertPosition(content.y() / old * scale - clientPoint.y());
+    sheetFrame_->EndUpdate();
     ScrollSheet();
-    const QPoint p = paintBox1_->mapFrom(scrollFrame1_->Client(), clientPoint);
+    const QPoint p = sheetBox_->mapFrom(sheetFrame_->Client(), clientPoint);
     const int w = source_.Sheet.CharaWidth * scale, h = source_.Sheet.CharaHeight * scale;
-    hoverCell_ = p.x() >= 0 && p.y() >= 0 && p.x() < paintBox1_->width() &&
-                         p.y() < paintBox1_->height()
-                     ? Point{p.x() / w, p.y() / h}
-                     : Point{-1, -1};
-    paintBox1_->update();
+    hoverCell_ =
+        p.x() >= 0 && p.y() >= 0 && p.x() < sheetBox_->width() && p.y() < sheetBox_->height()
+            ? Point{p.x() / w, p.y() / h}
+            : Point{-1, -1};
+    sheetBox_->update();
 }
 
 void TFormAnimation::LayoutViews() {
     LayoutSheet();
-    const QWidget* client2 = scrollFrame2_->Client();
-    paintBox2_->setGeometry(ToQRect(
+    const QWidget* client2 = playbackFrame_->Client();
+    playbackBox_->setGeometry(ToQRect(
         CenteredPlaybackRect(source_.Sheet, playbackZoom_, client2->width(), client2->height())));
     playbackScroll_ = {};
 }
 
 void TFormAnimation::ScrollSheet() {
-    background_->move(-scrollFrame1_->HorzPosition(), -scrollFrame1_->VertPosition());
+    background_->move(-sheetFrame_->HorzPosition(), -sheetFrame_->VertPosition());
 }
 
 void TFormAnimation::ShowFrames() {
     showingFrames_ = true;
-    const QSignalBlocker block(listBox1_);
-    if (listBox1_->count() != frames_.Count()) {
-        listBox1_->clear();
+    const QSignalBlocker block(frameListBox_);
+    if (frameListBox_->count() != frames_.Count()) {
+        frameListBox_->clear();
         for (const std::string& text : frames_.Items())
-            listBox1_->addItem(QString::fromStdString(text));
+            frameListBox_->addItem(QString::fromStdString(text));
     } else {
         for (int i = 0; i < frames_.Count(); ++i)
-            listBox1_->item(i)->setText(QString::fromStdString(frames_.Item(i)));
+            frameListBox_->item(i)->setText(QString::fromStdString(frames_.Item(i)));
     }
     for (int i = 0; i < frames_.Count(); ++i)
-        listBox1_->item(i)->setSelected(frames_.Selected(i));
+        frameListBox_->item(i)->setSelected(frames_.Selected(i));
     if (frames_.Current() >= 0) {
-        listBox1_->setCurrentRow(frames_.Current(), QItemSelectionModel::NoUpdate);
-        listBox1_->scrollToItem(listBox1_->item(frames_.Current()));
+        frameListBox_->setCurrentRow(frames_.Current(), QItemSelectionModel::NoUpdate);
+        frameListBox_->scrollToItem(frameListBox_->item(frames_.Current()));
     }
-    listBox1_->viewport()->update();
+    frameListBox_->viewport()->update();
     showingFrames_ = false;
     UpdateCommands();
 }
@@ -389,19 +412,19 @@ void TFormAnimation::ShowFrames() {
 void TFormAnimation::ListSelectionChanged() {
     if (showingFrames_)
         return;
-    for (int i = 0; i < frames_.Count() && i < listBox1_->count(); ++i)
-        frames_.SetSelected(i, listBox1_->item(i)->isSelected());
+    for (int i = 0; i < frames_.Count() && i < frameListBox_->count(); ++i)
+        frames_.SetSelected(i, frameListBox_->item(i)->isSelected());
     UpdateCommands();
     // The wait box shows the first selected frame's wait.
     const int first = frames_.FirstSelected();
     if (first < 0)
         return;
     updatingDial_ = true;
-    dialEdit1_->SetValue(frames_.FrameWait(first));
+    waitEdit_->SetValue(frames_.FrameWait(first));
     updatingDial_ = false;
 }
 
-void TFormAnimation::DialEdit1Change(int value) {
+void TFormAnimation::WaitChanged(int value) {
     if (updatingDial_)
         return;
     frames_.SetWaitOfSelected(value);
@@ -434,7 +457,7 @@ void TFormAnimation::keyPressEvent(QKeyEvent* event) {
 }
 
 bool TFormAnimation::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == paintBox1_ && event->type() == QEvent::Leave)
+    if (watched == sheetBox_ && event->type() == QEvent::Leave)
         SetHoverCell({-1, -1});
     return QDialog::eventFilter(watched, event);
 }
@@ -449,13 +472,13 @@ void TFormAnimation::SetHoverCell(Point cell) {
     if (cell == hoverCell_)
         return;
     if (hoverCell_.X >= 0)
-        paintBox1_->update(CellRect(hoverCell_));
+        sheetBox_->update(CellRect(hoverCell_));
     hoverCell_ = cell;
     if (hoverCell_.X >= 0)
-        paintBox1_->update(CellRect(hoverCell_));
+        sheetBox_->update(CellRect(hoverCell_));
 }
 
-void TFormAnimation::PaintBox1Paint(QPainter& painter, const QRect& clip) {
+void TFormAnimation::PaintSheet(QPainter& painter, const QRect& clip) {
     const std::array<RGBQuad, 256>* colors = source_.Colors ? source_.Colors() : nullptr;
     if (!colors)
         return;
@@ -476,14 +499,14 @@ void TFormAnimation::PaintBox1Paint(QPainter& painter, const QRect& clip) {
                           QColor(0x008000), Qt::DashDotLine, CellRect(hoverCell_));
 }
 
-void TFormAnimation::PaintBox1MouseDown(QMouseEvent* event) {
-    listBox1_->setFocus();
+void TFormAnimation::SheetMouseDown(QMouseEvent* event) {
+    frameListBox_->setFocus();
     const QPoint p = event->position().toPoint();
     const int w = source_.Sheet.CharaWidth * SheetScale();
     const int h = source_.Sheet.CharaHeight * SheetScale();
     SetHoverCell({p.x() / w, p.y() / h});
     if (event->button() == Qt::LeftButton) {
-        frames_.AddFrame(hoverCell_, dialEdit1_->Value());
+        frames_.AddFrame(hoverCell_, waitEdit_->Value());
         ShowFrames();
     } else if (event->button() == Qt::RightButton && !frames_.Empty()) {
         frames_.RemoveLast();
@@ -491,25 +514,25 @@ void TFormAnimation::PaintBox1MouseDown(QMouseEvent* event) {
     }
 }
 
-void TFormAnimation::Timer2Timer() {
+void TFormAnimation::NextFrame() {
     currentFrame_ = frames_.Empty() ? 0 : (currentFrame_ + 1) % frames_.Count();
-    timer2_->setInterval(frames_.FrameWait(currentFrame_));
-    paintBox2_->update();
+    playTimer_->setInterval(frames_.FrameWait(currentFrame_));
+    playbackBox_->update();
 }
 
-void TFormAnimation::PaintBox2Paint(QPainter& painter) {
+void TFormAnimation::PaintPlayback(QPainter& painter) {
     const std::array<RGBQuad, 256>* colors = source_.Colors ? source_.Colors() : nullptr;
     if (!colors)
         return;
     RenderFrame(source_.Sheet, frames_.FrameCell(currentFrame_), playbackZoom_, frameBitmap_);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    BlitWithColorTable(painter, paintBox2_->rect(), frameBitmap_, *colors);
+    BlitWithColorTable(painter, playbackBox_->rect(), frameBitmap_, *colors);
 }
 
-void TFormAnimation::PaintBox2MouseDown(QMouseEvent* event) {
+void TFormAnimation::PlaybackMouseDown(QMouseEvent* event) {
     const int s0 = source_.Sheet.CharaZoom * playbackZoom_;
     const QPoint p = event->position().toPoint();
-    const QPoint q = paintBox2_->mapToParent(p);
+    const QPoint q = playbackBox_->mapToParent(p);
     int zoom = playbackZoom_;
     if (event->button() == Qt::LeftButton && zoom < MaxPlaybackZoom)
         ++zoom;
@@ -517,14 +540,14 @@ void TFormAnimation::PaintBox2MouseDown(QMouseEvent* event) {
         --zoom;
     else
         return;
-    const QWidget* client = scrollFrame2_->Client();
+    const QWidget* client = playbackFrame_->Client();
     const TPlaybackPlacement placement =
         SetPlaybackZoom(source_.Sheet, zoom, p.x() / s0, p.y() / s0, q.x(), q.y(), client->width(),
                         client->height());
     playbackZoom_ = placement.Zoom;
     playbackScroll_ = placement.Scroll;
-    paintBox2_->setGeometry(ToQRect(placement.PaintBox));
-    paintBox2_->repaint();
+    playbackBox_->setGeometry(ToQRect(placement.PaintBox));
+    playbackBox_->repaint();
 }
 
 bool TFormAnimation::FramesFitSheet() {

@@ -16,6 +16,7 @@
 
 class QAction;
 class QCheckBox;
+class QGroupBox;
 class QLabel;
 class QListWidget;
 class QMenu;
@@ -54,12 +55,12 @@ public:
     int CurrentFrame() const { return currentFrame_; }
     Point HoverCell() const { return hoverCell_; }
 
-    TScrollFrame* ScrollFrame1() const { return scrollFrame1_; }
-    TScrollFrame* ScrollFrame2() const { return scrollFrame2_; }
-    TOpaquePaintBox* PaintBox1() const { return paintBox1_; }
-    TOpaquePaintBox* PaintBox2() const { return paintBox2_; }
-    QListWidget* ListBox1() const { return listBox1_; }
-    TDialEdit* DialEdit1() const { return dialEdit1_; }
+    TScrollFrame* ScrollFrame1() const { return sheetFrame_; }
+    TScrollFrame* ScrollFrame2() const { return playbackFrame_; }
+    TOpaquePaintBox* PaintBox1() const { return sheetBox_; }
+    TOpaquePaintBox* PaintBox2() const { return playbackBox_; }
+    QListWidget* ListBox1() const { return frameListBox_; }
+    TDialEdit* DialEdit1() const { return waitEdit_; }
     QPushButton* ButtonDeleteAll() const { return buttonDeleteAll_; }
     QPushButton* ButtonSave() const { return buttonSave_; }
     QPushButton* ButtonSaveGif() const { return buttonSaveGif_; }
@@ -68,7 +69,7 @@ public:
     QPushButton* ButtonSaveSheet() const { return buttonSaveSheet_; }
     QPushButton* ButtonClose() const { return buttonClose_; }
     QAction* MenuDelete() const { return menuDelete_; }
-    QTimer* Timer2() const { return timer2_; }
+    QTimer* Timer2() const { return playTimer_; }
 
     // Enabling of the delete and save commands; runs whenever the frame list or its selection
     // changed.
@@ -84,7 +85,15 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The window's parts, built in turn by BuildWindow.
     void BuildWindow();
+    void BuildSheetView();
+    void BuildPlaybackView();
+    void BuildFrameList();
+    QGroupBox* BuildWaitBox();
+    void BuildButtons();
+    void LayOut(QGroupBox* wait);
+    void BuildTimers();
     void LoadAnimationSettings();
     void SaveAnimationSettings();
     void LayoutViews();
@@ -100,15 +109,15 @@ private:
     // Every frame lies in the sheet; else the first that does not is named and made current.
     bool FramesFitSheet();
     void ListSelectionChanged();
-    void DialEdit1Change(int value);
+    void WaitChanged(int value);
     void DeleteSelected();
     void SetHoverCell(Point cell);
     QRect CellRect(Point cell) const;
-    void PaintBox1Paint(QPainter& painter, const QRect& clip);
-    void PaintBox1MouseDown(QMouseEvent* event);
-    void PaintBox2Paint(QPainter& painter);
-    void PaintBox2MouseDown(QMouseEvent* event);
-    void Timer2Timer();
+    void PaintSheet(QPainter& painter, const QRect& clip);
+    void SheetMouseDown(QMouseEvent* event);
+    void PaintPlayback(QPainter& painter);
+    void PlaybackMouseDown(QMouseEvent* event);
+    void NextFrame();
 
     TAnimationSource source_;
     TFrameList frames_;
@@ -123,23 +132,23 @@ private:
     bool showingFrames_ = false;
     QString gifFolder_;
 
-    TScrollFrame* scrollFrame1_ = nullptr;
+    TScrollFrame* sheetFrame_ = nullptr;
     TOpaquePaintBox* background_ = nullptr;
-    TOpaquePaintBox* paintBox1_ = nullptr;
-    TScrollFrame* scrollFrame2_ = nullptr;
-    TOpaquePaintBox* paintBox2_ = nullptr;
-    QListWidget* listBox1_ = nullptr;
-    TDialEdit* dialEdit1_ = nullptr;
+    TOpaquePaintBox* sheetBox_ = nullptr;
+    TScrollFrame* playbackFrame_ = nullptr;
+    TOpaquePaintBox* playbackBox_ = nullptr;
+    QListWidget* frameListBox_ = nullptr;
+    TDialEdit* waitEdit_ = nullptr;
     QPushButton* buttonDeleteAll_ = nullptr;
     QPushButton* buttonSave_ = nullptr;
     QPushButton* buttonSaveGif_ = nullptr;
     QCheckBox* checkTransparentGif_ = nullptr;
     QPushButton* buttonSaveSheet_ = nullptr;
     QPushButton* buttonClose_ = nullptr;
-    QMenu* popupMenu1_ = nullptr;
+    QMenu* frameMenu_ = nullptr;
     QAction* menuDelete_ = nullptr;
-    QTimer* timer1_ = nullptr;
-    QTimer* timer2_ = nullptr;
+    QTimer* hoverTimer_ = nullptr;
+    QTimer* playTimer_ = nullptr;
 };
 
 } // namespace gf

@@ -60,9 +60,16 @@ int TFormInputText::PointsToPixels(int points) {
 TFormInputText::TFormInputText(QWidget* owner) : QDialog(owner) {
     setWindowTitle(QStringLiteral("Letter Input"));
     auto* layout = new QVBoxLayout(this);
-    auto* top = new QHBoxLayout;
-    layout->addLayout(top);
+    layout->addLayout(BuildFontRow());
+    layout->addWidget(BuildStyleBox());
+    layout->addWidget(BuildTextBox(), 1);
+    std::tie(ok_, cancel_) = AddOkCancelRow(*this, *layout);
+    ShowSavedFont();
+    ConnectControls();
+}
 
+QLayout* TFormInputText::BuildFontRow() {
+    auto* top = new QHBoxLayout;
     auto* nameGroup = new QGroupBox(QStringLiteral("Font name"), this);
     fontName_ = new QComboBox(nameGroup);
     fontName_->setObjectName(QStringLiteral("ComboBox1"));
@@ -78,7 +85,10 @@ TFormInputText::TFormInputText(QWidget* owner) : QDialog(owner) {
     size_->SetRange(MinTextSize, MaxTextSize);
     (new QVBoxLayout(sizeGroup))->addWidget(size_);
     top->addWidget(sizeGroup);
+    return top;
+}
 
+QGroupBox* TFormInputText::BuildStyleBox() {
     auto* figure = new QGroupBox(QStringLiteral("Figure"), this);
     auto* figureLayout = new QHBoxLayout(figure);
     const char* const names[4] = {"Bold", "Italic", "Underline", "Striketrough"};
@@ -88,8 +98,10 @@ TFormInputText::TFormInputText(QWidget* owner) : QDialog(owner) {
         figureLayout->addWidget(box);
         styles_[static_cast<std::size_t>(i)] = box;
     }
-    layout->addWidget(figure);
+    return figure;
+}
 
+QGroupBox* TFormInputText::BuildTextBox() {
     auto* textGroup = new QGroupBox(QStringLiteral("Enter a Text"), this);
     memo_ = new QPlainTextEdit(textGroup);
     memo_->setObjectName(QStringLiteral("Memo1"));
@@ -99,11 +111,11 @@ TFormInputText::TFormInputText(QWidget* owner) : QDialog(owner) {
     memo_->setTabChangesFocus(true);
     memo_->setMinimumSize(360, 160);
     (new QVBoxLayout(textGroup))->addWidget(memo_);
-    layout->addWidget(textGroup, 1);
+    return textGroup;
+}
 
-    std::tie(ok_, cancel_) = AddOkCancelRow(*this, *layout);
-
-    // FormCreate: the fonts, the saved font, and the controls showing it.
+void TFormInputText::ShowSavedFont() {
+    // The fonts, the saved font, and the controls showing it.
     QFont font(QStringLiteral("Arial"));
     font.setPixelSize(12);
     SetMemoFont(font);
@@ -121,8 +133,10 @@ TFormInputText::TFormInputText(QWidget* owner) : QDialog(owner) {
     styles_[1]->setChecked(memoFont.italic());
     styles_[2]->setChecked(memoFont.underline());
     styles_[3]->setChecked(memoFont.strikeOut());
+}
 
-    // From here on the controls change the memo's font.
+void TFormInputText::ConnectControls() {
+    // Connected after ShowSavedFont: from here on the controls change the memo's font.
     connect(fontName_, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (index < 0)
             return;

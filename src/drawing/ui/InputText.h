@@ -10,6 +10,8 @@
 
 class QCheckBox;
 class QComboBox;
+class QGroupBox;
+class QLayout;
 class QPlainTextEdit;
 class QPushButton;
 
@@ -44,6 +46,13 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The builders the constructor calls in turn.
+    QLayout* BuildFontRow();
+    QGroupBox* BuildStyleBox();
+    QGroupBox* BuildTextBox();
+    void ShowSavedFont();
+    void ConnectControls();
+
     void EnumerateFonts();
     void LoadFontSettings();
     void SaveFontSettings() const;

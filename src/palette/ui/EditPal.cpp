@@ -64,7 +64,26 @@ TFormEditPalette::TFormEditPalette(QWidget* owner, const TCanvasDocument& docume
     : QDialog(owner), Model(document.LogPalette.Entries, document.Image) {
     setObjectName(QStringLiteral("FormEditPalette"));
     setWindowTitle(QStringLiteral("Editing of the palette"));
+    QFrame* box = BuildSwatchBox();
+    BuildOkCancel();
+    BuildCaretKeys();
+    BuildEditActions();
+    BuildEditButtons();
+    LayOut(box);
+    ConnectModel();
+    WatchClipboard();
+    StartCaretBlink();
+    paintBox_->setFocus(Qt::OtherFocusReason);
+}
 
+QPushButton* TFormEditPalette::MakeButton(const char* name, const QString& caption) {
+    auto* b = new QPushButton(caption, this);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setMinimumSize(ButtonMinimum);
+    return b;
+}
+
+QFrame* TFormEditPalette::BuildSwatchBox() {
     // The box in a plain sunken frame: no scroll bars, the box never scrolls.
     auto* frame = new QFrame(this);
     frame->setObjectName(QStringLiteral("ScrollFrame1"));
@@ -78,19 +97,18 @@ TFormEditPalette::TFormEditPalette(QWidget* owner, const TCanvasDocument& docume
     paintBox_->setFocusPolicy(Qt::StrongFocus);
     paintBox_->OnPaint = [this](QPainter& p, const QRect& clip) { Paint(p, clip); };
     frameLayout->addWidget(paintBox_);
+    return frame;
+}
 
-    auto makeButton = [this](const char* name, const QString& caption) {
-        auto* b = new QPushButton(caption, this);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setMinimumSize(ButtonMinimum);
-        return b;
-    };
-    ok_ = makeButton("ButtonOk", QStringLiteral("&Ok"));
+void TFormEditPalette::BuildOkCancel() {
+    ok_ = MakeButton("ButtonOk", QStringLiteral("&Ok"));
     ok_->setDefault(true);
-    cancel_ = makeButton("ButtonCancel", QStringLiteral("Cancel"));
+    cancel_ = MakeButton("ButtonCancel", QStringLiteral("Cancel"));
     connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+}
 
+void TFormEditPalette::BuildCaretKeys() {
     // The arrow keys move the caret only while the box has the focus.
     struct Arrow {
         const char* Name;
@@ -113,7 +131,9 @@ TFormEditPalette::TFormEditPalette(QWidget* owner, const TCanvasDocument& docume
             connect(action, &QAction::triggered, this,
                     [this, move = a.Move, shift] { Model.MoveCaret(move, shift); });
         }
+}
 
+void TFormEditPalette::BuildEditActions() {
     cut_ = AddAction("Action_Cut", QStringLiteral("Cut"), QKeySequence(Qt::CTRL | Qt::Key_X), this,
                      Qt::WindowShortcut);
     copy_ = AddAction("Action_Copy", QStringLiteral("Copy"), QKeySequence(Qt::CTRL | Qt::Key_C),
@@ -135,21 +155,26 @@ TFormEditPalette::TFormEditPalette(QWidget* owner, const TCanvasDocument& docume
     connect(paste_, &QAction::triggered, this, [this] { Model.Paste(ClipboardPalette()); });
     connect(delete_, &QAction::triggered, this, [this] { Model.Delete(); });
     connect(reset_, &QAction::triggered, this, [this] { Model.Reset(); });
+}
 
+void TFormEditPalette::BuildEditButtons() {
+    // Buttons 1 to 5 trigger the actions and follow their enabling.
     const std::array<QAction*, 5> bound{cut_, copy_, paste_, delete_, reset_};
     for (std::size_t i = 0; i < bound.size(); ++i) {
         QAction* action = bound[i];
         const QString name = QStringLiteral("Button%1").arg(i + 1);
-        QPushButton* b = makeButton(name.toLatin1().constData(), action->text());
+        QPushButton* b = MakeButton(name.toLatin1().constData(), action->text());
         connect(b, &QPushButton::clicked, action, &QAction::trigger);
         connect(action, &QAction::changed, b, [b, action] { b->setEnabled(action->isEnabled()); });
         buttons_[i] = b;
     }
-    buttons_[5] = makeButton("Button6", QStringLiteral("Un-use color deletion"));
-    buttons_[6] = makeButton("Button7", QStringLiteral("15-bit colorize"));
+    buttons_[5] = MakeButton("Button6", QStringLiteral("Un-use color deletion"));
+    buttons_[6] = MakeButton("Button7", QStringLiteral("15-bit colorize"));
     connect(buttons_[5], &QPushButton::clicked, this, [this] { Model.DeleteUnusedColors(); });
     connect(buttons_[6], &QPushButton::clicked, this, [this] { Model.Colorize15Bit(); });
+}
 
+void TFormEditPalette::LayOut(QFrame* box) {
     auto* column = new QVBoxLayout;
     column->addWidget(ok_);
     column->addWidget(cancel_);
@@ -161,12 +186,14 @@ TFormEditPalette::TFormEditPalette(QWidget* owner, const TCanvasDocument& docume
     column->addWidget(buttons_[6]);
     column->addStretch(1);
     auto* layout = new QHBoxLayout(this);
-    layout->addWidget(frame, 0, Qt::AlignTop);
+    layout->addWidget(box, 0, Qt::AlignTop);
     layout->addLayout(column);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     UseFixedDialogFrame(*this);
     setTabOrder(paintBox_, ok_);
+}
 
+void TFormEditPalette::ConnectModel() {
     Model.Invalidate = [this](const Rect& r, bool) {
         if (r.IsEmpty())
             paintBox_->update();
@@ -196,7 +223,9 @@ TFormEditPalette::TFormEditPalette(QWidget* owner, const TCanvasDocument& docume
             MouseCapture::Release(paintBox_);
         }
     });
+}
 
+void TFormEditPalette::WatchClipboard() {
     // Paste follows what the clipboard holds, asked only when it changes.
     auto readClipboard = [this] {
         // A block under our name enables Paste as it is (a bad one pastes nothing); text only
@@ -208,13 +237,14 @@ TFormEditPalette::TFormEditPalette(QWidget* owner, const TCanvasDocument& docume
     };
     connect(QApplication::clipboard(), &QClipboard::dataChanged, this, readClipboard);
     readClipboard();
+}
 
+void TFormEditPalette::StartCaretBlink() {
     timer_ = new QTimer(this);
     timer_->setObjectName(QStringLiteral("Timer1"));
     timer_->setInterval(CaretBlinkInterval);
-    connect(timer_, &QTimer::timeout, this, [this] { Timer1Timer(); });
+    connect(timer_, &QTimer::timeout, this, [this] { BlinkCaret(); });
     timer_->start();
-    paintBox_->setFocus(Qt::OtherFocusReason);
 }
 
 TFormEditPalette::~TFormEditPalette() {
@@ -241,7 +271,7 @@ void TFormEditPalette::UpdateActions() {
     reset_->setEnabled(Model.Changed);
 }
 
-void TFormEditPalette::Timer1Timer() {
+void TFormEditPalette::BlinkCaret() {
     const bool focused =
         QGuiApplication::applicationState() == Qt::ApplicationActive && paintBox_->hasFocus();
     Model.BlinkTick(focused);

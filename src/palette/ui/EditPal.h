@@ -12,6 +12,7 @@
 #include <array>
 
 class QAction;
+class QFrame;
 class QMimeData;
 class QPushButton;
 class QTimer;
@@ -58,8 +59,20 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    // The builders the constructor calls in turn.
+    QFrame* BuildSwatchBox();
+    void BuildOkCancel();
+    void BuildCaretKeys();
+    void BuildEditActions();
+    void BuildEditButtons();
+    void LayOut(QFrame* box);
+    void ConnectModel();
+    void WatchClipboard();
+    void StartCaretBlink();
+    QPushButton* MakeButton(const char* name, const QString& caption);
+
     void Paint(QPainter& painter, const QRect& clip);
-    void Timer1Timer();
+    void BlinkCaret();
     QAction* AddAction(const char* name, const QString& caption, const QKeySequence& key,
                        QWidget* owner, Qt::ShortcutContext context);
 

@@ -72,8 +72,19 @@ TFormLoadPalette::TFormLoadPalette(QWidget* owner, const TCanvasDocument& docume
     : QDialog(owner), ChooseFile(ChooseWithCentredDialog), document_(document) {
     setObjectName(QStringLiteral("FormLoadPalette"));
     setWindowTitle(QStringLiteral("Reading of the palette"));
+    // Built in the order of the focus chain: file, preview, position, method, buttons.
+    QGroupBox* file = BuildFileGroup();
+    QFrame* preview = BuildPreview();
+    QGroupBox* position = BuildPositionGroup();
+    QGroupBox* method = BuildMethodGroup();
+    BuildButtons();
+    LayOut(file, preview, position, method);
+    for (QRadioButton* r : radios_)
+        connect(r, &QRadioButton::toggled, this, [this] { UpdateControlStates(); });
+    UpdateControlStates();
+}
 
-    // ---- The file and its preview
+QGroupBox* TFormLoadPalette::BuildFileGroup() {
     auto* fileGroup = new QGroupBox(QStringLiteral("Palette file"), this);
     dashBox_ = new TDashBox(fileGroup);
     dashBox_->setObjectName(QStringLiteral("DashBox1"));
@@ -89,7 +100,11 @@ TFormLoadPalette::TFormLoadPalette(QWidget* owner, const TCanvasDocument& docume
     fileLayout->addWidget(dashBox_);
     fileLayout->addWidget(note_);
     connect(dashBox_, &TDashBox::Clicked, this, [this] { DashBox1Click(); });
+    return fileGroup;
+}
 
+QFrame* TFormLoadPalette::BuildPreview() {
+    // The tabs choose which palette the preview shows; they sit above its frame.
     tabs_ = new QTabBar(this);
     tabs_->setObjectName(QStringLiteral("TabControl2"));
     tabs_->addTab(QStringLiteral("New palette"));
@@ -107,25 +122,21 @@ TFormLoadPalette::TFormLoadPalette(QWidget* owner, const TCanvasDocument& docume
     preview_->OnPaint = [this](QPainter& p, const QRect&) { PaintPreview(p); };
     previewLayout->addWidget(preview_);
     connect(tabs_, &QTabBar::currentChanged, preview_, [this] { preview_->update(); });
+    return previewFrame;
+}
 
-    auto* left = new QVBoxLayout;
-    left->addWidget(fileGroup);
-    left->addSpacing(6);
-    left->addWidget(tabs_);
-    left->addWidget(previewFrame, 0, Qt::AlignHCenter);
-    left->addStretch(1);
+QRadioButton* TFormLoadPalette::MakeRadio(int number, const QString& caption, QWidget* parent) {
+    auto* r = new QRadioButton(caption, parent);
+    r->setObjectName(QStringLiteral("RadioButton%1").arg(number));
+    radios_[number - 1] = r;
+    return r;
+}
 
-    // ---- Reading position
-    auto makeRadio = [this](int number, const QString& caption, QWidget* parent) {
-        auto* r = new QRadioButton(caption, parent);
-        r->setObjectName(QStringLiteral("RadioButton%1").arg(number));
-        radios_[number - 1] = r;
-        return r;
-    };
+QGroupBox* TFormLoadPalette::BuildPositionGroup() {
     auto* position = new QGroupBox(QStringLiteral("Reading Position"), this);
     auto* positionLayout = new QGridLayout(position);
-    positionLayout->addWidget(makeRadio(1, QStringLiteral("All is read."), position), 0, 0, 1, 2);
-    positionLayout->addWidget(makeRadio(2, QStringLiteral("Design"), position), 1, 0, 1, 2);
+    positionLayout->addWidget(MakeRadio(1, QStringLiteral("All is read."), position), 0, 0, 1, 2);
+    positionLayout->addWidget(MakeRadio(2, QStringLiteral("Design"), position), 1, 0, 1, 2);
     struct Dial {
         const char* Label;
         int Min, Max, Default;
@@ -146,37 +157,37 @@ TFormLoadPalette::TFormLoadPalette(QWidget* owner, const TCanvasDocument& docume
     }
     positionLayout->setColumnStretch(0, 1);
     radios_[0]->setChecked(true);
+    return position;
+}
 
-    // ---- How the picture follows
+QGroupBox* TFormLoadPalette::BuildMethodGroup() {
     auto* method =
         new QGroupBox(QStringLiteral("It does [ the application of the color ], method"), this);
     auto* methodLayout = new QVBoxLayout(method);
-    methodLayout->addWidget(makeRadio(
+    methodLayout->addWidget(MakeRadio(
         3, QStringLiteral("Nothing is done. (It gives priority to a palette number.)"), method));
-    methodLayout->addWidget(makeRadio(
+    methodLayout->addWidget(MakeRadio(
         4,
         QStringLiteral("It is moved by the approximate color of the color before the application."),
         method));
-    methodLayout->addWidget(makeRadio(
+    methodLayout->addWidget(MakeRadio(
         5, QStringLiteral("An error uses how to spread, and a color is reproduced."), method));
-    checkBox1_ = new QCheckBox(QStringLiteral("Twenty of the system color isnt used."), method);
-    checkBox1_->setObjectName(QStringLiteral("CheckBox1"));
-    checkBox2_ = new QCheckBox(
+    excludeSystemBox_ =
+        new QCheckBox(QStringLiteral("Twenty of the system color isnt used."), method);
+    excludeSystemBox_->setObjectName(QStringLiteral("CheckBox1"));
+    keepZeroBox_ = new QCheckBox(
         QStringLiteral("It deals with a palette No.0 as a transparency color."), method);
-    checkBox2_->setObjectName(QStringLiteral("CheckBox2"));
-    checkBox1_->setChecked(true);
-    checkBox2_->setChecked(true);
+    keepZeroBox_->setObjectName(QStringLiteral("CheckBox2"));
+    excludeSystemBox_->setChecked(true);
+    keepZeroBox_->setChecked(true);
     methodLayout->addSpacing(4);
-    methodLayout->addWidget(checkBox1_);
-    methodLayout->addWidget(checkBox2_);
+    methodLayout->addWidget(excludeSystemBox_);
+    methodLayout->addWidget(keepZeroBox_);
     radios_[3]->setChecked(true);
+    return method;
+}
 
-    auto* right = new QVBoxLayout;
-    right->addWidget(position);
-    right->addWidget(method);
-    right->addStretch(1);
-
-    // ---- Buttons
+void TFormLoadPalette::BuildButtons() {
     ok_ = new QPushButton(QStringLiteral("&Ok"), this);
     ok_->setObjectName(QStringLiteral("ButtonOk"));
     ok_->setMinimumSize(ButtonMinimum);
@@ -186,6 +197,20 @@ TFormLoadPalette::TFormLoadPalette(QWidget* owner, const TCanvasDocument& docume
     cancel_->setMinimumSize(ButtonMinimum);
     connect(ok_, &QPushButton::clicked, this, [this] { ButtonOkClick(); });
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TFormLoadPalette::LayOut(QGroupBox* file, QFrame* preview, QGroupBox* position,
+                              QGroupBox* method) {
+    auto* left = new QVBoxLayout;
+    left->addWidget(file);
+    left->addSpacing(6);
+    left->addWidget(tabs_);
+    left->addWidget(preview, 0, Qt::AlignHCenter);
+    left->addStretch(1);
+    auto* right = new QVBoxLayout;
+    right->addWidget(position);
+    right->addWidget(method);
+    right->addStretch(1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(ok_);
@@ -199,9 +224,6 @@ TFormLoadPalette::TFormLoadPalette(QWidget* owner, const TCanvasDocument& docume
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     UseFixedDialogFrame(*this);
-    for (QRadioButton* r : radios_)
-        connect(r, &QRadioButton::toggled, this, [this] { UpdateControlStates(); });
-    UpdateControlStates();
 }
 
 void TFormLoadPalette::showEvent(QShowEvent* event) {
@@ -265,11 +287,11 @@ TRemapMode TFormLoadPalette::Mode() const {
 }
 
 bool TFormLoadPalette::ExcludeSystemColors() const {
-    return checkBox1_->isChecked();
+    return excludeSystemBox_->isChecked();
 }
 
 bool TFormLoadPalette::KeepIndexZero() const {
-    return checkBox2_->isChecked();
+    return keepZeroBox_->isChecked();
 }
 
 TReadingPosition TFormLoadPalette::ReadingPosition() const {
@@ -281,8 +303,8 @@ void TFormLoadPalette::UpdateControlStates() {
     for (TDialEdit* d : dials_)
         d->setEnabled(design);
     const bool remap = !radios_[2]->isChecked();
-    checkBox1_->setEnabled(remap);
-    checkBox2_->setEnabled(remap);
+    excludeSystemBox_->setEnabled(remap);
+    keepZeroBox_->setEnabled(remap);
     ok_->setEnabled(HasFile());
 }
 
@@ -290,7 +312,7 @@ void TFormLoadPalette::ReadSettings() {
     TKeyReader reader(SettingsKey);
     QString name = fileName_;
     int type = -1;
-    bool option1 = checkBox1_->isChecked(), option2 = checkBox2_->isChecked();
+    bool option1 = excludeSystemBox_->isChecked(), option2 = keepZeroBox_->isChecked();
     // Each value read takes effect at once: the first missing or mistyped one ends the reading.
     if (!reader.String(QStringLiteral("FileName"), name))
         return;
@@ -301,10 +323,10 @@ void TFormLoadPalette::ReadSettings() {
         radios_[2 + type]->setChecked(true);
     if (!reader.Bool(QStringLiteral("Option1"), option1))
         return;
-    checkBox1_->setChecked(option1);
+    excludeSystemBox_->setChecked(option1);
     if (!reader.Bool(QStringLiteral("Option2"), option2))
         return;
-    checkBox2_->setChecked(option2);
+    keepZeroBox_->setChecked(option2);
 }
 
 void TFormLoadPalette::WriteSettings() const {

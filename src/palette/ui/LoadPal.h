@@ -16,6 +16,8 @@
 #include <vector>
 
 class QCheckBox;
+class QFrame;
+class QGroupBox;
 class QLabel;
 class QPushButton;
 class QRadioButton;
@@ -72,8 +74,8 @@ public:
     TOpaquePaintBox* PaintBox() const { return preview_; }
     QRadioButton* RadioButton(int number) const { return radios_.at(number - 1); }
     TDialEdit* DialEdit(int number) const { return dials_.at(number - 1); }
-    QCheckBox* CheckBox1() const { return checkBox1_; }
-    QCheckBox* CheckBox2() const { return checkBox2_; }
+    QCheckBox* CheckBox1() const { return excludeSystemBox_; }
+    QCheckBox* CheckBox2() const { return keepZeroBox_; }
     QPushButton* ButtonOk() const { return ok_; }
     QPushButton* ButtonCancel() const { return cancel_; }
 
@@ -81,6 +83,15 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The builders the constructor calls in turn.
+    QGroupBox* BuildFileGroup();
+    QFrame* BuildPreview();
+    QGroupBox* BuildPositionGroup();
+    QGroupBox* BuildMethodGroup();
+    void BuildButtons();
+    void LayOut(QGroupBox* file, QFrame* preview, QGroupBox* position, QGroupBox* method);
+    QRadioButton* MakeRadio(int number, const QString& caption, QWidget* parent);
+
     void DashBox1Click();
     void ButtonOkClick();
     void PaintPreview(QPainter& painter);
@@ -99,8 +110,8 @@ private:
     TOpaquePaintBox* preview_ = nullptr;
     std::array<QRadioButton*, 5> radios_{};
     std::array<TDialEdit*, 3> dials_{};
-    QCheckBox* checkBox1_ = nullptr;
-    QCheckBox* checkBox2_ = nullptr;
+    QCheckBox* excludeSystemBox_ = nullptr;
+    QCheckBox* keepZeroBox_ = nullptr;
     QPushButton* ok_ = nullptr;
     QPushButton* cancel_ = nullptr;
 };

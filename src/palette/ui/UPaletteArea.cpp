@@ -81,19 +81,19 @@ TPaletteArea::TPaletteArea(TEditorSession& session, TDrawAreaModel& area, QWidge
     });
     connect(paintBox_, &TOpaquePaintBox::RightDoubleClick, this,
             [this](QMouseEvent*) { Model.PaintBoxRightDblClick(); });
-    timer1_ = new QTimer(this);
-    timer1_->setInterval(FrameTimerInterval);
-    connect(timer1_, &QTimer::timeout, this, [this] {
+    frameTimer_ = new QTimer(this);
+    frameTimer_->setInterval(FrameTimerInterval);
+    connect(frameTimer_, &QTimer::timeout, this, [this] {
         Apply(Model.Timer1Tick());
         // The active colour's box frame marches with the grid's.
         if (Model.Visible())
             RepaintColorBox(session_.Colors().DrawColorActive);
     });
-    timer1_->start();
-    timer2_ = new QTimer(this);
-    timer2_->setSingleShot(true);
-    timer2_->setInterval(DragDelayInterval);
-    connect(timer2_, &QTimer::timeout, this, [this] { Apply(Model.DragDelayElapsed()); });
+    frameTimer_->start();
+    dragDelay_ = new QTimer(this);
+    dragDelay_->setSingleShot(true);
+    dragDelay_->setInterval(DragDelayInterval);
+    connect(dragDelay_, &QTimer::timeout, this, [this] { Apply(Model.DragDelayElapsed()); });
     setMinimumSize(PaletteGridWidth, PaletteGridHeight);
 }
 
@@ -125,9 +125,9 @@ void TPaletteArea::Apply(const TPaletteResponse& r) {
     if (r.ReleaseCapture)
         MouseCapture::Release(paintBox_);
     if (r.StartDelayTimer)
-        timer2_->start();
+        dragDelay_->start();
     if (r.StopDelayTimer)
-        timer2_->stop();
+        dragDelay_->stop();
     if (r.ScreenCursor != TPaletteCursor::Unchanged) {
         if (screenCursorSet_)
             QApplication::restoreOverrideCursor();

@@ -55,8 +55,8 @@ private:
     TOpaquePaintBox* paintBox_;
     TOpaquePaintBox* drawBox_ = nullptr;
     TOpaquePaintBox* backBox_ = nullptr;
-    QTimer* timer1_;
-    QTimer* timer2_;
+    QTimer* frameTimer_; // the marching frames' tick
+    QTimer* dragDelay_;  // when it runs out, a drag shows its feedback
     IndexedBitmap cells_;
     std::vector<QRect> painted_;
     bool recording_ = false;
