@@ -5,6 +5,7 @@
 // the canvas. With --palette, colours are masked in mask mode and the sliders show HSV. With
 // --selection, lettering is placed over the cell instead of the strokes, and a part of the cell is
 // lifted with the selection tool, moved and turned, and left floating in its frame.
+#include "app/CommandHandlers.h"
 #include "app/MainUnit.h"
 #include "documents/ui/ChildWin.h"
 #include "drawing/ui/TextRaster.h"
@@ -81,7 +82,7 @@ int main(int argc, char** argv) {
         // Lettering over the cell with the transparent colour effect, then the head lifted,
         // moved and turned a quarter: it floats in its frame.
         form.Action(Command::PaletteTransparent)->setChecked(true);
-        form.TransparentEffectChosen();
+        TransparentEffectChosen(form.Commands());
         form.Session().SetDrawColor(15); // the lightest red
         QFont font(QStringLiteral("DejaVu Sans"));
         font.setPixelSize(9);

@@ -1,5 +1,6 @@
 // The Edit menu's selection commands: Cut, Copy, Paste, Clear, Select All and Prepare Shadow.
-#include "app/MainUnit.h"
+#include "app/CommandHandlers.h"
+#include "drawing/ui/UDrawArea.h"
 #include "platform/PictureClipboard.h"
 
 #include <QApplication>
@@ -20,24 +21,24 @@ public:
 
 } // namespace
 
-void TGlyphforgeMainForm::EditCut() {
-    TDrawAreaModel& area = drawArea_->Model;
+void EditCut(TCommandContext& c) {
+    TDrawAreaModel& area = c.DrawArea.Model;
     if (area.Cell().IsFloating())
-        CopyPictureToClipboard(area.SelectionImage(), drawArea_->DocumentPalette());
+        CopyPictureToClipboard(area.SelectionImage(), c.DrawArea.DocumentPalette());
     area.DeleteSelection();
 }
 
-void TGlyphforgeMainForm::EditCopy() {
-    TDrawAreaModel& area = drawArea_->Model;
+void EditCopy(TCommandContext& c) {
+    TDrawAreaModel& area = c.DrawArea.Model;
     if (area.Cell().IsFloating())
-        CopyPictureToClipboard(area.SelectionImage(), drawArea_->DocumentPalette());
+        CopyPictureToClipboard(area.SelectionImage(), c.DrawArea.DocumentPalette());
     area.CommitSelection();
 }
 
-void TGlyphforgeMainForm::EditPaste() {
-    if (!ActiveDocument())
+void EditPaste(TCommandContext& c) {
+    if (!c.ActiveDocument())
         return;
-    TDrawAreaModel& area = drawArea_->Model;
+    TDrawAreaModel& area = c.DrawArea.Model;
     const TDrawAreaModel::TPasteStart start = area.BeginPaste();
     const WaitPointer wait;
     const QMimeData* data = QApplication::clipboard()->mimeData();
@@ -46,23 +47,23 @@ void TGlyphforgeMainForm::EditPaste() {
     // The record comes before the picture is read: a refused picture leaves it, with the
     // former selection drawn in.
     area.PushUndo();
-    std::optional<IndexedBitmap> picture = PictureFromMimeData(*data, drawArea_->DocumentPalette());
+    std::optional<IndexedBitmap> picture = PictureFromMimeData(*data, c.DrawArea.DocumentPalette());
     if (picture)
         area.PlacePasted(start, std::move(*picture));
 }
 
-void TGlyphforgeMainForm::EditClear() {
-    drawArea_->Model.DeleteSelection();
+void EditClear(TCommandContext& c) {
+    c.DrawArea.Model.DeleteSelection();
 }
 
-void TGlyphforgeMainForm::EditSelectAll() {
-    if (ActiveDocument())
-        drawArea_->Model.SelectAll();
+void EditSelectAll(TCommandContext& c) {
+    if (c.ActiveDocument())
+        c.DrawArea.Model.SelectAll();
 }
 
-void TGlyphforgeMainForm::EditShadow() {
-    if (ActiveDocument())
-        drawArea_->Model.MakeShadow();
+void EditShadow(TCommandContext& c) {
+    if (c.ActiveDocument())
+        c.DrawArea.Model.MakeShadow();
 }
 
 } // namespace gf

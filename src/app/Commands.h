@@ -8,7 +8,7 @@
 
 namespace gf {
 
-class TGlyphforgeMainForm;
+struct TCommandContext;
 
 enum class Command {
     FileNew,
@@ -95,7 +95,7 @@ struct TCommandState {
     bool ClipboardHasPicture = false;
 };
 
-using CommandHandler = void (*)(TGlyphforgeMainForm& form, int tag);
+using CommandHandler = void (*)(TCommandContext& context, int tag);
 // nullptr: the command is always enabled.
 using CommandEnabler = bool (*)(const TCommandState& state);
 

@@ -1,14 +1,15 @@
 // The Edit menu's commands.
-#include "app/MainUnit.h"
+#include "app/CommandHandlers.h"
+#include "session/EditorSession.h"
 
 namespace gf {
 
-void TGlyphforgeMainForm::EditUndo() {
-    session_.Undo().Undo();
+void EditUndo(TCommandContext& c) {
+    c.Session.Undo().Undo();
 }
 
-void TGlyphforgeMainForm::EditRedo() {
-    session_.Undo().Redo();
+void EditRedo(TCommandContext& c) {
+    c.Session.Undo().Redo();
 }
 
 } // namespace gf

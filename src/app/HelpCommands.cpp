@@ -1,6 +1,7 @@
 #include "app/HelpCommands.h"
 
 #include "app/About.h"
+#include "app/CommandHandlers.h"
 #include "app/FormHelpers.h"
 #include "app/MainUnit.h"
 
@@ -125,12 +126,12 @@ void ShowHelpContents(QWidget* owner, const QString& file) {
 
 // ---------------------------------------------------------------- the Help menu
 
-void TGlyphforgeMainForm::OpenHelpContents() {
-    ShowHelpContents(this, HelpFile());
+void OpenHelpContents(TCommandContext& c) {
+    ShowHelpContents(&c.Main, TGlyphforgeMainForm::HelpFile());
 }
 
-void TGlyphforgeMainForm::ShowAbout() {
-    TFormAbout about(this);
+void ShowAbout(TCommandContext& c) {
+    TFormAbout about(&c.Main);
     CenterOnOwner(about);
     about.exec();
 }

@@ -1,7 +1,7 @@
 #include "app/MainUnit.h"
 
 #include "app/About.h"
-#include "app/AnimationCommand.h"
+#include "app/CommandHandlers.h"
 #include "app/CharaSize.h"
 #include "app/Commands.h"
 #include "app/FormHelpers.h"
@@ -156,7 +156,7 @@ TGlyphforgeMainForm::TGlyphforgeMainForm(QWidget* parent) : QMainWindow(parent) 
     });
     connect(toolPanel_, &TIntegrator::TransformChosen, this, [this](int n) {
         if (!MouseCapture::Active())
-            RunGuarded([this, n] { TransformCommand(n); });
+            RunGuarded([this, n] { TransformCommand(*commands_, n); });
     });
     connect(toolPanel_, &TIntegrator::ToneChosen, this, [this](int tone) {
         drawArea_->Model.SetTone(tone);
@@ -209,6 +209,8 @@ TGlyphforgeMainForm::TGlyphforgeMainForm(QWidget* parent) : QMainWindow(parent) 
         }
         UpdateColorControls();
     });
+    commands_.reset(new TCommandContext{*this, session_, *mdiArea_, *drawArea_, *orgArea_,
+                                        *paletteArea_, *toolPanel_});
     undoLinks_ = std::make_unique<TSessionUndoLinks>(session_, drawArea_->Model);
     undoLinks_->ChangeCharaZoom = [this](int zoom) { SetCharaZoom(zoom); };
     session_.Undo().SetEnvironment(undoLinks_.get());
@@ -469,7 +471,7 @@ void TGlyphforgeMainForm::BindCommand(const CommandInfo& info) {
         // Commands are not queued: one that arrives during a drag is dropped.
         if (!info.RunsDuringDrag && MouseCapture::Active())
             return;
-        RunGuarded([this, &info] { info.Handler(*this, info.Tag); });
+        RunGuarded([this, &info] { info.Handler(*commands_, info.Tag); });
     });
 }
 

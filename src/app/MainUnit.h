@@ -2,6 +2,7 @@
 // TGlyphforgeMainForm: the main window. A document frame with the menus, the toolbar, the status
 // bar and the left column that hosts the tool panel; it owns the command set, the file commands,
 // the recent file list and the window layout.
+#include "app/CommandContext.h"
 #include "app/Commands.h"
 #include "documents/ui/ChildWin.h"
 #include "drawing/ui/UDrawArea.h"
@@ -103,60 +104,26 @@ public:
     void FileSave();
     bool FileSaveAs(TChildForm& form);
     void SetBackUpFolderDialog();
-    void SavePaletteCommand();
-    void LoadPaletteCommand();
-    void EditPaletteCommand();
-    // Installs a whole palette into the active document, the pixels following by mode; the
-    // floating selection is committed first. One undo step.
-    void InstallPalette(const std::array<PaletteEntry, 256>& entries, TRemapMode mode,
-                        bool excludeSystem, bool keepZero);
     void CanvasResizeDialog();
-    void ShowAbout();
-    void OpenHelpContents();
 
-    // Command handlers, each in the file of its menu.
+    // Command handlers not yet free functions over the command context, each in the file of its
+    // menu.
     void FileSaveAsActive();
     void FileCloseActive();
-    void EditUndo();
-    void EditRedo();
-    void EditCut();
-    void EditCopy();
-    void EditPaste();
-    void EditClear();
-    void EditSelectAll();
-    void EditShadow();
     void ViewZoom(int level);
     void GridsChosen();
     void CanvasClearAll();
     void CanvasTransferAll();
-    void TransparentEffectChosen();
-    void PaletteClearMask();
-    void PaletteInvertMask();
-    void PaletteAutoMask();
-    void WindowCascade();
-    void TileDocuments(Qt::Orientation direction);
-    void FitActiveWindow();
-    // The tool panel's transform buttons MenuButtonS1..S12 (TransformCommands.cpp), with the
-    // free rotation and stretch dialogs behind the last two.
-    void TransformCommand(int n);
-    void RotateDialog();
-    void StretchDialog();
-    // Text Input: the lettering dialog, its text placed as a floating selection.
-    void ToolDrawText();
-    // The lines of the last confirmed text dialog, offered again the next time.
-    QStringList LastText;
-    // The keys without a menu item.
-    void CancelKey();
-    void GradationKey();
-    void MaskKey();
-    void ColorKey(int key);
-    void ScrollKey(int dx, int dy);
 
     QString BackUpFolder;
     bool NoDocument = false;
     // The import plug-ins (SPIs1), found when the window is made; nullptr when another host was
     // already running (the window then uses that one).
     TSPIs* SPIs() const { return spis_; }
+    // The readers the open paths use: the plug-ins' importer.
+    std::vector<ImageImporter*> Importers() const;
+    // What the command handlers (CommandHandlers.h) work with.
+    TCommandContext& Commands() { return *commands_; }
     std::unique_ptr<TFileDialogs> FileDialogs;
 
     // TDocumentHost
@@ -215,7 +182,6 @@ private:
     // The editor's state; declared first so that it outlives everything that subscribes to it.
     TEditorSession session_;
     void CreatePlugins();
-    std::vector<ImageImporter*> Importers() const;
     void CreateActions();
     void CreateMenus();
     void CreateToolBar();
@@ -259,6 +225,7 @@ private:
     TOrgArea* orgArea_ = nullptr;
     TPaletteArea* paletteArea_ = nullptr;
     std::unique_ptr<TSessionUndoLinks> undoLinks_;
+    std::unique_ptr<TCommandContext> commands_;
     QPointer<TChildForm> takenFrom_;
 };
 

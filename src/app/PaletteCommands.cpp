@@ -1,4 +1,5 @@
 // The Palette menu's commands.
+#include "app/CommandHandlers.h"
 #include "app/FormHelpers.h"
 #include "app/MainUnit.h"
 #include "app/RemapProgress.h"
@@ -13,84 +14,91 @@
 
 namespace gf {
 
-// The transparent colour effect is read from its checked item when the drawing area paints.
-void TGlyphforgeMainForm::TransparentEffectChosen() {
-    drawArea_->Model.Invalidate();
-}
+namespace {
 
-void TGlyphforgeMainForm::PaletteClearMask() {
-    paletteArea_->Model.ClearMask();
-}
-
-void TGlyphforgeMainForm::PaletteInvertMask() {
-    paletteArea_->Model.InvertMask();
-}
-
-void TGlyphforgeMainForm::PaletteAutoMask() {
-    paletteArea_->Model.AutoMask();
-}
-
-void TGlyphforgeMainForm::SavePaletteCommand() {
-    TChildForm* form = ActiveDocument();
+// Installs a whole palette into the active document, the pixels following by mode; the floating
+// selection is committed first. One undo step.
+void InstallPalette(TCommandContext& c, const std::array<PaletteEntry, 256>& entries,
+                    TRemapMode mode, bool excludeSystem, bool keepZero) {
+    TChildForm* form = c.ActiveDocument();
     if (!form)
         return;
-    repaint();
-    const QString name = FileDialogs->GetPaletteSaveFileName(this, lastPaletteFile_);
+    c.Main.repaint();
+    OverrideCursor busy;
+    // No pixels may float while the picture moves onto the new colours.
+    TDrawAreaModel& area = c.DrawArea.Model;
+    area.CommitSelection();
+    const IndexedBitmap& cell = area.Image;
+    const long long pixels =
+        std::max(static_cast<long long>(form->Doc.Image.Width()) * form->Doc.Image.Height(),
+                 static_cast<long long>(cell.Width()) * cell.Height());
+    TRemapProgress progress(c.Main.statusBar(), pixels);
+    // The sliders and every view follow from the session's palette and pixel events.
+    ApplyPalette(c.Session, area, entries, mode, excludeSystem, keepZero, &progress);
+}
+
+} // namespace
+
+// The transparent colour effect is read from its checked item when the drawing area paints.
+void TransparentEffectChosen(TCommandContext& c) {
+    c.DrawArea.Model.Invalidate();
+}
+
+void PaletteClearMask(TCommandContext& c) {
+    c.PaletteArea.Model.ClearMask();
+}
+
+void PaletteInvertMask(TCommandContext& c) {
+    c.PaletteArea.Model.InvertMask();
+}
+
+void PaletteAutoMask(TCommandContext& c) {
+    c.PaletteArea.Model.AutoMask();
+}
+
+void SavePaletteCommand(TCommandContext& c) {
+    TChildForm* form = c.ActiveDocument();
+    if (!form)
+        return;
+    c.Main.repaint();
+    const QString name = c.Main.FileDialogs->GetPaletteSaveFileName(&c.Main, c.LastPaletteFile);
     if (name.isEmpty())
         return;
-    lastPaletteFile_ = name;
-    repaint();
+    c.LastPaletteFile = name;
+    c.Main.repaint();
     try {
         const std::string path = FileNameBytes(name);
         WritePaletteFile(form->Doc.LogPalette.Entries, path, PaletteFormatForName(path, true));
     } catch (const std::exception& e) {
         // Nothing else changes: the document and its palette stay as they are.
-        ShowError(this, QString::fromUtf8(e.what()));
+        ShowError(&c.Main, QString::fromUtf8(e.what()));
     }
 }
 
-void TGlyphforgeMainForm::InstallPalette(const std::array<PaletteEntry, 256>& entries,
-                                         TRemapMode mode, bool excludeSystem, bool keepZero) {
-    TChildForm* form = ActiveDocument();
+void LoadPaletteCommand(TCommandContext& c) {
+    TChildForm* form = c.ActiveDocument();
     if (!form)
         return;
-    repaint();
-    OverrideCursor busy;
-    // No pixels may float while the picture moves onto the new colours.
-    drawArea_->Model.CommitSelection();
-    const IndexedBitmap& cell = drawArea_->Model.Image;
-    const long long pixels =
-        std::max(static_cast<long long>(form->Doc.Image.Width()) * form->Doc.Image.Height(),
-                 static_cast<long long>(cell.Width()) * cell.Height());
-    TRemapProgress progress(statusBar(), pixels);
-    // The sliders and every view follow from the session's palette and pixel events.
-    ApplyPalette(session_, drawArea_->Model, entries, mode, excludeSystem, keepZero, &progress);
-}
-
-void TGlyphforgeMainForm::LoadPaletteCommand() {
-    TChildForm* form = ActiveDocument();
-    if (!form)
-        return;
-    repaint();
-    TFormLoadPalette dialog(this, form->Doc);
-    dialog.Importers = Importers();
+    c.Main.repaint();
+    TFormLoadPalette dialog(&c.Main, form->Doc);
+    dialog.Importers = c.Main.Importers();
     CenterOnOwner(dialog);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    InstallPalette(dialog.ResultPalette(), dialog.Mode(), dialog.ExcludeSystemColors(),
+    InstallPalette(c, dialog.ResultPalette(), dialog.Mode(), dialog.ExcludeSystemColors(),
                    dialog.KeepIndexZero());
 }
 
-void TGlyphforgeMainForm::EditPaletteCommand() {
-    TChildForm* form = ActiveDocument();
+void EditPaletteCommand(TCommandContext& c) {
+    TChildForm* form = c.ActiveDocument();
     if (!form)
         return;
-    repaint();
-    TFormEditPalette dialog(this, form->Doc);
+    c.Main.repaint();
+    TFormEditPalette dialog(&c.Main, form->Doc);
     CenterOnOwner(dialog);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    InstallPalette(dialog.EditPalette(), TRemapMode::Nearest, false, false);
+    InstallPalette(c, dialog.EditPalette(), TRemapMode::Nearest, false, false);
 }
 
 } // namespace gf

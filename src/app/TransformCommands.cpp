@@ -1,5 +1,6 @@
 // The tool panel's transform buttons: shifts, flips, mirror copies, quarter turns, and the free
 // rotation and stretch dialogs. Each works on the floating selection, or else the whole cell.
+#include "app/CommandHandlers.h"
 #include "app/FormHelpers.h"
 #include "app/MainUnit.h"
 #include "app/Rotate.h"
@@ -7,8 +8,8 @@
 
 namespace gf {
 
-void TGlyphforgeMainForm::TransformCommand(int n) {
-    TDrawAreaModel& m = drawArea_->Model;
+void TransformCommand(TCommandContext& c, int n) {
+    TDrawAreaModel& m = c.DrawArea.Model;
     switch (n) {
     case 1:
         m.ShiftPixels(ShiftDirection::Up);
@@ -41,35 +42,35 @@ void TGlyphforgeMainForm::TransformCommand(int n) {
         m.RotateLeft();
         break;
     case 11:
-        RotateDialog();
+        RotateDialog(c);
         break;
     case 12:
-        StretchDialog();
+        StretchDialog(c);
         break;
     default:
         break;
     }
 }
 
-void TGlyphforgeMainForm::RotateDialog() {
-    if (!session_.ActiveDocument())
+void RotateDialog(TCommandContext& c) {
+    if (!c.Session.ActiveDocument())
         return;
-    TFormRotate dialog(this);
+    TFormRotate dialog(&c.Main);
     CenterOnOwner(dialog);
     if (dialog.exec() == QDialog::Accepted)
-        drawArea_->Model.RotateByAngle(dialog.Angle);
+        c.DrawArea.Model.RotateByAngle(dialog.Angle);
 }
 
-void TGlyphforgeMainForm::StretchDialog() {
-    if (!session_.ActiveDocument())
+void StretchDialog(TCommandContext& c) {
+    if (!c.Session.ActiveDocument())
         return;
-    TFormStretch dialog(this);
-    const TExtent size = drawArea_->Model.TransformExtent();
+    TFormStretch dialog(&c.Main);
+    const TExtent size = c.DrawArea.Model.TransformExtent();
     dialog.StretchWidth = size.Width;
     dialog.StretchHeight = size.Height;
     CenterOnOwner(dialog);
     if (dialog.exec() == QDialog::Accepted)
-        drawArea_->Model.StretchTo(dialog.StretchWidth, dialog.StretchHeight);
+        c.DrawArea.Model.StretchTo(dialog.StretchWidth, dialog.StretchHeight);
 }
 
 } // namespace gf

@@ -1,5 +1,6 @@
 #include "app/WindowCommands.h"
 
+#include "app/CommandHandlers.h"
 #include "app/MainUnit.h"
 #include "widgets/MdiArea.h"
 
@@ -87,19 +88,18 @@ void RunWhenExposed(QWidget& window, std::function<void()> action) {
 
 // ---------------------------------------------------------------- the Window menu
 
-void TGlyphforgeMainForm::WindowCascade() {
-    CascadeDocuments(*mdiArea_);
+void WindowCascade(TCommandContext& c) {
+    CascadeDocuments(c.Documents);
 }
 
-// Tiles the document windows one above the other (Qt::Vertical) or side by side.
-void TGlyphforgeMainForm::TileDocuments(Qt::Orientation direction) {
+void TileDocuments(TCommandContext& c, Qt::Orientation direction) {
     QList<QMdiSubWindow*> windows;
-    for (QMdiSubWindow* w : mdiArea_->subWindowList())
+    for (QMdiSubWindow* w : c.Documents.subWindowList())
         if (!w->isMinimized())
             windows.append(w);
     if (windows.isEmpty())
         return;
-    const QSize area = mdiArea_->viewport()->size();
+    const QSize area = c.Documents.viewport()->size();
     const int n = static_cast<int>(windows.size());
     for (int i = 0; i < n; ++i) {
         QMdiSubWindow* w = windows[i];
@@ -115,8 +115,8 @@ void TGlyphforgeMainForm::TileDocuments(Qt::Orientation direction) {
     }
 }
 
-void TGlyphforgeMainForm::FitActiveWindow() {
-    if (TChildForm* form = ActiveDocument())
+void FitActiveWindow(TCommandContext& c) {
+    if (TChildForm* form = c.ActiveDocument())
         form->FitWindow();
 }
 

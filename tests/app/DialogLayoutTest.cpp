@@ -15,7 +15,7 @@
 // real window too (scripts/screenshot-dialogs.sh).
 #include "EditorFixture.h"
 #include "app/About.h"
-#include "app/AnimationCommand.h"
+#include "app/CommandHandlers.h"
 #include "app/BackUpFolder.h"
 #include "app/CanvasSize.h"
 #include "app/CharaSize.h"
@@ -101,13 +101,13 @@ const std::vector<DialogCase>& Dialogs() {
         {"The setup of the backup folder",
          ByCommand([](TGlyphforgeMainForm& main) { main.SetBackUpFolderDialog(); })},
         {"The version information of Glyphforge 1999",
-         ByCommand([](TGlyphforgeMainForm& main) { main.ShowAbout(); })},
+         ByCommand([](TGlyphforgeMainForm& main) { ShowAbout(main.Commands()); })},
         // Without an owner, so it keeps its natural size: over an owner it is shrunk to fit the
         // test's 800 x 600 screen (PicDialogTest checks that placing).
         {"Open", Built([](TGlyphforgeMainForm&) {
              return std::make_unique<TOpenPictureDialogEx>(nullptr);
          })},
-        {"Animate Cartoon", ByCommand([](TGlyphforgeMainForm& main) { ViewAnimation(main); })},
+        {"Animate Cartoon", ByCommand([](TGlyphforgeMainForm& main) { ViewAnimation(main.Commands()); })},
         {"Editing of the palette", Built([](TGlyphforgeMainForm& main) {
              return std::make_unique<TFormEditPalette>(&main, PaletteDocument());
          })},
@@ -122,7 +122,7 @@ const std::vector<DialogCase>& Dialogs() {
              d->StretchHeight = 8192;
              return d;
          })},
-        {"Letter Input", ByCommand([](TGlyphforgeMainForm& main) { main.ToolDrawText(); })},
+        {"Letter Input", ByCommand([](TGlyphforgeMainForm& main) { ToolDrawText(main.Commands()); })},
     };
     return table;
 }

@@ -84,6 +84,7 @@ TIntegrator::TIntegrator(QWidget* parent) : QWidget(parent) {
     outer->setContentsMargins(2, 2, 2, 2);
     outer->setSpacing(2);
 
+    // Top: the views and buttons in splitters, the transform buttons on the right.
     auto* top = new QHBoxLayout;
     top->setSpacing(0);
     outer->addLayout(top, 1);
@@ -92,8 +93,21 @@ TIntegrator::TIntegrator(QWidget* parent) : QWidget(parent) {
     splitter2->setHandleWidth(3);
     splitter2->setChildrenCollapsible(false);
     top->addWidget(splitter2, 1);
+    BuildLeftColumn(splitter2);
+    BuildDrawAreaPanel(splitter2);
+    top->addWidget(BuildTransformColumn());
+    // Bottom: colour controls and the palette area.
+    outer->addWidget(BuildBottomRow());
 
-    // Left: the actual-size view above the tool and tone buttons.
+    ShowTool(4);
+    ShowTone(1);
+    ShowToneShift(false);
+    // No document yet: the sliders are off and the labels say so.
+    UpdateColorControls(false, RGBColor{}, 0);
+}
+
+void TIntegrator::BuildLeftColumn(QSplitter* splitter2) {
+    // The actual-size view above the tool and tone buttons.
     auto* splitter1 = new QSplitter(Qt::Vertical, splitter2);
     splitter1->setObjectName(QStringLiteral("Splitter1"));
     splitter1->setHandleWidth(3);
@@ -112,17 +126,22 @@ TIntegrator::TIntegrator(QWidget* parent) : QWidget(parent) {
     auto* buttons = new QVBoxLayout(panel9);
     buttons->setContentsMargins(2, 2, 2, 2);
     buttons->setSpacing(4);
+    buttons->addLayout(BuildToolButtons(panel9));
+    buttons->addLayout(BuildToneButtons(panel9));
+    buttons->addLayout(BuildColorBoxes(panel9));
+    buttons->addStretch(1);
+    splitter1->setStretchFactor(0, 0);
+    splitter1->setStretchFactor(1, 1);
+}
 
-    TImageList toolGlyphs, toneGlyphs;
+QLayout* TIntegrator::BuildToolButtons(QWidget* panel) {
+    TImageList toolGlyphs, toolDisabled;
     toolGlyphs.Load(ToolButtonGlyphStrip());
-    toneGlyphs.Load(ToneButtonGlyphStrip());
-    TImageList toolDisabled;
     toolDisabled.Load(DisabledGlyphStrip(ToolButtonGlyphStrip(), 16));
-
     auto* toolGrid = new QGridLayout;
     toolGrid->setSpacing(0);
     for (int i = 0; i < 12; ++i) {
-        auto* b = new TMenuButton(panel9);
+        auto* b = new TMenuButton(panel);
         b->setObjectName(QStringLiteral("MenuButtonTool%1").arg(i + 1));
         b->setFixedSize(23, 24);
         b->setCheckable(true);
@@ -132,11 +151,16 @@ TIntegrator::TIntegrator(QWidget* parent) : QWidget(parent) {
         toolGrid->addWidget(b, i / 3, i % 3);
         toolButtons_[static_cast<std::size_t>(i)] = b;
     }
-    buttons->addLayout(toolGrid);
+    return toolGrid;
+}
+
+QLayout* TIntegrator::BuildToneButtons(QWidget* panel) {
+    TImageList toneGlyphs;
+    toneGlyphs.Load(ToneButtonGlyphStrip());
     auto* toneGrid = new QGridLayout;
     toneGrid->setSpacing(0);
     for (int i = 0; i < 9; ++i) {
-        auto* b = new TMenuButton(panel9);
+        auto* b = new TMenuButton(panel);
         b->setObjectName(QStringLiteral("MenuButtonTone%1").arg(i + 1));
         b->setFixedSize(23, 20);
         b->setCheckable(true);
@@ -152,10 +176,13 @@ TIntegrator::TIntegrator(QWidget* parent) : QWidget(parent) {
         toneGrid->addWidget(b, i / 3, i % 3);
         toneButtons_[static_cast<std::size_t>(i)] = b;
     }
-    buttons->addLayout(toneGrid);
+    return toneGrid;
+}
+
+QLayout* TIntegrator::BuildColorBoxes(QWidget* panel) {
     // The two colour boxes, each in a small hatched frame.
-    auto colorBox = [this, panel9](const char* name, const char* hint) {
-        auto* frame = new TOpaquePaintBox(panel9);
+    auto colorBox = [panel](const char* name, const char* hint) {
+        auto* frame = new TOpaquePaintBox(panel);
         frame->setFixedSize(34, 27);
         frame->OnPaint = [](QPainter& p, const QRect& clip) { FillHatch(p, clip); };
         auto* box = new TOpaquePaintBox(frame);
@@ -176,12 +203,11 @@ TIntegrator::TIntegrator(QWidget* parent) : QWidget(parent) {
     boxes->setSpacing(2);
     boxes->addWidget(drawFrame);
     boxes->addWidget(backFrame);
-    buttons->addLayout(boxes);
-    buttons->addStretch(1);
-    splitter1->setStretchFactor(0, 0);
-    splitter1->setStretchFactor(1, 1);
+    return boxes;
+}
 
-    // Middle: the drawing area.
+void TIntegrator::BuildDrawAreaPanel(QSplitter* splitter2) {
+    // The middle of the top row: the drawing area takes what the splitter gives.
     auto* panel4 = Panel(splitter2, "Panel4");
     auto* drawLayout = new QVBoxLayout(panel4);
     drawLayout->setContentsMargins(0, 0, 0, 0);
@@ -190,11 +216,11 @@ TIntegrator::TIntegrator(QWidget* parent) : QWidget(parent) {
     drawLayout->addWidget(panelDrawArea_);
     splitter2->setStretchFactor(0, 0);
     splitter2->setStretchFactor(1, 1);
+}
 
-    // Right: the column of transform buttons.
+QWidget* TIntegrator::BuildTransformColumn() {
     auto* panel6 = Panel(this, "Panel6");
     panel6->setFixedWidth(33);
-    top->addWidget(panel6);
     TImageList transformGlyphs, transformDisabled;
     transformGlyphs.Load(TransformButtonGlyphStrip());
     transformDisabled.Load(DisabledGlyphStrip(TransformButtonGlyphStrip(), 16));
@@ -212,17 +238,29 @@ TIntegrator::TIntegrator(QWidget* parent) : QWidget(parent) {
         transformButtons_[static_cast<std::size_t>(i)] = b;
     }
     transformColumn->addStretch(1);
+    return panel6;
+}
 
-    // Bottom: colour controls and the palette area.
+QWidget* TIntegrator::BuildBottomRow() {
     auto* panel8 = Panel(this, "Panel8");
     panel8->setFixedHeight(192);
     auto* bottom = new QHBoxLayout(panel8);
     bottom->setContentsMargins(2, 2, 2, 2);
-    // The colour controls: gradation, mask mode, colour model, and the three sliders.
+    bottom->addLayout(BuildColorControls(panel8));
+    bottom->addStretch(1);
+    panelPaletteArea_ = Panel(panel8, "PanelPaletteArea");
+    panelPaletteArea_->setFixedSize(276, 180);
+    bottom->addWidget(panelPaletteArea_);
+    bottom->addWidget(BuildPaletteButtons(panel8));
+    return panel8;
+}
+
+QLayout* TIntegrator::BuildColorControls(QWidget* panel) {
+    // Gradation, mask mode, colour model, and the three sliders.
     auto* controls = new QVBoxLayout;
     controls->setSpacing(2);
-    auto toolButton = [panel8](const char* name, const QString& text, const QString& hint) {
-        auto* b = new QToolButton(panel8);
+    auto toolButton = [panel](const char* name, const QString& text, const QString& hint) {
+        auto* b = new QToolButton(panel);
         b->setObjectName(QString::fromUtf8(name));
         b->setText(text);
         SetHint(b, hint);
@@ -241,20 +279,28 @@ TIntegrator::TIntegrator(QWidget* parent) : QWidget(parent) {
     controls->addWidget(gradation_);
     controls->addWidget(mask_);
     controls->addWidget(colorModel_);
+    controls->addLayout(BuildSliders(panel));
+    connect(gradation_, &QToolButton::clicked, this, [this] { emit GradationClicked(); });
+    connect(mask_, &QToolButton::toggled, this, [this](bool on) { emit MaskModeToggled(on); });
+    connect(colorModel_, &QToolButton::clicked, this, [this] { emit ColorModelClicked(); });
+    return controls;
+}
+
+QLayout* TIntegrator::BuildSliders(QWidget* panel) {
     auto* sliderRow = new QHBoxLayout;
     sliderRow->setSpacing(4);
     QFont tiny = font();
     tiny.setPixelSize(9);
     for (int i = 0; i < 3; ++i) {
         auto* column = new QVBoxLayout;
-        auto* bar = new QScrollBar(Qt::Vertical, panel8);
+        auto* bar = new QScrollBar(Qt::Vertical, panel);
         bar->setObjectName(QStringLiteral("ScrollBar%1").arg(i + 1));
         bar->setRange(0, SliderMax);
         bar->setPageStep(8);
         bar->setSingleStep(1);
         bar->setFixedSize(16, 112);
         bar->setFocusPolicy(Qt::NoFocus);
-        auto* label = new QLabel(QStringLiteral("---"), panel8);
+        auto* label = new QLabel(QStringLiteral("---"), panel);
         label->setObjectName(QStringLiteral("Label%1").arg(i + 1));
         label->setFont(tiny);
         label->setAlignment(Qt::AlignCenter);
@@ -272,16 +318,12 @@ TIntegrator::TIntegrator(QWidget* parent) : QWidget(parent) {
             emit SlidersMoved();
         });
     }
-    controls->addLayout(sliderRow);
-    bottom->addLayout(controls);
-    connect(gradation_, &QToolButton::clicked, this, [this] { emit GradationClicked(); });
-    connect(mask_, &QToolButton::toggled, this, [this](bool on) { emit MaskModeToggled(on); });
-    connect(colorModel_, &QToolButton::clicked, this, [this] { emit ColorModelClicked(); });
-    bottom->addStretch(1);
-    panelPaletteArea_ = Panel(panel8, "PanelPaletteArea");
-    panelPaletteArea_->setFixedSize(276, 180);
-    bottom->addWidget(panelPaletteArea_);
-    auto* panel11 = Panel(panel8, "Panel11");
+    return sliderRow;
+}
+
+QWidget* TIntegrator::BuildPaletteButtons(QWidget* panel) {
+    // MenuButton1..7, bound to the palette commands by BindPaletteButtons.
+    auto* panel11 = Panel(panel, "Panel11");
     panel11->setFixedWidth(33);
     auto* paletteColumn = new QVBoxLayout(panel11);
     paletteColumn->setContentsMargins(0, 0, 0, 0);
@@ -294,14 +336,7 @@ TIntegrator::TIntegrator(QWidget* parent) : QWidget(parent) {
         paletteButtons_[static_cast<std::size_t>(i)] = b;
     }
     paletteColumn->addStretch(1);
-    bottom->addWidget(panel11);
-    outer->addWidget(panel8);
-
-    ShowTool(4);
-    ShowTone(1);
-    ShowToneShift(false);
-    // No document yet: the sliders are off and the labels say so.
-    UpdateColorControls(false, RGBColor{}, 0);
+    return panel11;
 }
 
 void TIntegrator::BindPaletteButtons(const std::array<QAction*, 7>& actions) {

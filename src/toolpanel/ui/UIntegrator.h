@@ -12,6 +12,7 @@
 
 class QAction;
 class QLabel;
+class QLayout;
 class QScrollBar;
 class QSplitter;
 class QFrame;
@@ -82,6 +83,18 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The builders the constructor calls: each makes one panel or group of buttons.
+    void BuildLeftColumn(QSplitter* splitter2);
+    QLayout* BuildToolButtons(QWidget* panel);
+    QLayout* BuildToneButtons(QWidget* panel);
+    QLayout* BuildColorBoxes(QWidget* panel);
+    void BuildDrawAreaPanel(QSplitter* splitter2);
+    QWidget* BuildTransformColumn();
+    QWidget* BuildBottomRow();
+    QLayout* BuildColorControls(QWidget* panel);
+    QLayout* BuildSliders(QWidget* panel);
+    QWidget* BuildPaletteButtons(QWidget* panel);
+
     QFrame* panelOrgArea_;
     QFrame* panelDrawArea_;
     QFrame* panelPaletteArea_;

@@ -1,0 +1,59 @@
+#pragma once
+// The command handlers: free functions over the command context, each defined in the file of
+// its menu. The command table (Commands.cpp) points at them; the main window runs them inside
+// the command boundary.
+#include "app/CommandContext.h"
+
+#include <Qt>
+
+namespace gf {
+
+// EditCommands.cpp and ClipboardCommands.cpp
+void EditUndo(TCommandContext& c);
+void EditRedo(TCommandContext& c);
+void EditCut(TCommandContext& c);
+void EditCopy(TCommandContext& c);
+void EditPaste(TCommandContext& c);
+void EditClear(TCommandContext& c);
+void EditSelectAll(TCommandContext& c);
+void EditShadow(TCommandContext& c);
+
+// TextCommands.cpp: the lettering dialog, its text placed as a floating selection.
+void ToolDrawText(TCommandContext& c);
+
+// PaletteCommands.cpp
+void TransparentEffectChosen(TCommandContext& c);
+void PaletteClearMask(TCommandContext& c);
+void PaletteInvertMask(TCommandContext& c);
+void PaletteAutoMask(TCommandContext& c);
+void SavePaletteCommand(TCommandContext& c);
+void LoadPaletteCommand(TCommandContext& c);
+void EditPaletteCommand(TCommandContext& c);
+
+// WindowCommands.cpp
+void WindowCascade(TCommandContext& c);
+// Tiles the document windows one above the other (Qt::Vertical) or side by side.
+void TileDocuments(TCommandContext& c, Qt::Orientation direction);
+void FitActiveWindow(TCommandContext& c);
+
+// HelpCommands.cpp
+void OpenHelpContents(TCommandContext& c);
+void ShowAbout(TCommandContext& c);
+
+// TransformCommands.cpp: the tool panel's transform buttons MenuButtonS1..S12, with the free
+// rotation and stretch dialogs behind the last two.
+void TransformCommand(TCommandContext& c, int n);
+void RotateDialog(TCommandContext& c);
+void StretchDialog(TCommandContext& c);
+
+// KeyCommands.cpp: the keys without a menu item.
+void CancelKey(TCommandContext& c);
+void GradationKey(TCommandContext& c);
+void MaskKey(TCommandContext& c);
+void ColorKey(TCommandContext& c, int key);
+void ScrollKey(TCommandContext& c, int dx, int dy);
+
+// AnimationCommand.cpp: Animate Cartoon (F2), the animation window over the drawing area's image.
+void ViewAnimation(TCommandContext& c);
+
+} // namespace gf
