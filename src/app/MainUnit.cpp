@@ -136,11 +136,11 @@ TGlyphforgeMainForm::TGlyphforgeMainForm(QWidget* parent) : QMainWindow(parent) 
             [this](const QString& path) { LoadImageFile(nullptr, path); });
 
     // The tool panel with the drawing area in its middle.
-    auto* hostLayout = new QVBoxLayout(panel3_);
+    auto* hostLayout = new QVBoxLayout(toolPanelHost_);
     hostLayout->setContentsMargins(0, 0, 0, 0);
-    toolPanel_ = new TIntegrator(panel3_);
+    toolPanel_ = new TIntegrator(toolPanelHost_);
     hostLayout->addWidget(toolPanel_);
-    panel3_->setMinimumSize(toolPanel_->minimumSize());
+    toolPanelHost_->setMinimumSize(toolPanel_->minimumSize());
     auto* areaLayout = new QVBoxLayout(toolPanel_->PanelDrawArea());
     areaLayout->setContentsMargins(0, 0, 0, 0);
     drawArea_ = new TDrawArea(*this, session_, toolPanel_->PanelDrawArea());
@@ -323,26 +323,26 @@ void TGlyphforgeMainForm::CreateLayout() {
     auto* central = new QWidget(this);
     auto* layout = new QVBoxLayout(central);
     layout->setContentsMargins(0, 0, 0, 0);
-    splitter2_ = new QSplitter(Qt::Horizontal, central);
-    splitter2_->setObjectName(QStringLiteral("Splitter2"));
-    splitter2_->setHandleWidth(3);
-    splitter2_->setChildrenCollapsible(false);
-    layout->addWidget(splitter2_);
+    documentSplitter_ = new QSplitter(Qt::Horizontal, central);
+    documentSplitter_->setObjectName(QStringLiteral("Splitter2"));
+    documentSplitter_->setHandleWidth(3);
+    documentSplitter_->setChildrenCollapsible(false);
+    layout->addWidget(documentSplitter_);
 
-    panel1_ = new QWidget(splitter2_);
-    panel1_->setObjectName(QStringLiteral("Panel1"));
-    panel1_->setMinimumWidth(ToolPanelMinWidth);
-    auto* column = new QVBoxLayout(panel1_);
+    leftColumn_ = new QWidget(documentSplitter_);
+    leftColumn_->setObjectName(QStringLiteral("Panel1"));
+    leftColumn_->setMinimumWidth(ToolPanelMinWidth);
+    auto* column = new QVBoxLayout(leftColumn_);
     column->setContentsMargins(0, 0, 0, 0);
-    splitter1_ = new QSplitter(Qt::Vertical, panel1_);
-    splitter1_->setObjectName(QStringLiteral("Splitter1"));
-    splitter1_->setHandleWidth(3);
-    splitter1_->setChildrenCollapsible(false);
-    column->addWidget(splitter1_);
-    panel3_ = new QWidget(splitter1_);
-    panel3_->setObjectName(QStringLiteral("Panel3"));
-    panel3_->setMinimumSize(ToolPanelMinWidth, ToolPanelMinHeight);
-    auto* panel2 = new QWidget(splitter1_);
+    columnSplitter_ = new QSplitter(Qt::Vertical, leftColumn_);
+    columnSplitter_->setObjectName(QStringLiteral("Splitter1"));
+    columnSplitter_->setHandleWidth(3);
+    columnSplitter_->setChildrenCollapsible(false);
+    column->addWidget(columnSplitter_);
+    toolPanelHost_ = new QWidget(columnSplitter_);
+    toolPanelHost_->setObjectName(QStringLiteral("Panel3"));
+    toolPanelHost_->setMinimumSize(ToolPanelMinWidth, ToolPanelMinHeight);
+    auto* panel2 = new QWidget(columnSplitter_);
     panel2->setObjectName(QStringLiteral("Panel2"));
     panel2->setMinimumHeight(1);
     auto* panel2Layout = new QVBoxLayout(panel2);
@@ -352,15 +352,15 @@ void TGlyphforgeMainForm::CreateLayout() {
     panel4->setFrameShape(QFrame::Panel);
     panel4->setFrameShadow(QFrame::Sunken);
     panel2Layout->addWidget(panel4);
-    splitter1_->setStretchFactor(0, 0);
-    splitter1_->setStretchFactor(1, 1);
+    columnSplitter_->setStretchFactor(0, 0);
+    columnSplitter_->setStretchFactor(1, 1);
 
-    mdiArea_ = new TMdiArea(splitter2_);
+    mdiArea_ = new TMdiArea(documentSplitter_);
     mdiArea_->setObjectName(QStringLiteral("MdiArea"));
     mdiArea_->setMinimumWidth(DocumentAreaMinWidth);
-    splitter2_->setStretchFactor(0, 0);
-    splitter2_->setStretchFactor(1, 1);
-    splitter2_->setSizes({362, 440});
+    documentSplitter_->setStretchFactor(0, 0);
+    documentSplitter_->setStretchFactor(1, 1);
+    documentSplitter_->setSizes({362, 440});
     connect(mdiArea_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* window) {
         for (TChildForm* form : Documents())
             if (form->SubWindow() != window)
@@ -894,8 +894,8 @@ void TGlyphforgeMainForm::LoadLayout() {
     TRegIniFile ini;
     const int panel1Width = ini.ReadInteger(QString(), QStringLiteral("IntegratorWidth"), 362);
     const int panel3Height = ini.ReadInteger(QString(), QStringLiteral("IntegratorHeight"), 153);
-    splitter2_->setSizes({panel1Width, std::max(DocumentAreaMinWidth, width() - panel1Width)});
-    splitter1_->setSizes({panel3Height, std::max(1, height() - panel3Height)});
+    documentSplitter_->setSizes({panel1Width, std::max(DocumentAreaMinWidth, width() - panel1Width)});
+    columnSplitter_->setSizes({panel3Height, std::max(1, height() - panel3Height)});
     BackUpFolder = ini.ReadString(QString(), QStringLiteral("BackUpFolder"), QString());
 }
 
@@ -907,8 +907,8 @@ void TGlyphforgeMainForm::SaveLayout() {
     SaveDrawingSettings();
     SavePlacement(*this, objectName());
     TRegIniFile ini;
-    ini.WriteInteger(QString(), QStringLiteral("IntegratorWidth"), panel1_->width());
-    ini.WriteInteger(QString(), QStringLiteral("IntegratorHeight"), panel3_->height());
+    ini.WriteInteger(QString(), QStringLiteral("IntegratorWidth"), leftColumn_->width());
+    ini.WriteInteger(QString(), QStringLiteral("IntegratorHeight"), toolPanelHost_->height());
 }
 
 QString TGlyphforgeMainForm::HelpFile() {

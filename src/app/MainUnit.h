@@ -61,8 +61,8 @@ public:
 
     QAction* Action(Command id) const { return actions_[static_cast<std::size_t>(id)]; }
     TMdiArea* MdiArea() const { return mdiArea_; }
-    QWidget* ToolPanelHost() const { return panel3_; }
-    QWidget* LeftColumn() const { return panel1_; }
+    QWidget* ToolPanelHost() const { return toolPanelHost_; }
+    QWidget* LeftColumn() const { return leftColumn_; }
     QToolBar* ToolBar() const { return toolBar_; }
     TOpenFileHistory& FileHistory() const { return *fileHistory_; }
     TIntegrator* ToolPanel() const { return toolPanel_; }
@@ -196,10 +196,10 @@ private:
     std::array<QAction*, CommandCount> actions_{};
     QActionGroup* zoomGroup_ = nullptr;
     TMdiArea* mdiArea_ = nullptr;
-    QSplitter* splitter1_ = nullptr; // between the tool panel host and the rest of the column
-    QSplitter* splitter2_ = nullptr; // between the left column and the document area
-    QWidget* panel1_ = nullptr;
-    QWidget* panel3_ = nullptr;
+    QSplitter* columnSplitter_ = nullptr; // between the tool panel host and the rest of the column
+    QSplitter* documentSplitter_ = nullptr; // between the left column and the document area
+    QWidget* leftColumn_ = nullptr;
+    QWidget* toolPanelHost_ = nullptr;
     QToolBar* toolBar_ = nullptr;
     QMenu* windowMenu_ = nullptr;
     TOpenFileHistory* fileHistory_ = nullptr;

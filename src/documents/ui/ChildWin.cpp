@@ -82,15 +82,15 @@ TChildForm::TChildForm(TDocumentHost& host, QWidget* parent)
     connect(scrollFrame_, &TScrollFrame::Changed, this, [this] { ScrollFrameChange(); });
     connect(scrollFrame_, &TScrollFrame::WheelZoom, this, &TChildForm::WheelZoom);
     connect(scrollFrame_, &TScrollFrame::Resized, this, [this] { ScrollFrameResize(); });
-    timer1_ = new QTimer(this);
-    timer1_->setInterval(50);
-    connect(timer1_, &QTimer::timeout, this, [this] { Timer1Timer(); });
-    timer1_->start();
-    timer2_ = new QTimer(this);
-    timer2_->setInterval(150);
-    timer2_->setSingleShot(true);
+    pointerTick_ = new QTimer(this);
+    pointerTick_->setInterval(50);
+    connect(pointerTick_, &QTimer::timeout, this, [this] { PointerTick(); });
+    pointerTick_->start();
+    dragPause_ = new QTimer(this);
+    dragPause_->setInterval(150);
+    dragPause_->setSingleShot(true);
     // After the pause the pointer's position counts again.
-    connect(timer2_, &QTimer::timeout, this, [this] { DragMove(); });
+    connect(dragPause_, &QTimer::timeout, this, [this] { DragMove(); });
     // The document's own changes, from wherever they were made.
     subscription_ = host_.Session().Subscribe([this](const TSessionEvent& event) {
         if (const auto* e = std::get_if<TPaletteChanged>(&event)) {
@@ -368,7 +368,7 @@ void TChildForm::PaintBoxMouseDown(QMouseEvent* event) {
         host_.Session().SetCursorSize({cell.CharaWidth, cell.CharaHeight, 0, 0});
         cursorRect_ = anchorRect_ = CellRectAtPointerNow();
         ShowCanvasCursor();
-        timer2_->start();
+        dragPause_->start();
         host_.AreaPushUndo();
         host_.CanvasDragChanged(*this);
         host_.AreaLoadFromCanvas(*this, cursorRect_, false, 0, 0);
@@ -419,7 +419,7 @@ void TChildForm::DragMove() {
         scrollFrame_->ScrollBy(delta.x(), delta.y());
         return;
     }
-    if (timer2_->isActive())
+    if (dragPause_->isActive())
         return; // the first moments of a take
     const Rect u = RangeRect(CellRectAtPointerNow(), anchorRect_, Doc.Image.Width(),
                              Doc.Image.Height(), host_.CellGeometry());
@@ -445,7 +445,7 @@ void TChildForm::FinishDrag() {
         return;
     // The take ends: the drawing area gets exactly the taken pixels, showing the starting cell.
     // The size is set while the drag still holds the cursor, which shows the taken range.
-    timer2_->stop();
+    dragPause_->stop();
     const TCanvasCursorSize size{cursorRect_.Width(), cursorRect_.Height(),
                                  cursorRect_.Right - anchorRect_.Right,
                                  cursorRect_.Bottom - anchorRect_.Bottom};
@@ -467,7 +467,7 @@ void TChildForm::TransferAll() {
     host_.Session().SetCursorSize({size.CursorWidth, size.CursorHeight, 0, 0});
 }
 
-void TChildForm::Timer1Timer() {
+void TChildForm::PointerTick() {
     const bool space = KeyState::SpaceHeld();
     if (space != spaceSeen_) {
         spaceSeen_ = space;

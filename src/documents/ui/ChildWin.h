@@ -123,7 +123,7 @@ private:
     void PaintBoxMouseMove(QMouseEvent* event);
     void StartPan();
     void DragMove();
-    void Timer1Timer();
+    void PointerTick();
     void DrawCursorFrame(QPainter& painter);
 
     TDocumentHost& host_;
@@ -133,8 +133,8 @@ private:
     QWidget* dummyPaintBox_;
     TOpaquePaintBox* background_;
     TOpaquePaintBox* paintBox_;
-    QTimer* timer1_;
-    QTimer* timer2_;
+    QTimer* pointerTick_; // follows the pointer and the space bar, scrolls during a drag
+    QTimer* dragPause_;   // after a pause in a drag the pointer's position counts again
     IndexedBitmap displayBuffer_;
     Rect cursorRect_;
     Rect anchorRect_;

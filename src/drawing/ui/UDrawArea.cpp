@@ -102,14 +102,14 @@ TDrawArea::TDrawArea(TDrawAreaEnvironment& environment, TEditorSession& session,
             Model.ScrollTo(Point{scrollFrame_->HorzPosition(), scrollFrame_->VertPosition()});
     });
 
-    timer1_ = new QTimer(this);
-    timer1_->setInterval(50);
-    connect(timer1_, &QTimer::timeout, this, [this] { Timer1Timer(); });
-    timer1_->start();
-    timer2_ = new QTimer(this);
-    timer2_->setInterval(1000);
-    connect(timer2_, &QTimer::timeout, this, [this] { Timer2Timer(); });
-    timer2_->start();
+    frameTick_ = new QTimer(this);
+    frameTick_->setInterval(50);
+    connect(frameTick_, &QTimer::timeout, this, [this] { FrameTick(); });
+    frameTick_->start();
+    refreshTick_ = new QTimer(this);
+    refreshTick_->setInterval(1000);
+    connect(refreshTick_, &QTimer::timeout, this, [this] { RefreshTick(); });
+    refreshTick_->start();
 }
 
 bool TDrawArea::eventFilter(QObject* watched, QEvent* event) {
@@ -319,7 +319,7 @@ void TDrawArea::ScrollByKey(int dx, int dy) {
 
 // ---------------------------------------------------------------- timers
 
-void TDrawArea::Timer1Timer() {
+void TDrawArea::FrameTick() {
     if (Model.HasSelection()) {
         // The marching frame crawls: repaint just the selection's outline.
         const QRect frame = ToQRect(Model.ImageToClientRect(Model.Selection()));
@@ -333,7 +333,7 @@ void TDrawArea::Timer1Timer() {
     }
 }
 
-void TDrawArea::Timer2Timer() {
+void TDrawArea::RefreshTick() {
     if (QApplication::activeWindow() && !MouseCapture::Active())
         InvalidateAll(false);
 }

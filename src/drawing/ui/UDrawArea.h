@@ -83,8 +83,8 @@ private:
     void MouseUp(QMouseEvent* event);
     QPoint PointerInPaintBox() const;
     TModifierKeys Keys(Qt::KeyboardModifiers modifiers) const;
-    void Timer1Timer();
-    void Timer2Timer();
+    void FrameTick();
+    void RefreshTick();
 
     TDrawAreaEnvironment& env_;
     TEditorSession& session_;
@@ -93,8 +93,8 @@ private:
     TOpaquePaintBox* background_;
     TOpaquePaintBox* paintBox_;
     QWidget* dummyPaintBox_;
-    QTimer* timer1_;
-    QTimer* timer2_;
+    QTimer* frameTick_;   // the selection frame's crawl and the scroll during a drag
+    QTimer* refreshTick_; // repaints the area once a second while the program is active, no drag on
     bool mirroring_ = false;
     bool screenPointerSet_ = false;
 };
