@@ -162,7 +162,6 @@ public:
     // TDocumentHost
     bool SaveDocument(TChildForm& form) override;
     bool AreaHoldsChangesOf(const TChildForm& form) override;
-    void BeforeCanvasChange(TChildForm& form) override;
     int CharaZoom() const override;
     void DocumentActivated(TChildForm& form) override;
     void DocumentClosed(TChildForm& form) override;
@@ -225,7 +224,15 @@ private:
     void LoadLayout();
     void SaveLayout();
     void FillWindowMenu();
-    TChildForm* CreateDocumentWindow();
+    // ---- Document windows follow the session's documents (DocumentWindows.cpp)
+    void FollowDocuments();
+    void CreateDocumentWindow(int documentID);
+    void CloseDocumentWindow(int documentID);
+    // The window of an open document; null for none.
+    TChildForm* DocumentWindow(int documentID) const;
+    // A new document of the session; its window has appeared when this returns.
+    TChildForm* NewDocument();
+    int documentWindows_ = 0; // the subscription
 
     std::array<QAction*, CommandCount> actions_{};
     QActionGroup* zoomGroup_ = nullptr;
