@@ -177,9 +177,10 @@ void TChildForm::FitWindow() {
         w += bar;
     // The first fit keeps the place the document area chose for a new window; later fits keep
     // the place the user gave it.
-    // Never narrower than the caption and the title bar's buttons need; the image keeps its
-    // place at the top left inside.
-    w = std::max(w, CaptionWidth(*subWindow_, subWindow_->windowTitle()));
+    // Never narrower than the caption (with room for the unsaved mark, so that marking it never
+    // cuts it short) and the title bar's buttons need; the image keeps its place at the top left
+    // inside.
+    w = std::max(w, CaptionWidth(*subWindow_, windowTitle() + QLatin1Char('*')));
     const QPoint home = subWindow_->pos();
     const int left = std::max(0, std::min(home.x(), aw - w));
     const int top = std::max(0, std::min(home.y(), ah - h));
