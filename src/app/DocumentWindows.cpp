@@ -12,25 +12,18 @@ namespace gf {
 
 void TGlyphforgeMainForm::FollowDocuments() {
     documentWindows_ = session_.Subscribe([this](const TSessionEvent& event) {
-        if (const auto* opened = std::get_if<TDocumentOpened>(&event))
-            CreateDocumentWindow(opened->DocumentID);
-        else if (const auto* closed = std::get_if<TDocumentClosed>(&event))
-            CloseDocumentWindow(closed->DocumentID);
+        if (const auto* opened = std::get_if<TDocumentOpened>(&event)) {
+            auto* form = new TChildForm(*this, opened->DocumentID);
+            QMdiSubWindow* window = mdiArea_->addSubWindow(form);
+            PrepareDocumentWindow(*window);
+            form->SetSubWindow(window);
+            window->show();
+        } else if (const auto* closed = std::get_if<TDocumentClosed>(&event)) {
+            // A window that agreed to close asked for this itself and is going already.
+            if (TChildForm* form = DocumentWindow(closed->DocumentID); form && !form->Closing())
+                form->CloseAgreed();
+        }
     });
-}
-
-void TGlyphforgeMainForm::CreateDocumentWindow(int documentID) {
-    auto* form = new TChildForm(*this, documentID);
-    QMdiSubWindow* window = mdiArea_->addSubWindow(form);
-    PrepareDocumentWindow(*window);
-    form->SetSubWindow(window);
-    window->show();
-}
-
-void TGlyphforgeMainForm::CloseDocumentWindow(int documentID) {
-    // A window that agreed to close asked for this itself and is going already.
-    if (TChildForm* form = DocumentWindow(documentID); form && !form->Closing())
-        form->CloseAgreed();
 }
 
 TChildForm* TGlyphforgeMainForm::DocumentWindow(int documentID) const {
@@ -38,10 +31,6 @@ TChildForm* TGlyphforgeMainForm::DocumentWindow(int documentID) const {
         if (form->DocumentID() == documentID)
             return form;
     return nullptr;
-}
-
-TChildForm* TGlyphforgeMainForm::NewDocument() {
-    return DocumentWindow(session_.OpenDocument().DocumentID);
 }
 
 } // namespace gf

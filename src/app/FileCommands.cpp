@@ -276,7 +276,7 @@ void TGlyphforgeMainForm::FileNew() {
         return;
     TChildForm* source = ActiveDocument();
     const int sourceID = source ? source->DocumentID() : 0;
-    const int id = NewDocument()->DocumentID();
+    const int id = session_.OpenDocument().DocumentID; // its window appears
     session_.NewImage(id, dialog.ImageWidth, dialog.ImageHeight, dialog.Use16Colors, sourceID,
                       dialog.CopyPalette);
 }

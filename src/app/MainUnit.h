@@ -5,8 +5,8 @@
 #include "app/Commands.h"
 #include "documents/ui/ChildWin.h"
 #include "drawing/ui/UDrawArea.h"
-#include "palette/Remap.h"
 #include "editing/SessionLinks.h"
+#include "palette/Remap.h"
 
 #include <QMainWindow>
 #include <QMessageBox>
@@ -226,12 +226,8 @@ private:
     void FillWindowMenu();
     // ---- Document windows follow the session's documents (DocumentWindows.cpp)
     void FollowDocuments();
-    void CreateDocumentWindow(int documentID);
-    void CloseDocumentWindow(int documentID);
     // The window of an open document; null for none.
     TChildForm* DocumentWindow(int documentID) const;
-    // A new document of the session; its window has appeared when this returns.
-    TChildForm* NewDocument();
     int documentWindows_ = 0; // the subscription
 
     std::array<QAction*, CommandCount> actions_{};
