@@ -6,8 +6,8 @@
 #include "app/Commands.h"
 #include "documents/ui/ChildWin.h"
 #include "drawing/ui/UDrawArea.h"
-#include "palette/Remap.h"
 #include "editing/SessionLinks.h"
+#include "palette/Remap.h"
 
 #include <QMainWindow>
 #include <QMessageBox>
@@ -129,7 +129,6 @@ public:
     // TDocumentHost
     bool SaveDocument(TChildForm& form) override;
     bool AreaHoldsChangesOf(const TChildForm& form) override;
-    void BeforeCanvasChange(TChildForm& form) override;
     int CharaZoom() const override;
     void DocumentActivated(TChildForm& form) override;
     void DocumentClosed(TChildForm& form) override;
@@ -191,7 +190,11 @@ private:
     void LoadLayout();
     void SaveLayout();
     void FillWindowMenu();
-    TChildForm* CreateDocumentWindow();
+    // ---- Document windows follow the session's documents (DocumentWindows.cpp)
+    void FollowDocuments();
+    // The window of an open document; null for none.
+    TChildForm* DocumentWindow(int documentID) const;
+    int documentWindows_ = 0; // the subscription
 
     std::array<QAction*, CommandCount> actions_{};
     QActionGroup* zoomGroup_ = nullptr;
