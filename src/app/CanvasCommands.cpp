@@ -1,31 +1,32 @@
 // The Canvas menu's commands.
 #include "app/CanvasSize.h"
+#include "app/CommandHandlers.h"
 #include "app/FormHelpers.h"
 #include "app/MainUnit.h"
 
 namespace gf {
 
-void TGlyphforgeMainForm::CanvasResizeDialog() {
-    TChildForm* form = ActiveDocument();
+void CanvasResizeDialog(TCommandContext& c) {
+    TChildForm* form = c.ActiveDocument();
     if (!form)
         return;
-    TFormCanvasSize dialog(this);
+    TFormCanvasSize dialog(&c.Main);
     dialog.CanvasWidth = form->Doc.Image.Width();
     dialog.CanvasHeight = form->Doc.Image.Height();
     dialog.StretchImage = false;
     CenterOnOwner(dialog);
     if (dialog.exec() == QDialog::Accepted)
-        session_.ResizeCanvas(form->DocumentID(), dialog.CanvasWidth, dialog.CanvasHeight,
-                              dialog.StretchImage);
+        c.Session.ResizeCanvas(form->DocumentID(), dialog.CanvasWidth, dialog.CanvasHeight,
+                               dialog.StretchImage);
 }
 
-void TGlyphforgeMainForm::CanvasClearAll() {
-    if (TChildForm* form = ActiveDocument())
-        session_.ClearCanvas(form->DocumentID());
+void CanvasClearAll(TCommandContext& c) {
+    if (TChildForm* form = c.ActiveDocument())
+        c.Session.ClearCanvas(form->DocumentID());
 }
 
-void TGlyphforgeMainForm::CanvasTransferAll() {
-    if (TChildForm* form = ActiveDocument())
+void CanvasTransferAll(TCommandContext& c) {
+    if (TChildForm* form = c.ActiveDocument())
         form->TransferAll();
 }
 

@@ -31,6 +31,7 @@ struct TCommandContext {
     // What the commands remember from one run to the next.
     QStringList LastText;    // the lines of the last confirmed text dialog, offered again
     QString LastPaletteFile; // the palette file last saved to
+    QString LastOpenFile;    // the picture last opened or saved: Open and Save As start there
 
     // The document window the commands work on, or nullptr.
     TChildForm* ActiveDocument() const;

@@ -8,6 +8,17 @@
 
 namespace gf {
 
+// FileCommands.cpp: New, Open, Revert, Save, Save As, Close and the backup folder.
+void FileNew(TCommandContext& c);
+void FileOpen(TCommandContext& c);
+void FileRevert(TCommandContext& c);
+void FileSave(TCommandContext& c);
+// Asks for a name and a format and saves form there; false when cancelled or not written.
+bool FileSaveAs(TCommandContext& c, TChildForm& form);
+void FileSaveAsActive(TCommandContext& c);
+void FileCloseActive(TCommandContext& c);
+void SetBackUpFolderDialog(TCommandContext& c);
+
 // EditCommands.cpp and ClipboardCommands.cpp
 void EditUndo(TCommandContext& c);
 void EditRedo(TCommandContext& c);
@@ -20,6 +31,11 @@ void EditShadow(TCommandContext& c);
 
 // TextCommands.cpp: the lettering dialog, its text placed as a floating selection.
 void ToolDrawText(TCommandContext& c);
+
+// CanvasCommands.cpp
+void CanvasResizeDialog(TCommandContext& c);
+void CanvasClearAll(TCommandContext& c);
+void CanvasTransferAll(TCommandContext& c);
 
 // PaletteCommands.cpp
 void TransparentEffectChosen(TCommandContext& c);

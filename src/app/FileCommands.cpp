@@ -1,6 +1,7 @@
 // The file commands of the main window: New, Open, Revert, Save, Save As, the backup copy made
 // before each save, and the dialogs they open.
 #include "app/BackUpFolder.h"
+#include "app/CommandHandlers.h"
 #include "app/FileNew.h"
 #include "app/FormHelpers.h"
 #include "app/MainUnit.h"
@@ -227,7 +228,7 @@ TChildForm* TGlyphforgeMainForm::LoadImageFile(TChildForm* target, const QString
     if (form)
         form->FitWindow();
     fileHistory_->AddFile(path);
-    lastOpenFile_ = path;
+    commands_->LastOpenFile = path;
     qCInfo(EventLog).noquote() << "opened:" << DisplayFileName(path);
     return form;
 }
@@ -265,51 +266,52 @@ bool TGlyphforgeMainForm::SaveImageFile(TChildForm& form, const QString& path) {
     // The document holds what the file holds: its picture and the palette as written.
     session_.ReplaceImage(id, std::move(written));
     fileHistory_->AddFile(path);
-    lastOpenFile_ = path;
+    commands_->LastOpenFile = path;
     return true;
 }
 
-void TGlyphforgeMainForm::FileNew() {
-    TFormFileNew dialog(this, !Documents().isEmpty());
+void FileNew(TCommandContext& c) {
+    TFormFileNew dialog(&c.Main, !c.Main.Documents().isEmpty());
     CenterOnOwner(dialog);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    TChildForm* source = ActiveDocument();
+    TChildForm* source = c.ActiveDocument();
     const int sourceID = source ? source->DocumentID() : 0;
-    const int id = session_.OpenDocument().DocumentID; // its window appears
-    session_.NewImage(id, dialog.ImageWidth, dialog.ImageHeight, dialog.Use16Colors, sourceID,
-                      dialog.CopyPalette);
+    const int id = c.Session.OpenDocument().DocumentID; // its window appears
+    c.Session.NewImage(id, dialog.ImageWidth, dialog.ImageHeight, dialog.Use16Colors, sourceID,
+                       dialog.CopyPalette);
 }
 
-void TGlyphforgeMainForm::FileOpen() {
-    repaint();
-    const QStringList files = FileDialogs->GetOpenFileNames(this, lastOpenFile_);
-    repaint();
-    OpenFiles(files);
+void FileOpen(TCommandContext& c) {
+    c.Main.repaint();
+    const QStringList files = c.Main.FileDialogs->GetOpenFileNames(&c.Main, c.LastOpenFile);
+    c.Main.repaint();
+    c.Main.OpenFiles(files);
 }
 
-void TGlyphforgeMainForm::FileRevert() {
-    TChildForm* form = ActiveDocument();
+void FileRevert(TCommandContext& c) {
+    TChildForm* form = c.ActiveDocument();
     if (!form || form->FileName().isEmpty())
         return;
-    if (ShowMessageBox(this, QStringLiteral("変更をすべて破棄します。よろしいですか？"),
+    if (ShowMessageBox(&c.Main, QStringLiteral("変更をすべて破棄します。よろしいですか？"),
                        QMessageBox::Warning,
                        QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
         return;
-    repaint();
+    c.Main.repaint();
     const TCanvasDocument& doc = form->Doc;
-    session_.RecordUndo(doc.DocumentID, nullptr, Rect{0, 0, doc.Image.Width(), doc.Image.Height()});
-    LoadImageFile(form, form->FileName());
+    c.Session.RecordUndo(doc.DocumentID, nullptr,
+                         Rect{0, 0, doc.Image.Width(), doc.Image.Height()});
+    c.Main.LoadImageFile(form, form->FileName());
 }
 
-void TGlyphforgeMainForm::FileSave() {
-    repaint();
-    if (TChildForm* form = ActiveDocument())
-        SaveDocument(*form);
+void FileSave(TCommandContext& c) {
+    c.Main.repaint();
+    if (TChildForm* form = c.ActiveDocument())
+        c.Main.SaveDocument(*form);
 }
 
-bool TGlyphforgeMainForm::FileSaveAs(TChildForm& form) {
-    repaint();
+bool FileSaveAs(TCommandContext& c, TChildForm& form) {
+    c.Main.repaint();
     const QString name = form.FileName();
     const QString ext = QFileInfo(name).suffix().toLower();
     int filter;
@@ -326,35 +328,35 @@ bool TGlyphforgeMainForm::FileSaveAs(TChildForm& form) {
             proposed = WithExtension(name, QStringLiteral(".bmp"));
     }
     // A never-saved image starts in the folder last used by Open or Save.
-    if (proposed.isEmpty() && !lastOpenFile_.isEmpty())
-        proposed = AppendPathDelimiter(QFileInfo(lastOpenFile_).absolutePath());
-    const QString chosen = FileDialogs->GetSaveFileName(this, proposed, filter);
+    if (proposed.isEmpty() && !c.LastOpenFile.isEmpty())
+        proposed = AppendPathDelimiter(QFileInfo(c.LastOpenFile).absolutePath());
+    const QString chosen = c.Main.FileDialogs->GetSaveFileName(&c.Main, proposed, filter);
     if (chosen.isEmpty())
         return false;
-    repaint();
-    session_.SetSaveFormat(form.DocumentID(), filter == 2, filter == 4);
-    return SaveImageFile(form, chosen);
+    c.Main.repaint();
+    c.Session.SetSaveFormat(form.DocumentID(), filter == 2, filter == 4);
+    return c.Main.SaveImageFile(form, chosen);
 }
 
-void TGlyphforgeMainForm::SetBackUpFolderDialog() {
-    repaint();
-    TFormSetBackUpFolder dialog(this);
-    dialog.FolderName = BackUpFolder;
+void SetBackUpFolderDialog(TCommandContext& c) {
+    c.Main.repaint();
+    TFormSetBackUpFolder dialog(&c.Main);
+    dialog.FolderName = c.Main.BackUpFolder;
     CenterOnOwner(dialog);
     if (dialog.exec() == QDialog::Accepted) {
-        BackUpFolder = dialog.FolderName;
-        TRegIniFile().WriteString(QString(), QStringLiteral("BackUpFolder"), BackUpFolder);
+        c.Main.BackUpFolder = dialog.FolderName;
+        TRegIniFile().WriteString(QString(), QStringLiteral("BackUpFolder"), c.Main.BackUpFolder);
     }
-    repaint();
+    c.Main.repaint();
 }
 
-void TGlyphforgeMainForm::FileSaveAsActive() {
-    if (TChildForm* form = ActiveDocument())
-        FileSaveAs(*form);
+void FileSaveAsActive(TCommandContext& c) {
+    if (TChildForm* form = c.ActiveDocument())
+        FileSaveAs(c, *form);
 }
 
-void TGlyphforgeMainForm::FileCloseActive() {
-    if (QMdiSubWindow* window = mdiArea_->activeSubWindow())
+void FileCloseActive(TCommandContext& c) {
+    if (QMdiSubWindow* window = c.Documents.activeSubWindow())
         window->close();
 }
 

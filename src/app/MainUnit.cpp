@@ -531,7 +531,7 @@ bool TGlyphforgeMainForm::SaveDocument(TChildForm& form) {
     const QString ext = QFileInfo(form.FileName()).suffix().toLower();
     if (!form.FileName().isEmpty() && (ext == QLatin1String("bmp") || ext == QLatin1String("png")))
         return SaveImageFile(form, form.FileName());
-    return FileSaveAs(form);
+    return FileSaveAs(*commands_, form);
 }
 
 TChildForm* TGlyphforgeMainForm::TakenFrom() const {

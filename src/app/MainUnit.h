@@ -95,25 +95,16 @@ public:
     void UpdateActions();
     void RequestActionUpdate();
 
-    // File commands.
+    // The file operations the commands and the window share.
     TChildForm* LoadImageFile(TChildForm* target, const QString& path);
     bool SaveImageFile(TChildForm& form, const QString& path);
-    void FileNew();
-    void FileOpen();
-    void FileRevert();
-    void FileSave();
-    bool FileSaveAs(TChildForm& form);
-    void SetBackUpFolderDialog();
-    void CanvasResizeDialog();
+    // Opens the files in turn; the failures are said together in one message.
+    void OpenFiles(const QStringList& files);
 
     // Command handlers not yet free functions over the command context, each in the file of its
     // menu.
-    void FileSaveAsActive();
-    void FileCloseActive();
     void ViewZoom(int level);
     void GridsChosen();
-    void CanvasClearAll();
-    void CanvasTransferAll();
 
     QString BackUpFolder;
     bool NoDocument = false;
@@ -169,8 +160,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
-    // Opens the files in turn; the failures are said together in one message.
-    void OpenFiles(const QStringList& files);
     void ReportOpenFailure(const QString& text);
     bool CanOpenHandedOverFiles() const;
     void OpenWaitingFiles();
@@ -219,8 +208,6 @@ private:
     QStringList* openFailures_ = nullptr;
     bool shown_ = false;
     bool layoutSaved_ = false;
-    QString lastOpenFile_;
-    QString lastPaletteFile_;
     bool clipboardHasPicture_ = false;
     QTimer* actionUpdate_ = nullptr;
     TIntegrator* toolPanel_ = nullptr;

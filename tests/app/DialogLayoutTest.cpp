@@ -15,10 +15,10 @@
 // real window too (scripts/screenshot-dialogs.sh).
 #include "EditorFixture.h"
 #include "app/About.h"
-#include "app/CommandHandlers.h"
 #include "app/BackUpFolder.h"
 #include "app/CanvasSize.h"
 #include "app/CharaSize.h"
+#include "app/CommandHandlers.h"
 #include "app/FileNew.h"
 #include "app/Rotate.h"
 #include "app/Stretch.h"
@@ -99,7 +99,7 @@ const std::vector<DialogCase>& Dialogs() {
              return d;
          })},
         {"The setup of the backup folder",
-         ByCommand([](TGlyphforgeMainForm& main) { main.SetBackUpFolderDialog(); })},
+         ByCommand([](TGlyphforgeMainForm& main) { SetBackUpFolderDialog(main.Commands()); })},
         {"The version information of Glyphforge 1999",
          ByCommand([](TGlyphforgeMainForm& main) { ShowAbout(main.Commands()); })},
         // Without an owner, so it keeps its natural size: over an owner it is shrunk to fit the
@@ -107,7 +107,8 @@ const std::vector<DialogCase>& Dialogs() {
         {"Open", Built([](TGlyphforgeMainForm&) {
              return std::make_unique<TOpenPictureDialogEx>(nullptr);
          })},
-        {"Animate Cartoon", ByCommand([](TGlyphforgeMainForm& main) { ViewAnimation(main.Commands()); })},
+        {"Animate Cartoon",
+         ByCommand([](TGlyphforgeMainForm& main) { ViewAnimation(main.Commands()); })},
         {"Editing of the palette", Built([](TGlyphforgeMainForm& main) {
              return std::make_unique<TFormEditPalette>(&main, PaletteDocument());
          })},
@@ -122,7 +123,8 @@ const std::vector<DialogCase>& Dialogs() {
              d->StretchHeight = 8192;
              return d;
          })},
-        {"Letter Input", ByCommand([](TGlyphforgeMainForm& main) { ToolDrawText(main.Commands()); })},
+        {"Letter Input",
+         ByCommand([](TGlyphforgeMainForm& main) { ToolDrawText(main.Commands()); })},
     };
     return table;
 }

@@ -1,6 +1,7 @@
 // Document windows follow the session on the real main window: a window appears when a document
 // opens and goes when it closes, its caption shows the unsaved flag the session publishes, and
 // a click on the canvas stamps the cell through the session.
+#include "app/CommandHandlers.h"
 #include "app/EditorFixture.h"
 
 #include <QMdiSubWindow>
@@ -111,7 +112,7 @@ TEST_F(DocumentWindowsTest, StampMarksTheCaptionAndSaveClearsIt) {
     EXPECT_EQ(doc->windowTitle(), QStringLiteral("s.bmp (64x48)")) << "the form keeps its name";
     EXPECT_TRUE(form->Session().Undo().CanUndo());
 
-    form->FileSave();
+    FileSave(form->Commands());
     EXPECT_EQ(modified, (std::vector<bool>{true, false}));
     EXPECT_EQ(window->windowTitle(), QStringLiteral("s.bmp (64x48)"));
 }

@@ -2,6 +2,7 @@
 // save fails for a known cause.
 #include "EditorFixture.h"
 
+#include "app/CommandHandlers.h"
 #include "app/RecentFiles.h"
 #include "formats/ImageIO.h"
 #include "platform/FileNames.h"
@@ -61,7 +62,7 @@ TEST_F(FilePathTest, ANameThatIsNotUtf8OpensSavesAndIsListedInRecentFiles) {
 
     PokePixel(form->Session(), doc->DocumentID(), 0, 0, 33);
     form->Session().SetModified(doc->DocumentID(), true);
-    form->FileSave();
+    FileSave(form->Commands());
     EXPECT_FALSE(doc->Doc.Modified);
     EXPECT_EQ(ReadImageFile(bytes).Bitmap.Row(0)[0], 33);
     EXPECT_EQ(fs::directory_iterator(dir.Path())->path().string(), bytes); // no second file

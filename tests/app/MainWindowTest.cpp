@@ -2,6 +2,7 @@
 // commands with their messages, the close queries and the document windows' layout.
 #include "app/BackUpFolder.h"
 #include "app/CanvasSize.h"
+#include "app/CommandHandlers.h"
 #include "app/EditorFixture.h"
 #include "app/FileNew.h"
 #include "app/FormHelpers.h"
@@ -260,7 +261,7 @@ TEST_F(MainWindowTest, EnablingFollowsTheOpenDocuments) {
 
     // A new image has no file: Revert stays greyed.
     OnNextModal<TFormFileNew>([](TFormFileNew& d) { d.ButtonOk()->click(); });
-    f.FileNew();
+    FileNew(f.Commands());
     f.MdiArea()->setActiveSubWindow(f.Documents().last()->SubWindow());
     f.UpdateActions();
     EXPECT_FALSE(Enabled("Action_FileRevert"));
@@ -300,7 +301,7 @@ TEST_F(MainWindowTest, NewImageUsesDefaultOrCopiedPalettes) {
         d.DialEdit2()->SetValue(30);
         d.ButtonOk()->click();
     });
-    f.FileNew();
+    FileNew(f.Commands());
     ASSERT_EQ(f.Documents().size(), 1);
     TChildForm* first = f.Documents()[0];
     EXPECT_EQ(first->Doc.Image.Width(), 40);
@@ -317,7 +318,7 @@ TEST_F(MainWindowTest, NewImageUsesDefaultOrCopiedPalettes) {
         d.CheckBox1()->setChecked(true);
         d.ButtonOk()->click();
     });
-    f.FileNew();
+    FileNew(f.Commands());
     ASSERT_EQ(f.Documents().size(), 2);
     TChildForm* second = f.Documents()[1];
     EXPECT_TRUE(second->Doc.Is16Colors);
@@ -353,7 +354,7 @@ TEST_F(MainWindowTest, SaveAsSaveAndRevertRoundTrips) {
         SCOPED_TRACE(c.name);
         dialogs->SaveAnswer = QString::fromStdString(dir.File(c.name));
         dialogs->SaveFilter = c.filter;
-        ASSERT_TRUE(f.FileSaveAs(*doc));
+        ASSERT_TRUE(FileSaveAs(f.Commands(), *doc));
         EXPECT_EQ(doc->FileName(), dialogs->SaveAnswer);
         EXPECT_FALSE(doc->Doc.Modified);
         EXPECT_EQ(doc->Doc.Is16Colors, c.sixteenAfter);
@@ -366,21 +367,21 @@ TEST_F(MainWindowTest, SaveAsSaveAndRevertRoundTrips) {
     EXPECT_EQ(doc->Doc.GetPaletteEntry(100), PaletteEntry{});
     // A later Save keeps 4 bits, and Save As proposes the 16-colour filter.
     form->Session().SetModified(doc->DocumentID(), true);
-    f.FileSave();
+    FileSave(f.Commands());
     EXPECT_FALSE(doc->Doc.Modified);
     EXPECT_EQ(ReadImageFileInfo(dir.File("out4.bmp")).BitCount, 4);
     dialogs->SaveAnswer.clear();
-    EXPECT_FALSE(f.FileSaveAs(*doc));
+    EXPECT_FALSE(FileSaveAs(f.Commands(), *doc));
     EXPECT_EQ(dialogs->LastFilterOffered, 2);
 
     // Revert asks, then reads the file again into the same window.
     PokePixel(form->Session(), doc->DocumentID(), 0, 0, 9);
     form->Session().SetModified(doc->DocumentID(), true);
     messages.Answer = QMessageBox::No;
-    f.FileRevert();
+    FileRevert(f.Commands());
     EXPECT_EQ(doc->Doc.Image.Row(0)[0], 9);
     messages.Answer = QMessageBox::Yes;
-    f.FileRevert();
+    FileRevert(f.Commands());
     EXPECT_EQ(messages.Texts.last(), QStringLiteral("変更をすべて破棄します。よろしいですか？"));
     EXPECT_EQ(f.Documents().size(), 1);
     EXPECT_FALSE(doc->Doc.Modified);
@@ -400,7 +401,7 @@ TEST_F(MainWindowTest, TransparentPngSavesWithFewestBitsAndKeepsItsTransparency)
 
     dialogs->SaveAnswer = QString::fromStdString(dir.File("small.png"));
     dialogs->SaveFilter = 4;
-    ASSERT_TRUE(f.FileSaveAs(*doc));
+    ASSERT_TRUE(FileSaveAs(f.Commands(), *doc));
     EXPECT_EQ(ReadImageFileInfo(dir.File("small.png")).BitCount, 4);
     LoadedImage back = ReadImageFile(dir.File("small.png"));
     EXPECT_EQ(back.TransparentIndex, 0);
@@ -408,18 +409,18 @@ TEST_F(MainWindowTest, TransparentPngSavesWithFewestBitsAndKeepsItsTransparency)
 
     PokePixel(form->Session(), doc->DocumentID(), 0, 0, 3);
     form->Session().SetModified(doc->DocumentID(), true);
-    f.FileSave();
+    FileSave(f.Commands());
     back = ReadImageFile(dir.File("small.png"));
     EXPECT_EQ(back.TransparentIndex, 0);
     EXPECT_EQ(back.Bitmap.Row(0)[0], 3);
     EXPECT_EQ(ReadImageFileInfo(dir.File("small.png")).BitCount, 4);
     dialogs->SaveAnswer.clear();
-    EXPECT_FALSE(f.FileSaveAs(*doc));
+    EXPECT_FALSE(FileSaveAs(f.Commands(), *doc));
     EXPECT_EQ(dialogs->LastFilterOffered, 4);
     // The ordinary PNG filter writes 8 bits again.
     dialogs->SaveAnswer = QString::fromStdString(dir.File("full.png"));
     dialogs->SaveFilter = 3;
-    ASSERT_TRUE(f.FileSaveAs(*doc));
+    ASSERT_TRUE(FileSaveAs(f.Commands(), *doc));
     EXPECT_EQ(ReadImageFileInfo(dir.File("full.png")).BitCount, 8);
     EXPECT_EQ(ReadImageFile(dir.File("full.png")).TransparentIndex, 0);
 }
@@ -434,21 +435,21 @@ TEST_F(MainWindowTest, BackupCopiesAndFailedSaves) {
     ASSERT_NE(doc, nullptr);
     PokePixel(form->Session(), doc->DocumentID(), 0, 0, 77);
     form->Session().SetModified(doc->DocumentID(), true);
-    f.FileSave();
+    FileSave(f.Commands());
     EXPECT_EQ(ReadFileBytes((dir.Path() / "backup" / "pic.bmp").string()), before);
     EXPECT_NE(ReadFileBytes(dir.File("pic.bmp")), before);
 
     // A new file has nothing to back up, and nothing is reported.
     dialogs->SaveAnswer = QString::fromStdString(dir.File("new.bmp"));
     messages.Texts.clear();
-    ASSERT_TRUE(f.FileSaveAs(*doc));
+    ASSERT_TRUE(FileSaveAs(f.Commands(), *doc));
     EXPECT_TRUE(messages.Texts.isEmpty());
     EXPECT_FALSE(std::filesystem::exists(dir.Path() / "backup" / "new.bmp"));
 
     // A save that cannot create its file reports it and leaves the document modified.
     form->Session().SetModified(doc->DocumentID(), true);
     dialogs->SaveAnswer = QString::fromStdString(dir.File("no/such/folder/x.bmp"));
-    EXPECT_FALSE(f.FileSaveAs(*doc));
+    EXPECT_FALSE(FileSaveAs(f.Commands(), *doc));
     EXPECT_EQ(messages.Texts.last(), QStringLiteral("Writing  'x.bmp' Failed"));
     EXPECT_TRUE(doc->Doc.Modified);
     EXPECT_EQ(doc->FileName(), QString::fromStdString(dir.File("new.bmp")));
@@ -457,7 +458,7 @@ TEST_F(MainWindowTest, BackupCopiesAndFailedSaves) {
 TEST_F(MainWindowTest, CloseQueries) {
     TGlyphforgeMainForm& f = Open();
     OnNextModal<TFormFileNew>([](TFormFileNew& d) { d.ButtonOk()->click(); });
-    f.FileNew();
+    FileNew(f.Commands());
     TChildForm* doc = f.Documents().first();
     form->Session().SetModified(doc->DocumentID(), true);
     const QString question = QStringLiteral("%1 への変更を保存しますか？").arg(doc->DisplayName());
@@ -488,7 +489,7 @@ TEST_F(MainWindowTest, ExitAsksEachDocumentOnce) {
     TGlyphforgeMainForm& f = Open();
     for (int i = 0; i < 2; ++i) {
         OnNextModal<TFormFileNew>([](TFormFileNew& d) { d.ButtonOk()->click(); });
-        f.FileNew();
+        FileNew(f.Commands());
         form->Session().SetModified(f.Documents().last()->DocumentID(), true);
     }
     // The drawing area holds unsaved changes of the first document.
@@ -517,7 +518,7 @@ TEST_F(MainWindowTest, CanvasSizeDialogResizesWithAndWithoutStretch) {
         d.DialEdit2()->SetValue(80);
         d.ButtonOk()->click();
     });
-    f.CanvasResizeDialog();
+    CanvasResizeDialog(f.Commands());
     EXPECT_EQ(doc->Doc.Image.Width(), 120);
     EXPECT_EQ(doc->Doc.Image.Height(), 80);
     EXPECT_EQ(doc->Doc.Image.Row(79)[99], p.Row(79)[99]);
@@ -531,7 +532,7 @@ TEST_F(MainWindowTest, CanvasSizeDialogResizesWithAndWithoutStretch) {
         d.CheckBox1()->setChecked(true);
         d.ButtonOk()->click();
     });
-    f.CanvasResizeDialog();
+    CanvasResizeDialog(f.Commands());
     EXPECT_EQ(doc->Doc.Image.Width(), 240);
     EXPECT_EQ(doc->Doc.Image.Row(2)[2], doc->Doc.Image.Row(3)[3]); // 2 x 2 blocks
     EXPECT_EQ(doc->Doc.Image.Row(2)[2], p.Row(1)[1]);
@@ -753,7 +754,7 @@ TEST_F(MainWindowTest, BackUpFolderOnAReadOnlyFileSystemIsRefused) {
 TEST_F(MainWindowTest, SavePaletteWritesSevenHundredSixtyEightBytesOrReportsTheFailure) {
     TGlyphforgeMainForm& f = Open();
     OnNextModal<TFormFileNew>([](TFormFileNew& d) { d.ButtonOk()->click(); });
-    f.FileNew();
+    FileNew(f.Commands());
     TChildForm* doc = f.Documents().first();
     form->Session().SetPaletteEntry(doc->DocumentID(), 7, {3, 2, 1, 0xFF}); // flags are not written
     dialogs->PaletteAnswer = QString::fromStdString(dir.File("p.act"));
@@ -779,7 +780,7 @@ TEST_F(MainWindowTest, SavePaletteWritesSevenHundredSixtyEightBytesOrReportsTheF
 TEST_F(MainWindowTest, SavePaletteWritesTheFormatOfTheChosenFilter) {
     TGlyphforgeMainForm& f = Open();
     OnNextModal<TFormFileNew>([](TFormFileNew& d) { d.ButtonOk()->click(); });
-    f.FileNew();
+    FileNew(f.Commands());
     TChildForm* doc = f.Documents().first();
     dialogs->PaletteAnswer = QString::fromStdString(dir.File("p.gpl"));
     f.UpdateActions();
@@ -809,7 +810,7 @@ TEST_F(MainWindowTest, SavePaletteWritesTheFormatOfTheChosenFilter) {
 TEST_F(MainWindowTest, PasteFollowsTheClipboardAndLiveStatusTextVanishes) {
     TGlyphforgeMainForm& f = Open();
     OnNextModal<TFormFileNew>([](TFormFileNew& d) { d.ButtonOk()->click(); });
-    f.FileNew();
+    FileNew(f.Commands());
     QApplication::clipboard()->setText(QStringLiteral("words"));
     QApplication::processEvents();
     f.UpdateActions();

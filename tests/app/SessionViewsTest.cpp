@@ -1,6 +1,7 @@
 // The views of the editor's state on the real windows: after every palette-changing operation the
 // sliders, both colour boxes and every swatch of the palette grid show exactly the active
 // document's palette and colours, as read back from what was painted on the screen.
+#include "app/CommandHandlers.h"
 #include "app/EditorFixture.h"
 #include "app/FileNew.h"
 #include "palette/ui/UPaletteArea.h"
@@ -186,7 +187,7 @@ TEST_F(SessionViewsTest, EveryPaletteChangeReachesEveryView) {
         {"New",
          [&] {
              OnNextModal<TFormFileNew>([](TFormFileNew& d) { d.ButtonOk()->click(); });
-             form->FileNew();
+             FileNew(form->Commands());
              Settle();
          }},
         {"closing the active document",

@@ -3,6 +3,7 @@
 // the backup folder dialog and the main window's placement across restarts.
 #include "EditorFixture.h"
 #include "app/BackUpFolder.h"
+#include "app/CommandHandlers.h"
 #include "app/Commands.h"
 #include "app/FileNew.h"
 #include "app/HelpCommands.h"
@@ -198,11 +199,11 @@ TEST_F(ShellWindowTest, SaveAsOfANeverSavedImageStartsInTheLastFolder) {
     form->FileDialogs.reset(dialogs);
     OpenCanvas(Filled(8, 8), "opened.bmp");
     AcceptNextModal();
-    form->FileNew();
+    FileNew(form->Commands());
     TChildForm* fresh = form->ActiveDocument();
     ASSERT_TRUE(fresh);
     ASSERT_TRUE(fresh->FileName().isEmpty());
-    form->FileSaveAs(*fresh);
+    FileSaveAs(form->Commands(), *fresh);
     ASSERT_EQ(dialogs->SaveCalls, 1);
     EXPECT_EQ(QDir::cleanPath(dialogs->LastProposed),
               QDir::cleanPath(QString::fromStdString(dir.Path().string())));
@@ -295,7 +296,8 @@ TEST_F(ShellWindowTest, HelpContentsUsesTheBrowserOrTheBuiltInWindow) {
 // The manual's navigation line, as the built-in window shows it: one link after another with
 // something between them, never "ContentsThe cell loopDrawing".
 TEST_F(ShellWindowTest, TheManualsNavigationLinksStayApartInTheBuiltInWindow) {
-    const std::filesystem::path docs = std::filesystem::path(GF_RESOURCES_DIR).parent_path() / "docs";
+    const std::filesystem::path docs =
+        std::filesystem::path(GF_RESOURCES_DIR).parent_path() / "docs";
     int pages = 0;
     for (const auto& entry : std::filesystem::directory_iterator(docs)) {
         if (entry.path().extension() != ".html")

@@ -16,8 +16,8 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFontInfo>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -378,7 +378,8 @@ TEST_F(TransformTextTest, TextInputPlacesLettering) {
     const int draw = CountOf(text, 9);
     EXPECT_GT(draw, 0);
     EXPECT_EQ(draw + CountOf(text, 4), text.Width() * text.Height());
-    EXPECT_EQ(form->Commands().LastText, (QStringList{QStringLiteral("AB"), QString::fromUtf8("字")}));
+    EXPECT_EQ(form->Commands().LastText,
+              (QStringList{QStringLiteral("AB"), QString::fromUtf8("字")}));
 
     // Again: the text and the font are offered; Cancel (Escape in the memo) keeps LastText.
     OnNextModal<TFormInputText>([](TFormInputText& d) {
@@ -393,7 +394,8 @@ TEST_F(TransformTextTest, TextInputPlacesLettering) {
     const Rect before = Area().Selection();
     form->Action(Command::ToolDrawText)->trigger();
     QApplication::processEvents();
-    EXPECT_EQ(form->Commands().LastText, (QStringList{QStringLiteral("AB"), QString::fromUtf8("字")}));
+    EXPECT_EQ(form->Commands().LastText,
+              (QStringList{QStringLiteral("AB"), QString::fromUtf8("字")}));
     EXPECT_EQ(Area().Selection(), before);
 }
 
