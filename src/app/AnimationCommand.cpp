@@ -11,7 +11,7 @@ void ViewAnimation(TGlyphforgeMainForm& main) {
     // A floating selection becomes part of the image first, so the frames show it.
     area.CommitSelection();
     TChildForm* document = main.ActiveDocument();
-    TAnimationSource source{{&area.Image, area.CharaWidth, area.CharaHeight, area.CharaZoom},
+    TAnimationSource source{{&area.Image, area.CharaWidth(), area.CharaHeight(), area.CharaZoom()},
                             [&main]() -> const std::array<RGBQuad, 256>* {
                                 const TCanvasDocument* d = main.Session().ActiveDocument();
                                 return d ? &d->ColorTable() : nullptr;

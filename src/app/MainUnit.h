@@ -161,13 +161,9 @@ public:
 
     // TDocumentHost
     bool SaveDocument(TChildForm& form) override;
-    bool AreaHoldsChangesOf(const TChildForm& form) override;
     void BeforeCanvasChange(TChildForm& form) override;
-    int CharaZoom() const override;
     void DocumentActivated(TChildForm& form) override;
-    void DocumentClosed(TChildForm& form) override;
     TChildForm* ActiveDocumentForm() const override { return ActiveDocument(); }
-    TCellGeometry CellGeometry() const override;
     void AreaPushUndo() override;
     void AreaLoadFromCanvas(TChildForm& form, const Rect& rect, bool whole, int dx,
                             int dy) override;
@@ -176,10 +172,7 @@ public:
     void ShowStatusText(const QString& text) override;
 
     // TDrawAreaEnvironment
-    bool TransparentEffect() const override;
     bool CanvasDragActive() const override;
-    void CheckZoom(int level) override;
-    void ToolStateChanged() override;
 
     // The character size dialog and the four saved view states.
     void CharaSizeDialog();
@@ -192,9 +185,6 @@ public:
     void ResetToolPanel();
     void LoadDrawingSettings();
     void SaveDrawingSettings();
-
-    // The canvas magnification (1 or 2); a change refits every document window.
-    void SetCharaZoom(int zoom) override;
 
     // The path of the HTML manual's first page beside the program.
     static QString HelpFile();
@@ -226,6 +216,8 @@ private:
     void SaveLayout();
     void FillWindowMenu();
     TChildForm* CreateDocumentWindow();
+    // The menu checks that show the cell view: zoom level, grids, transparent colour effect.
+    void ShowCellView(const TCellView& view);
 
     std::array<QAction*, CommandCount> actions_{};
     QActionGroup* zoomGroup_ = nullptr;
@@ -259,7 +251,6 @@ private:
     TOrgArea* orgArea_ = nullptr;
     TPaletteArea* paletteArea_ = nullptr;
     std::unique_ptr<TSessionUndoLinks> undoLinks_;
-    QPointer<TChildForm> takenFrom_;
 };
 
 // The one message for files that failed to open: each file's message, at most ten of them.

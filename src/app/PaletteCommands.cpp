@@ -13,9 +13,9 @@
 
 namespace gf {
 
-// The transparent colour effect is read from its checked item when the drawing area paints.
+// The checkable item says whether the transparent colour effect is on; the cell view takes it.
 void TGlyphforgeMainForm::TransparentEffectChosen() {
-    drawArea_->Model.Invalidate();
+    session_.SetTransparentEffect(Action(Command::PaletteTransparent)->isChecked());
 }
 
 void TGlyphforgeMainForm::PaletteClearMask() {

@@ -90,6 +90,8 @@ void TEditorSession::CloseDocument(int documentID) {
     undoViews_.erase(documentID);
     auto doc = std::move(it->second); // alive while the handlers hear of it
     documents_.erase(it);
+    if (cellView_.SourceDocumentID == documentID)
+        SetCellSource(0);
     Publish(TDocumentClosed{documentID});
 }
 
@@ -137,7 +139,7 @@ void TEditorSession::BeginChange() {
     }
     // Counted only once the checkpoint exists: copying the cell may run out of memory, and a
     // rollback then has nothing to restore and must find no change open.
-    TCheckpoint c{colors_, mask_, cursorSize_, cell_, active_, {}, false};
+    TCheckpoint c{colors_, mask_, cellView_, cell_, active_, {}, false};
     if (const TCanvasDocument* doc = ActiveDocument()) {
         c.Palette = doc->LogPalette;
         c.Modified = doc->Modified;
@@ -170,10 +172,11 @@ void TEditorSession::RollbackChange() {
     SetActiveDocument(c.DocumentID);
     SetColors(c.Colors);
     SetMask(c.Mask);
-    SetCursorSize(c.CursorSize);
     const Rect previous = cell_.Selection();
     const bool wasFloating = cell_.IsFloating();
     cell_ = std::move(c.Cell);
+    // The view comes back with its cell, so that what follows it lays out the restored cell.
+    SetCellView(c.CellView);
     Publish(TCellReplaced{});
     Publish(TSelectionChanged{previous, cell_.Selection(), wasFloating, cell_.IsFloating()});
 }
@@ -228,7 +231,7 @@ void TEditorSession::PixelsChanged(int documentID, const Rect& area) {
         Publish(TPixelsChanged{documentID, area});
 }
 
-// ---------------------------------------------------------------- colours and cursor
+// ---------------------------------------------------------------- colours
 
 void TEditorSession::SetColors(const TColorChoice& colors) {
     if (colors == colors_)
@@ -275,14 +278,6 @@ void TEditorSession::SetMaskFlag(ColorIndex index, std::uint8_t flag) {
     SetMask(mask);
 }
 
-void TEditorSession::SetCursorSize(const TCanvasCursorSize& size) {
-    const TCanvasCursorSize old = cursorSize_;
-    cursorSize_ = size;
-    if (old.CursorWidth != size.CursorWidth || old.CursorHeight != size.CursorHeight ||
-        old.CursorOffsetX != size.CursorOffsetX || old.CursorOffsetY != size.CursorOffsetY)
-        Publish(TCursorSizeChanged{size});
-}
-
 // ---------------------------------------------------------------- the cell's selection
 
 void TEditorSession::ChangeSelection(const std::function<void(TEditCell&)>& change,
@@ -323,6 +318,107 @@ void TEditorSession::CommitSelection(const TColorMask* mask, int transparentInde
 
 void TEditorSession::DropSelection() {
     ChangeSelection([](TEditCell& cell) { cell.Drop(); }, false);
+}
+
+// ---------------------------------------------------------------- the cell view
+
+namespace {
+
+constexpr int MinCharaSize = 4;
+constexpr int MaxCharaSize = 192;
+
+} // namespace
+
+void TEditorSession::SetCellView(const TCellView& view) {
+    TCellView now = view;
+    now.CharaWidth = std::clamp(now.CharaWidth, MinCharaSize, MaxCharaSize);
+    now.CharaHeight = std::clamp(now.CharaHeight, MinCharaSize, MaxCharaSize);
+    now.CharaZoom = std::max(1, now.CharaZoom);
+    now.ZoomSize = std::max(1, now.ZoomSize);
+    now.GridWidth = std::max(1, now.GridWidth);
+    now.GridHeight = std::max(1, now.GridHeight);
+    if (now == cellView_)
+        return;
+    const TCellView previous = cellView_;
+    cellView_ = now;
+    Publish(TCellViewChanged{previous, now});
+    const TCanvasCursorSize cursor = CursorSizeOf(now);
+    if (!(cursor == CursorSizeOf(previous)))
+        Publish(TCursorSizeChanged{cursor});
+}
+
+void TEditorSession::SetCharaSize(int width, int height) {
+    TCellView v = cellView_;
+    v.CharaWidth = width;
+    v.CharaHeight = height;
+    if (std::clamp(width, MinCharaSize, MaxCharaSize) != cellView_.CharaWidth ||
+        std::clamp(height, MinCharaSize, MaxCharaSize) != cellView_.CharaHeight)
+        v.Extent = {};
+    SetCellView(v);
+}
+
+void TEditorSession::SetCharaZoom(int zoom) {
+    TCellView v = cellView_;
+    v.CharaZoom = zoom;
+    SetCellView(v);
+}
+
+void TEditorSession::SetZoomSize(int level) {
+    TCellView v = cellView_;
+    v.ZoomSize = level;
+    SetCellView(v);
+}
+
+void TEditorSession::SetGrids(bool mainGrid, bool subGrid) {
+    TCellView v = cellView_;
+    v.MainGrid = mainGrid;
+    v.SubGrid = subGrid;
+    SetCellView(v);
+}
+
+void TEditorSession::SetTool(int tool) {
+    TCellView v = cellView_;
+    v.Tool = tool;
+    SetCellView(v);
+}
+
+void TEditorSession::SetTone(int tone, bool shift) {
+    TCellView v = cellView_;
+    v.Tone = tone;
+    v.ToneShift = shift;
+    SetCellView(v);
+}
+
+void TEditorSession::SetTransparentEffect(bool on) {
+    TCellView v = cellView_;
+    v.TransparentEffect = on;
+    SetCellView(v);
+}
+
+void TEditorSession::SetCellSource(int documentID) {
+    TCellView v = cellView_;
+    v.SourceDocumentID = documentID;
+    SetCellView(v);
+}
+
+void TEditorSession::SetCellModified(bool modified) {
+    TCellView v = cellView_;
+    v.Modified = modified;
+    SetCellView(v);
+}
+
+void TEditorSession::SetCellExtent(const TCellExtent& extent) {
+    TCellView v = cellView_;
+    v.Extent = extent;
+    SetCellView(v);
+}
+
+int TEditorSession::CellTransparentIndex() const {
+    return cellView_.TransparentEffect ? colors_.BackColor : NoTransparentIndex;
+}
+
+void TEditorSession::ComposeCell(IndexedBitmap& out) const {
+    cell_.Compose(out, &mask_, CellTransparentIndex());
 }
 
 } // namespace gf

@@ -22,24 +22,19 @@ class TChildForm;
 class TDocumentHost {
 public:
     virtual ~TDocumentHost() = default;
-    // The session that owns the documents, the colours and the canvas cursor size.
+    // The session that owns the documents, the colours and the cell view (the canvas
+    // magnification, the cell geometry and the canvas cursor size).
     virtual TEditorSession& Session() = 0;
     // Save (or Save As for a document without a file); true when the document was saved.
     virtual bool SaveDocument(TChildForm& form) = 0;
-    // The drawing area holds changes not yet written back to this document.
-    virtual bool AreaHoldsChangesOf(const TChildForm& form) = 0;
     // Called before the canvas changes as a whole (resize, clear), to record an undo step.
     virtual void BeforeCanvasChange(TChildForm& form) = 0;
-    virtual int CharaZoom() const = 0;
-    // Sets the canvas magnification (1 or 2) of every document window.
-    virtual void SetCharaZoom(int zoom) = 0;
     // The window became the active document.
     virtual void DocumentActivated(TChildForm& form) = 0;
     // The active document window, if any.
     virtual TChildForm* ActiveDocumentForm() const = 0;
 
     // The cell loop with the drawing area.
-    virtual TCellGeometry CellGeometry() const = 0;
     // The drawing area records its present image as an undo step (before a take).
     virtual void AreaPushUndo() = 0;
     // The drawing area takes rect of the form's canvas (live preview unless whole).
@@ -50,8 +45,6 @@ public:
     // A canvas drag started or ended on the form: the drawing area sizes itself to the range.
     virtual void CanvasDragChanged(TChildForm& form) = 0;
     virtual void ShowStatusText(const QString& text) = 0;
-    // The window agreed to close and is about to go.
-    virtual void DocumentClosed(TChildForm& form) = 0;
 };
 
 class TChildForm : public QWidget {
@@ -125,6 +118,9 @@ private:
     void DragMove();
     void Timer1Timer();
     void DrawCursorFrame(QPainter& painter);
+    // The canvas magnification and the cell geometry, as the session's cell view has them.
+    int CharaZoom() const;
+    TCellGeometry CellGeometry() const;
 
     TDocumentHost& host_;
     int subscription_ = 0;

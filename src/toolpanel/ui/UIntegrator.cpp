@@ -1,6 +1,7 @@
 #include "toolpanel/ui/UIntegrator.h"
 
 #include "palette/PaletteAreaModel.h"
+#include "session/EditorSession.h"
 #include "widgets/Glyphs.h"
 #include "widgets/ImageList.h"
 #include "widgets/MenuButton.h"
@@ -128,7 +129,10 @@ TIntegrator::TIntegrator(QWidget* parent) : QWidget(parent) {
         b->setCheckable(true);
         b->SetGlyph(toolGlyphs, &toolDisabled, i);
         SetHint(b, QString::fromUtf8(ToolHints[i]));
-        connect(b, &QToolButton::clicked, this, [this, i] { emit ToolChosen(i + 1); });
+        connect(b, &QToolButton::clicked, this, [this, i] {
+            emit ToolChosen(i + 1);
+            ShowCellView(); // a refused choice (during a drag) leaves the buttons as they were
+        });
         toolGrid->addWidget(b, i / 3, i % 3);
         toolButtons_[static_cast<std::size_t>(i)] = b;
     }
@@ -144,10 +148,16 @@ TIntegrator::TIntegrator(QWidget* parent) : QWidget(parent) {
         if (i < 8) {
             SetHint(b, QStringLiteral("This tone is used at the time of tone %1| drawing.")
                            .arg(QChar('A' + i)));
-            connect(b, &QToolButton::clicked, this, [this, i] { emit ToneChosen(i + 1); });
+            connect(b, &QToolButton::clicked, this, [this, i] {
+                emit ToneChosen(i + 1);
+                ShowCellView(); // the tone's button stays down when clicked again
+            });
         } else {
             SetHint(b, QStringLiteral("An origin in tone shift | tone drawing is changed."));
-            connect(b, &QToolButton::clicked, this, [this] { emit ToneShiftToggled(); });
+            connect(b, &QToolButton::clicked, this, [this] {
+                emit ToneShiftToggled();
+                ShowCellView();
+            });
         }
         toneGrid->addWidget(b, i / 3, i % 3);
         toneButtons_[static_cast<std::size_t>(i)] = b;
@@ -302,6 +312,31 @@ TIntegrator::TIntegrator(QWidget* parent) : QWidget(parent) {
     ShowToneShift(false);
     // No document yet: the sliders are off and the labels say so.
     UpdateColorControls(false, RGBColor{}, 0);
+}
+
+TIntegrator::~TIntegrator() {
+    if (session_)
+        session_->Unsubscribe(subscription_);
+}
+
+void TIntegrator::FollowSession(TEditorSession& session) {
+    if (session_)
+        session_->Unsubscribe(subscription_);
+    session_ = &session;
+    subscription_ = session.Subscribe([this](const TSessionEvent& event) {
+        if (std::holds_alternative<TCellViewChanged>(event))
+            ShowCellView();
+    });
+    ShowCellView();
+}
+
+void TIntegrator::ShowCellView() {
+    if (!session_)
+        return;
+    const TCellView& view = session_->CellView();
+    ShowTool(view.Tool);
+    ShowTone(view.Tone);
+    ShowToneShift(view.ToneShift);
 }
 
 void TIntegrator::BindPaletteButtons(const std::array<QAction*, 7>& actions) {
