@@ -55,6 +55,36 @@ void BM_RotateFree192By30(benchmark::State& state) {
 }
 BENCHMARK(BM_RotateFree192By30)->Unit(benchmark::kMicrosecond);
 
+// The flip and shift buttons on a 16384 x 4096 sheet. Arg 1: the pixels are shared with an undo
+// record (what a button meets after the record is taken), so the result goes to fresh memory;
+// arg 0: the pixels are the bitmap's own and change in place.
+template <void (*Op)(gf::IndexedBitmap&)>
+void BM_BigSheet(benchmark::State& state) {
+    const gf::IndexedBitmap source = Pattern(16384, 4096);
+    const bool shared = state.range(0) != 0;
+    gf::IndexedBitmap b = source;
+    Op(b); // own pixels from here on
+    for (auto _ : state) {
+        if (shared) {
+            state.PauseTiming();
+            b = source;
+            state.ResumeTiming();
+        }
+        Op(b);
+        benchmark::DoNotOptimize(b.Row(0));
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * 16384LL * 4096LL);
+}
+void FlipH(gf::IndexedBitmap& b) { gf::FlipHorizontal(b); }
+void FlipV(gf::IndexedBitmap& b) { gf::FlipVertical(b); }
+void ShiftLeft(gf::IndexedBitmap& b) { gf::ShiftWrap(b, gf::ShiftDirection::Left, 1); }
+void ShiftUp(gf::IndexedBitmap& b) { gf::ShiftWrap(b, gf::ShiftDirection::Up, 1); }
+BENCHMARK(BM_BigSheet<FlipH>)->Name("BM_BigSheetFlipHorizontal")->ArgName("shared")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BigSheet<FlipV>)->Name("BM_BigSheetFlipVertical")->ArgName("shared")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BigSheet<ShiftLeft>)->Name("BM_BigSheetShiftLeft")->ArgName("shared")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BigSheet<ShiftUp>)->Name("BM_BigSheetShiftUp")->ArgName("shared")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 } // namespace
 
 BENCHMARK_MAIN();

@@ -22,6 +22,7 @@
 #include "platform/Registry.h"
 #include "plugins/SPIDvDIB.h"
 #include "plugins/SPIs.h"
+#include "session/ChangeBoundary.h"
 #include "toolpanel/ui/UIntegrator.h"
 #include "widgets/Glyphs.h"
 #include "widgets/Guard.h"

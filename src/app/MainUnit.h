@@ -6,7 +6,7 @@
 #include "documents/ui/ChildWin.h"
 #include "drawing/ui/UDrawArea.h"
 #include "palette/Remap.h"
-#include "session/SessionLinks.h"
+#include "editing/SessionLinks.h"
 
 #include <QMainWindow>
 #include <QMessageBox>

@@ -7,7 +7,7 @@
 #include "palette/ui/LoadPal.h"
 #include "palette/ui/UPaletteArea.h"
 #include "platform/FileNames.h"
-#include "session/ApplyPalette.h"
+#include "editing/ApplyPalette.h"
 
 #include <QStatusBar>
 

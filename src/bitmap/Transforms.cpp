@@ -23,6 +23,39 @@ std::size_t Bytes(int n) {
     return static_cast<std::size_t>(n);
 }
 
+// The 16 bytes of v in the opposite order (SSE2 has no byte shuffle: swap the words' halves,
+// then reverse the words).
+__m128i ReverseBytes(__m128i v) {
+    v = _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8));
+    v = _mm_shufflelo_epi16(v, _MM_SHUFFLE(0, 1, 2, 3));
+    v = _mm_shufflehi_epi16(v, _MM_SHUFFLE(0, 1, 2, 3));
+    return _mm_shuffle_epi32(v, _MM_SHUFFLE(1, 0, 3, 2));
+}
+
+// dst[i] = src[n - 1 - i]; src and dst do not overlap.
+void ReverseCopy(const std::uint8_t* src, std::uint8_t* dst, int n) {
+    int i = 0;
+    for (; i + 16 <= n; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + n - 16 - i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), ReverseBytes(v));
+    }
+    for (; i < n; ++i)
+        dst[i] = src[n - 1 - i];
+}
+
+// Reverses row[0..n) in place: 16 bytes from each end at a time.
+void ReverseInPlace(std::uint8_t* row, int n) {
+    int lo = 0;
+    int hi = n;
+    for (; hi - lo >= 32; lo += 16, hi -= 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + lo));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + hi - 16));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + lo), ReverseBytes(b));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + hi - 16), ReverseBytes(a));
+    }
+    std::reverse(row + lo, row + hi);
+}
+
 } // namespace
 
 // The flips and mirrors work in place: each output pixel depends on one input pixel that is
@@ -38,11 +71,11 @@ void FlipHorizontal(IndexedBitmap& bitmap) {
         bitmap = IndexedBitmap(old.Width(), old.Height());
         bitmap.ColorTable() = old.ColorTable();
         for (int y = 0; y < old.Height(); ++y)
-            std::reverse_copy(old.Row(y), old.Row(y) + w, bitmap.Row(y));
+            ReverseCopy(old.Row(y), bitmap.Row(y), w);
         return;
     }
     for (int y = 0; y < bitmap.Height(); ++y)
-        std::reverse(bitmap.Row(y), bitmap.Row(y) + w);
+        ReverseInPlace(bitmap.Row(y), w);
 }
 
 void FlipVertical(IndexedBitmap& bitmap) {

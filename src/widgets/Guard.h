@@ -11,18 +11,9 @@ namespace gf {
 // Who shows the message (the main window installs its error box); without one it is logged.
 void SetErrorReporter(std::function<void(const QString& text)> report);
 
-// What brackets guarded work so that a failure leaves the data as it was: Begin before, End
-// after work finished, Rollback after it failed (the main window makes these the session's
-// change boundary). Unset hooks do nothing.
-struct TGuardHooks {
-    std::function<void()> Begin;
-    std::function<void()> End;
-    std::function<void()> Rollback;
-};
-void SetGuardHooks(TGuardHooks hooks);
-
-// Runs work between the hooks; an exception (out of memory included) rolls the work back and is
-// reported instead of passing on. Returns whether work finished normally.
+// Runs work inside the change boundary (session/ChangeBoundary.h, SetGuardHooks); an exception
+// (out of memory included) rolls the work back and is reported instead of passing on. Returns
+// whether work finished normally.
 bool RunGuarded(const std::function<void()>& work);
 // The same boundary for work that changes no data (the pointer moving with no button held):
 // the exception is reported, nothing is noted beforehand and nothing taken back. Noting the

@@ -11,6 +11,7 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace gf {
@@ -231,6 +232,34 @@ TEST(Transforms, FourBitBitmapsAreRefused) {
     for (const auto& op : ops) {
         IndexedBitmap nibbles(3, 3, 4);
         EXPECT_THROW(op(nibbles), std::invalid_argument);
+    }
+}
+
+// The horizontal flip reverses rows 16 bytes at a time: widths around those blocks, in place
+// and with the pixels shared by a copy (the flip then writes fresh pixels), against the plain
+// reversal; the copy keeps its pixels.
+TEST(Transforms, FlipHorizontalAtEveryWidthAroundItsBlocks) {
+    for (int w = 1; w <= 70; ++w) {
+        SCOPED_TRACE(w);
+        auto pixel = [](int x, int y) { return static_cast<std::uint8_t>(x * 3 + y * 101); };
+        IndexedBitmap numbered(w, 3);
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < w; ++x)
+                numbered.Row(y)[x] = pixel(x, y);
+        const IndexedBitmap old = numbered;
+        for (bool shared : {false, true}) {
+            SCOPED_TRACE(shared ? "shared" : "own");
+            IndexedBitmap b = old;
+            if (!shared)
+                b.Row(0)[0] = old.Row(0)[0]; // writing takes the bitmap's own pixels
+            FlipHorizontal(b);
+            bool same = true;
+            for (int y = 0; y < 3; ++y)
+                for (int x = 0; x < w; ++x)
+                    same = same && std::as_const(b).Row(y)[x] == pixel(w - 1 - x, y) &&
+                           old.Row(y)[x] == pixel(x, y);
+            EXPECT_TRUE(same);
+        }
     }
 }
 

@@ -1,6 +1,6 @@
 // Installing a whole palette into the active document through the session: the undo steps of
 // each mode, what undo gives back, the cell and the canvas remapped on their own, the events.
-#include "session/ApplyPalette.h"
+#include "editing/ApplyPalette.h"
 
 #include "palette/SessionWorld.h"
 

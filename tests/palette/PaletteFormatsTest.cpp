@@ -5,7 +5,7 @@
 #include "formats/ImageIO.h"
 #include "palette/PaletteFile.h"
 #include "palette/SessionWorld.h"
-#include "session/ApplyPalette.h"
+#include "editing/ApplyPalette.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

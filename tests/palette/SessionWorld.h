@@ -5,7 +5,7 @@
 #include "palette/PaletteAreaModel.h"
 
 #include "bitmap/PixelOps.h"
-#include "session/SessionLinks.h"
+#include "editing/SessionLinks.h"
 
 #include "support/TestSupport.h"
 

@@ -2,6 +2,7 @@
 // when asked, and the mouse signals including the right-button double click.
 #include "widgets/OpaquePaintBox.h"
 #include "widgets/Guard.h"
+#include "session/ChangeBoundary.h"
 
 #include <QPainter>
 #include <QSignalSpy>
@@ -167,5 +168,29 @@ TEST(GuardTest, MouseHandlerExceptionsBecomeErrorMessages) {
     EXPECT_TRUE(gf::RunGuarded([] {}));
     EXPECT_FALSE(gf::RunGuarded([] { throw 42; }));
     EXPECT_EQ(reported.back(), QStringLiteral("The operation failed."));
+    gf::SetErrorReporter({});
+}
+
+// RunGuarded runs the change boundary's hooks and says when taking the work back failed too;
+// RunReported (work that changes no data) runs none of them.
+TEST(GuardTest, GuardedWorkRunsTheHooksAndReportsAFailedRestore) {
+    std::vector<QString> reported;
+    gf::SetErrorReporter([&](const QString& text) { reported.push_back(text); });
+    QString ran;
+    gf::SetGuardHooks({[&] { ran += 'B'; }, [&] { ran += 'E'; },
+                       [&] {
+                           ran += 'R';
+                           throw std::bad_alloc();
+                       }});
+    EXPECT_FALSE(gf::RunGuarded([] { throw std::runtime_error("no room on the canvas"); }));
+    EXPECT_EQ(ran, QStringLiteral("BR"));
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_EQ(reported[0],
+              QStringLiteral("no room on the canvas\nThe data could not be restored completely."));
+    ran.clear();
+    EXPECT_FALSE(gf::RunReported([] { throw std::runtime_error("hover failed"); }));
+    EXPECT_EQ(ran, QString());
+    EXPECT_EQ(reported.back(), QStringLiteral("hover failed"));
+    gf::SetGuardHooks({});
     gf::SetErrorReporter({});
 }

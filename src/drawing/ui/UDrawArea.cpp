@@ -1,6 +1,6 @@
 #include "drawing/ui/UDrawArea.h"
 
-#include "session/SessionLinks.h"
+#include "editing/SessionLinks.h"
 
 #include "platform/KeyState.h"
 #include "platform/MouseCapture.h"

@@ -4,7 +4,7 @@
 // drop-target colours; it forwards mouse events to the model and runs its two timers. It also
 // paints the tool panel's two colour boxes, which belong to it.
 #include "palette/PaletteAreaModel.h"
-#include "session/SessionLinks.h"
+#include "editing/SessionLinks.h"
 
 #include <QWidget>
 

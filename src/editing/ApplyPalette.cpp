@@ -1,6 +1,6 @@
-#include "session/ApplyPalette.h"
+#include "editing/ApplyPalette.h"
 
-#include "session/SessionLinks.h"
+#include "editing/SessionLinks.h"
 
 namespace gf {
 

@@ -1,4 +1,4 @@
-#include "session/SessionLinks.h"
+#include "editing/SessionLinks.h"
 
 namespace gf {
 
