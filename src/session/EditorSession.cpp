@@ -347,70 +347,68 @@ void TEditorSession::SetCellView(const TCellView& view) {
         Publish(TCursorSizeChanged{cursor});
 }
 
+namespace {
+
+// One change of the view, published once.
+template <typename Change> void EditView(TEditorSession& session, Change change) {
+    TCellView view = session.CellView();
+    change(view);
+    session.SetCellView(view);
+}
+
+} // namespace
+
 void TEditorSession::SetCharaSize(int width, int height) {
-    TCellView v = cellView_;
-    v.CharaWidth = width;
-    v.CharaHeight = height;
-    if (std::clamp(width, MinCharaSize, MaxCharaSize) != cellView_.CharaWidth ||
-        std::clamp(height, MinCharaSize, MaxCharaSize) != cellView_.CharaHeight)
-        v.Extent = {};
-    SetCellView(v);
+    const bool other = std::clamp(width, MinCharaSize, MaxCharaSize) != cellView_.CharaWidth ||
+                       std::clamp(height, MinCharaSize, MaxCharaSize) != cellView_.CharaHeight;
+    EditView(*this, [&](TCellView& v) {
+        v.CharaWidth = width;
+        v.CharaHeight = height;
+        if (other)
+            v.Extent = {};
+    });
 }
 
 void TEditorSession::SetCharaZoom(int zoom) {
-    TCellView v = cellView_;
-    v.CharaZoom = zoom;
-    SetCellView(v);
+    EditView(*this, [&](TCellView& v) { v.CharaZoom = zoom; });
 }
 
 void TEditorSession::SetZoomSize(int level) {
-    TCellView v = cellView_;
-    v.ZoomSize = level;
-    SetCellView(v);
+    EditView(*this, [&](TCellView& v) { v.ZoomSize = level; });
 }
 
 void TEditorSession::SetGrids(bool mainGrid, bool subGrid) {
-    TCellView v = cellView_;
-    v.MainGrid = mainGrid;
-    v.SubGrid = subGrid;
-    SetCellView(v);
+    EditView(*this, [&](TCellView& v) {
+        v.MainGrid = mainGrid;
+        v.SubGrid = subGrid;
+    });
 }
 
 void TEditorSession::SetTool(int tool) {
-    TCellView v = cellView_;
-    v.Tool = tool;
-    SetCellView(v);
+    EditView(*this, [&](TCellView& v) { v.Tool = tool; });
 }
 
 void TEditorSession::SetTone(int tone, bool shift) {
-    TCellView v = cellView_;
-    v.Tone = tone;
-    v.ToneShift = shift;
-    SetCellView(v);
+    EditView(*this, [&](TCellView& v) {
+        v.Tone = tone;
+        v.ToneShift = shift;
+    });
 }
 
 void TEditorSession::SetTransparentEffect(bool on) {
-    TCellView v = cellView_;
-    v.TransparentEffect = on;
-    SetCellView(v);
+    EditView(*this, [&](TCellView& v) { v.TransparentEffect = on; });
 }
 
 void TEditorSession::SetCellSource(int documentID) {
-    TCellView v = cellView_;
-    v.SourceDocumentID = documentID;
-    SetCellView(v);
+    EditView(*this, [&](TCellView& v) { v.SourceDocumentID = documentID; });
 }
 
 void TEditorSession::SetCellModified(bool modified) {
-    TCellView v = cellView_;
-    v.Modified = modified;
-    SetCellView(v);
+    EditView(*this, [&](TCellView& v) { v.Modified = modified; });
 }
 
 void TEditorSession::SetCellExtent(const TCellExtent& extent) {
-    TCellView v = cellView_;
-    v.Extent = extent;
-    SetCellView(v);
+    EditView(*this, [&](TCellView& v) { v.Extent = extent; });
 }
 
 int TEditorSession::CellTransparentIndex() const {

@@ -31,19 +31,18 @@ protected:
     TEditorSession& Session() { return form->Session(); }
     TIntegrator& Panel() { return *form->ToolPanel(); }
     // The tools whose buttons are down, and the same for the tones (9: the tone shift).
-    std::vector<int> ToolsDown() {
+    template <typename Button> static std::vector<int> Down(Button button, int count) {
         std::vector<int> down;
-        for (int i = 1; i <= 12; ++i)
-            if (Panel().ToolButton(i)->isChecked())
+        for (int i = 1; i <= count; ++i)
+            if (button(i)->isChecked())
                 down.push_back(i);
         return down;
     }
+    std::vector<int> ToolsDown() {
+        return Down([this](int i) { return Panel().ToolButton(i); }, 12);
+    }
     std::vector<int> TonesDown() {
-        std::vector<int> down;
-        for (int i = 1; i <= 9; ++i)
-            if (Panel().ToneButton(i)->isChecked())
-                down.push_back(i);
-        return down;
+        return Down([this](int i) { return Panel().ToneButton(i); }, 9);
     }
     std::vector<int> ZoomsChecked() {
         std::vector<int> levels;

@@ -60,8 +60,13 @@ TEST_F(CellViewTest, EachSetterPublishesOnceAndOnlyOnAChange) {
          [](const TCellView& v) { return v.SourceDocumentID == 7; }},
         {"modified", [](TEditorSession& s) { s.SetCellModified(true); },
          [](const TCellView& v) { return v.Modified; }},
-        {"extent", [](TEditorSession& s) { s.SetCellExtent({40, 30, 8, 0}); },
-         [](const TCellView& v) { return v.Extent == TCellExtent{40, 30, 8, 0}; }},
+        {"extent",
+         [](TEditorSession& s) {
+             s.SetCellExtent({40, 30, 8, 0});
+         },
+         [](const TCellView& v) {
+             return v.Extent == TCellExtent{40, 30, 8, 0};
+         }},
         {"whole view",
          [](TEditorSession& s) {
              TCellView v = s.CellView();

@@ -34,8 +34,8 @@ public:
     // The active document window, if any.
     virtual TChildForm* ActiveDocumentForm() const = 0;
 
-    // The cell loop with the drawing area.
-    // The drawing area records its present image as an undo step (before a take).
+    // The cell loop with the drawing area: it records its present image as an undo step
+    // (before a take).
     virtual void AreaPushUndo() = 0;
     // The drawing area takes rect of the form's canvas (live preview unless whole).
     virtual void AreaLoadFromCanvas(TChildForm& form, const Rect& rect, bool whole, int dx,
