@@ -129,10 +129,7 @@ TIntegrator::TIntegrator(QWidget* parent) : QWidget(parent) {
         b->setCheckable(true);
         b->SetGlyph(toolGlyphs, &toolDisabled, i);
         SetHint(b, QString::fromUtf8(ToolHints[i]));
-        connect(b, &QToolButton::clicked, this, [this, i] {
-            emit ToolChosen(i + 1);
-            ShowCellView(); // a refused choice (during a drag) leaves the buttons as they were
-        });
+        connect(b, &QToolButton::clicked, this, [this, i] { emit ToolChosen(i + 1); });
         toolGrid->addWidget(b, i / 3, i % 3);
         toolButtons_[static_cast<std::size_t>(i)] = b;
     }
@@ -148,16 +145,10 @@ TIntegrator::TIntegrator(QWidget* parent) : QWidget(parent) {
         if (i < 8) {
             SetHint(b, QStringLiteral("This tone is used at the time of tone %1| drawing.")
                            .arg(QChar('A' + i)));
-            connect(b, &QToolButton::clicked, this, [this, i] {
-                emit ToneChosen(i + 1);
-                ShowCellView(); // the tone's button stays down when clicked again
-            });
+            connect(b, &QToolButton::clicked, this, [this, i] { emit ToneChosen(i + 1); });
         } else {
             SetHint(b, QStringLiteral("An origin in tone shift | tone drawing is changed."));
-            connect(b, &QToolButton::clicked, this, [this] {
-                emit ToneShiftToggled();
-                ShowCellView();
-            });
+            connect(b, &QToolButton::clicked, this, [this] { emit ToneShiftToggled(); });
         }
         toneGrid->addWidget(b, i / 3, i % 3);
         toneButtons_[static_cast<std::size_t>(i)] = b;
@@ -327,6 +318,12 @@ void TIntegrator::FollowSession(TEditorSession& session) {
         if (std::holds_alternative<TCellViewChanged>(event))
             ShowCellView();
     });
+    // After the choice a click made (connected earlier) the buttons show the view again: a
+    // refused choice (during a drag) or the chosen tone clicked again changes nothing in it.
+    for (TMenuButton* b : toolButtons_)
+        connect(b, &QToolButton::clicked, this, &TIntegrator::ShowCellView, Qt::UniqueConnection);
+    for (TMenuButton* b : toneButtons_)
+        connect(b, &QToolButton::clicked, this, &TIntegrator::ShowCellView, Qt::UniqueConnection);
     ShowCellView();
 }
 
