@@ -608,7 +608,7 @@ void TGlyphforgeMainForm::ShowCellView(const TCellView& view) {
 }
 
 void TGlyphforgeMainForm::ResetToolPanel() {
-    session_.SetCellExtent({}); // one character
+    session_.ResetCellExtent();
     session_.Undo().ClearAll();
     session_.SetColors(TColorChoice{});
     drawArea_->Model.Reset();

@@ -5,19 +5,9 @@
 // copy. The canvas cursor's size is derived from it (CursorSizeOf).
 #include "documents/CanvasCursor.h"
 
-namespace gf {
+#include <optional>
 
-// What the cell holds when it is not just one character: a range taken from a canvas, a whole
-// canvas, or an image turned, stretched or brought back by undo. Width 0: one character.
-struct TCellExtent {
-    int Width = 0;
-    int Height = 0;
-    // After a range take: how far the range's right and bottom edges lie beyond the starting
-    // cell's.
-    int OffsetX = 0;
-    int OffsetY = 0;
-    friend bool operator==(const TCellExtent&, const TCellExtent&) = default;
-};
+namespace gf {
 
 struct TCellView {
     // The character cell (4..192 each) and the canvas magnification (1 or 2).
@@ -44,7 +34,11 @@ struct TCellView {
     // cell holds changes not yet put into a canvas.
     int SourceDocumentID = 0;
     bool Modified = false;
-    TCellExtent Extent;
+    // What the cell holds when it is not just one character, as a click on a canvas writes it:
+    // a range taken from a canvas (with how far its right and bottom edges lie beyond the
+    // starting cell's), a whole canvas, or an image turned, stretched or brought back by undo.
+    // None: one character.
+    std::optional<TCanvasCursorSize> Extent;
 
     friend bool operator==(const TCellView&, const TCellView&) = default;
 };
@@ -57,9 +51,7 @@ struct TCellViewChanged {
 
 // What a click on a canvas writes: the cell's extent, or one character.
 inline TCanvasCursorSize CursorSizeOf(const TCellView& view) {
-    if (view.Extent.Width > 0)
-        return {view.Extent.Width, view.Extent.Height, view.Extent.OffsetX, view.Extent.OffsetY};
-    return {view.CharaWidth, view.CharaHeight, 0, 0};
+    return view.Extent.value_or(TCanvasCursorSize{view.CharaWidth, view.CharaHeight, 0, 0});
 }
 
 // What the canvas cursor needs of the view.

@@ -365,7 +365,7 @@ void TEditorSession::SetCharaSize(int width, int height) {
         v.CharaWidth = width;
         v.CharaHeight = height;
         if (other)
-            v.Extent = {};
+            v.Extent.reset();
     });
 }
 
@@ -407,8 +407,12 @@ void TEditorSession::SetCellModified(bool modified) {
     EditView(*this, [&](TCellView& v) { v.Modified = modified; });
 }
 
-void TEditorSession::SetCellExtent(const TCellExtent& extent) {
+void TEditorSession::SetCellExtent(const TCanvasCursorSize& extent) {
     EditView(*this, [&](TCellView& v) { v.Extent = extent; });
+}
+
+void TEditorSession::ResetCellExtent() {
+    EditView(*this, [](TCellView& v) { v.Extent.reset(); });
 }
 
 int TEditorSession::CellTransparentIndex() const {

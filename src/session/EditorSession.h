@@ -172,7 +172,10 @@ public:
     void SetTransparentEffect(bool on);
     void SetCellSource(int documentID);
     void SetCellModified(bool modified);
-    void SetCellExtent(const TCellExtent& extent);
+    // The cell holds more or less than one character (a take, a turn, an undo) ...
+    void SetCellExtent(const TCanvasCursorSize& extent);
+    // ... or just one again.
+    void ResetCellExtent();
     // BackColor while the transparent colour effect is on, else -1.
     int CellTransparentIndex() const;
     // The cell with its floating selection drawn in as committing would (transparent index

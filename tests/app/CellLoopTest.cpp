@@ -143,8 +143,7 @@ TEST_F(CellLoopTest, TheShownCursorFollowsEveryCursorSizeChange) {
         {{32, 32, 0, 0}, {32, 32, 64, 64}},
     };
     for (const Case& c : cases) {
-        form->Session().SetCellExtent(
-            {c.size.CursorWidth, c.size.CursorHeight, c.size.CursorOffsetX, c.size.CursorOffsetY});
+        form->Session().SetCellExtent(c.size);
         EXPECT_EQ(doc->CursorRect(), c.shown) << RangeStatusText(c.shown);
         EXPECT_EQ(form->statusBar()->currentMessage().toStdString(), RangeStatusText(c.shown));
     }

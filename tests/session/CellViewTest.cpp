@@ -65,7 +65,7 @@ TEST_F(CellViewTest, EachSetterPublishesOnceAndOnlyOnAChange) {
              s.SetCellExtent({40, 30, 8, 0});
          },
          [](const TCellView& v) {
-             return v.Extent == TCellExtent{40, 30, 8, 0};
+             return v.Extent == TCanvasCursorSize{40, 30, 8, 0};
          }},
         {"whole view",
          [](TEditorSession& s) {
@@ -147,12 +147,12 @@ TEST_F(CellViewTest, CursorSizeFollowsTheCharacterSizeAndTheCellsExtent) {
     session.SetCharaSize(48, 24);
     EXPECT_TRUE(cursors.empty());
     session.SetCharaSize(16, 16);
-    EXPECT_EQ(session.CellView().Extent, TCellExtent{});
+    EXPECT_FALSE(session.CellView().Extent);
     ASSERT_EQ(cursors.size(), 1u);
     EXPECT_EQ(cursors[0], (TCanvasCursorSize{16, 16, 0, 0}));
     // Back to one character through the extent: the character size again.
     session.SetCellExtent({64, 64, 0, 0});
-    session.SetCellExtent({});
+    session.ResetCellExtent();
     EXPECT_EQ(cursors.back(), (TCanvasCursorSize{16, 16, 0, 0}));
 }
 

@@ -379,7 +379,7 @@ void TChildForm::PaintBoxMouseDown(QMouseEvent* event) {
         dragActive_ = true;
         MouseCapture::Set(paintBox_);
         HideCanvasCursor();
-        host_.Session().SetCellExtent({}); // one character
+        host_.Session().ResetCellExtent(); // one character
         cursorRect_ = anchorRect_ = CellRectAtPointerNow();
         ShowCanvasCursor();
         timer2_->start();
@@ -460,22 +460,23 @@ void TChildForm::FinishDrag() {
     // The take ends: the drawing area gets exactly the taken pixels, showing the starting cell.
     // The size is set while the drag still holds the cursor, which shows the taken range.
     timer2_->stop();
-    const TCellExtent taken{cursorRect_.Width(), cursorRect_.Height(),
-                            cursorRect_.Right - anchorRect_.Right,
-                            cursorRect_.Bottom - anchorRect_.Bottom};
+    const TCanvasCursorSize taken{cursorRect_.Width(), cursorRect_.Height(),
+                                  cursorRect_.Right - anchorRect_.Right,
+                                  cursorRect_.Bottom - anchorRect_.Bottom};
     host_.Session().SetCellExtent(taken);
     dragActive_ = false;
     host_.CanvasDragChanged(*this);
-    host_.AreaLoadFromCanvas(*this, cursorRect_, true, taken.OffsetX, taken.OffsetY);
+    host_.AreaLoadFromCanvas(*this, cursorRect_, true, taken.CursorOffsetX, taken.CursorOffsetY);
 }
 
 void TChildForm::TransferAll() {
     host_.AreaPushUndo();
     const TCellGeometry cell = CellGeometry();
     const int w = Doc.Image.Width(), h = Doc.Image.Height();
-    const TCellExtent whole{w, h, w - cell.CharaWidth, h - cell.CharaHeight};
+    const TCanvasCursorSize whole{w, h, w - cell.CharaWidth, h - cell.CharaHeight};
     host_.Session().SetCellExtent(whole);
-    host_.AreaLoadFromCanvas(*this, Rect{0, 0, w, h}, true, whole.OffsetX, whole.OffsetY);
+    host_.AreaLoadFromCanvas(*this, Rect{0, 0, w, h}, true, whole.CursorOffsetX,
+                             whole.CursorOffsetY);
     host_.Session().SetCellExtent({w, h, 0, 0});
 }
 
