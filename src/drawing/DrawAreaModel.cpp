@@ -83,7 +83,8 @@ void TDrawAreaModel::CellViewChanged(const TCellView& previous, const TCellView&
     if (now.ZoomSize != previous.ZoomSize && !zooming_) {
         // Another zoom than the model's own (a change taken back): the same position, laid out
         // for the new pixel size.
-        SetScrollPos(GetScrollPos());
+        if (host_.DocumentActive())
+            SetScrollPos(GetScrollPos());
         LayoutPaintBox();
         Invalidate();
     } else if (now.CharaZoom != previous.CharaZoom) {
@@ -293,7 +294,7 @@ void TDrawAreaModel::SetZoomAt(int level) {
     const int oldLevel = ZoomSize();
     const int requested = std::clamp(level, 1, MaxZoom);
     if (!host_.DocumentActive()) {
-        session_.SetZoomSize(requested);
+        SetZoomLevelOnly(requested);
         return;
     }
     ZoomMemory[static_cast<std::size_t>(ZoomIndex(oldLevel))] = GetScrollPos();
@@ -328,7 +329,7 @@ void TDrawAreaModel::SetZoomAt(int level) {
 void TDrawAreaModel::SetZoomAt(int level, Point cell, Point clientPoint) {
     const int zoom = std::clamp(level, 1, MaxZoom);
     if (!host_.DocumentActive()) {
-        session_.SetZoomSize(zoom);
+        SetZoomLevelOnly(zoom);
         return;
     }
     const int s = PixelSizeAt(zoom);
@@ -363,6 +364,12 @@ void TDrawAreaModel::ZoomByWheel(int steps, Point clientPoint) {
     auto toCell = [s](int64_t v) { return v >= 0 ? v / s : v / s - 1; };
     FinishZoom(level, {ClampToInt(cellX - toCell(ClampToInt(clientPoint.X - left))),
                        ClampToInt(cellY - toCell(ClampToInt(clientPoint.Y - top)))});
+}
+
+void TDrawAreaModel::SetZoomLevelOnly(int level) {
+    zooming_ = true;
+    session_.SetZoomSize(level);
+    zooming_ = false;
 }
 
 void TDrawAreaModel::FinishZoom(int level, Point position) {

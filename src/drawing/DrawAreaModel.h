@@ -390,6 +390,8 @@ private:
     int VisibleAt(int extent, int client, int pixelSize) const;
     int PixelSizeAt(int zoom) const;
     Point CentredPosition(Point centre, int pixelSize) const;
+    // Without a document a zoom only takes the level.
+    void SetZoomLevelOnly(int level);
     void FinishZoom(int level, Point position);
     void ReleaseDragBitmaps();
 

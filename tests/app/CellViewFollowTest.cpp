@@ -125,17 +125,26 @@ TEST_F(CellViewFollowTest, MagnificationReachesEveryDocumentWindow) {
 
 // A failing command leaves the cell view, and so the buttons and checks, as they were.
 TEST_F(CellViewFollowTest, FailedCommandBringsBackTheViewsShownState) {
+    // A whole canvas in the drawing area, larger than it shows at zoom 12.
+    doc->TransferAll();
+    const TDrawAreaModel& area = form->DrawArea()->Model;
+    const Rect box = area.PaintBoxRect();
+    const int page = area.HorzPage();
     Session().SetTool(7);
     Session().BeginChange();
     Session().SetTool(2);
     Session().SetZoomSize(12);
     Session().SetTransparentEffect(true);
     EXPECT_EQ(ToolsDown(), std::vector<int>{2});
+    EXPECT_NE(area.PaintBoxRect(), box); // the area lays itself out for any zoom
+    EXPECT_LT(area.HorzPage(), page);
     Session().RollbackChange();
     EXPECT_EQ(ToolsDown(), std::vector<int>{7});
     EXPECT_EQ(ZoomsChecked(), std::vector<int>{8});
     EXPECT_FALSE(form->Action(Command::PaletteTransparent)->isChecked());
-    EXPECT_EQ(form->DrawArea()->Model.PixelSize(), 8);
+    EXPECT_EQ(area.PixelSize(), 8);
+    EXPECT_EQ(area.PaintBoxRect(), box);
+    EXPECT_EQ(area.HorzPage(), page);
 }
 
 } // namespace
