@@ -60,7 +60,7 @@ public:
     }
     ~Editor() {
         for (TChildForm* d : form->Documents())
-            d->Doc.Modified = false;
+            form->Session().SetModified(d->DocumentID(), false);
         form->close();
     }
     TChildForm* Open(const IndexedBitmap& b) {

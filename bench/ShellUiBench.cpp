@@ -59,9 +59,10 @@ void BM_OpenLargeBmpIntoWindow(benchmark::State& state) {
         QApplication::processEvents();
         benchmark::DoNotOptimize(doc);
         state.PauseTiming();
-        doc->Doc.Modified = false;
-        delete doc->SubWindow();
+        // Closing the document through the session takes its window along.
+        form.Session().CloseDocument(doc->DocumentID());
         QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         state.ResumeTiming();
     }
 }

@@ -15,12 +15,13 @@ void TGlyphforgeMainForm::CanvasResizeDialog() {
     dialog.StretchImage = false;
     CenterOnOwner(dialog);
     if (dialog.exec() == QDialog::Accepted)
-        form->ResizeCanvas(dialog.CanvasWidth, dialog.CanvasHeight, dialog.StretchImage);
+        session_.ResizeCanvas(form->DocumentID(), dialog.CanvasWidth, dialog.CanvasHeight,
+                              dialog.StretchImage);
 }
 
 void TGlyphforgeMainForm::CanvasClearAll() {
     if (TChildForm* form = ActiveDocument())
-        form->ClearCanvas();
+        session_.ClearCanvas(form->DocumentID());
 }
 
 void TGlyphforgeMainForm::CanvasTransferAll() {

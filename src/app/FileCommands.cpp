@@ -195,7 +195,8 @@ TChildForm* TGlyphforgeMainForm::LoadImageFile(TChildForm* target, const QString
         // keeps its reason on a line of its own.
         const std::string why = e.what();
         if (dynamic_cast<const EPictureTooLarge*>(&e) ||
-            (why.rfind("認識できない画像形式です: ", 0) == 0 && why.find(".spi: ") != std::string::npos))
+            (why.rfind("認識できない画像形式です: ", 0) == 0 &&
+             why.find(".spi: ") != std::string::npos))
             text += QLatin1Char('\n') + QString::fromStdString(why);
         ReportOpenFailure(text);
         fileHistory_->RemoveFile(path);
@@ -208,20 +209,23 @@ TChildForm* TGlyphforgeMainForm::LoadImageFile(TChildForm* target, const QString
     }
     if (QMdiSubWindow* active = mdiArea_->activeSubWindow(); active && active->isMaximized())
         active->showNormal();
-    TChildForm* form = target;
-    const bool created = form == nullptr;
+    const bool created = target == nullptr;
+    int id = created ? 0 : target->DocumentID();
     try {
         if (created)
-            form = CreateDocumentWindow();
-        form->Doc.Is16Colors = image.Is16Colors;
-        form->LoadFromBitmap(image.Bitmap, path);
-        session_.SetTransparentIndex(form->DocumentID(), image.TransparentIndex);
+            id = session_.OpenDocument().DocumentID; // its window appears
+        session_.LoadImage(id, image.Bitmap, FileNameBytes(path), image.Is16Colors);
+        session_.SetTransparentIndex(id, image.TransparentIndex);
     } catch (const std::exception& e) {
-        if (created && form)
-            form->SubWindow()->deleteLater();
+        if (created)
+            session_.CloseDocument(id); // and its window goes
         ReportOpenFailure(QString::fromUtf8(e.what()));
         return nullptr;
     }
+    TChildForm* form = DocumentWindow(id);
+    // A picture read again lays its window out afresh, like a new one.
+    if (form)
+        form->FitWindow();
     fileHistory_->AddFile(path);
     lastOpenFile_ = path;
     qCInfo(EventLog).noquote() << "opened:" << DisplayFileName(path);
@@ -231,18 +235,16 @@ TChildForm* TGlyphforgeMainForm::LoadImageFile(TChildForm* target, const QString
 bool TGlyphforgeMainForm::SaveImageFile(TChildForm& form, const QString& path) {
     OverrideCursor busy;
     MakeBackupCopy(BackUpFolder, path);
-    TCanvasDocument& doc = form.Doc;
-    doc.StorePaletteInImage();
+    const TCanvasDocument& doc = form.Doc;
+    const int id = doc.DocumentID;
     const std::string file = FileNameBytes(path);
     const SaveFormat format = SaveFormatFor(file, doc.Is16Colors, doc.PngFewestBits);
+    // A 16-colour save of a document that uses higher indices reduces a copy; only a
+    // successful write brings the reduction into the document, as an undoable change.
+    IndexedBitmap written = doc.Image;
     try {
-        // A 16-colour save of a document that uses higher indices reduces a copy; only a
-        // successful write brings the reduction into the document, as an undoable change.
-        IndexedBitmap written = doc.Image;
-        if (WriteImageFile(written, file, format, doc.TransparentIndex)) {
-            BeforeCanvasChange(form);
-            doc.Image = std::move(written);
-        }
+        if (WriteImageFile(written, file, format, doc.TransparentIndex))
+            session_.RecordUndo(id, nullptr, Rect{0, 0, doc.Image.Width(), doc.Image.Height()});
     } catch (const ENotRegularFile&) {
         ShowError(this, QString::fromStdString(ENotRegularFile::Text(ShownName(path))));
         return false;
@@ -257,11 +259,11 @@ bool TGlyphforgeMainForm::SaveImageFile(TChildForm& form, const QString& path) {
         return false;
     }
     if (format == SaveFormat::Png || format == SaveFormat::PngFewestBits)
-        doc.Is16Colors = false;
-    form.SetFileName(path);
-    doc.Modified = false;
-    doc.ReadPaletteFromImage();
-    session_.PaletteReplaced(form.DocumentID());
+        session_.SetSaveFormat(id, false, doc.PngFewestBits);
+    session_.SetFileName(id, file);
+    session_.SetModified(id, false);
+    // The document holds what the file holds: its picture and the palette as written.
+    session_.ReplaceImage(id, std::move(written));
     fileHistory_->AddFile(path);
     lastOpenFile_ = path;
     return true;
@@ -273,9 +275,10 @@ void TGlyphforgeMainForm::FileNew() {
     if (dialog.exec() != QDialog::Accepted)
         return;
     TChildForm* source = ActiveDocument();
-    TChildForm* form = CreateDocumentWindow();
-    form->NewImage(dialog.ImageWidth, dialog.ImageHeight, dialog.Use16Colors, source,
-                   dialog.CopyPalette);
+    const int sourceID = source ? source->DocumentID() : 0;
+    const int id = session_.OpenDocument().DocumentID; // its window appears
+    session_.NewImage(id, dialog.ImageWidth, dialog.ImageHeight, dialog.Use16Colors, sourceID,
+                      dialog.CopyPalette);
 }
 
 void TGlyphforgeMainForm::FileOpen() {
@@ -294,7 +297,8 @@ void TGlyphforgeMainForm::FileRevert() {
                        QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
         return;
     repaint();
-    BeforeCanvasChange(*form);
+    const TCanvasDocument& doc = form->Doc;
+    session_.RecordUndo(doc.DocumentID, nullptr, Rect{0, 0, doc.Image.Width(), doc.Image.Height()});
     LoadImageFile(form, form->FileName());
 }
 
@@ -328,8 +332,7 @@ bool TGlyphforgeMainForm::FileSaveAs(TChildForm& form) {
     if (chosen.isEmpty())
         return false;
     repaint();
-    form.Doc.Is16Colors = filter == 2;
-    form.Doc.PngFewestBits = filter == 4;
+    session_.SetSaveFormat(form.DocumentID(), filter == 2, filter == 4);
     return SaveImageFile(form, chosen);
 }
 

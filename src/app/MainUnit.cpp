@@ -10,8 +10,8 @@
 #include "app/RecentFiles.h"
 #include "app/SingleInstance.h"
 #include "app/WindowCommands.h"
-#include "formats/PictureLimits.h"
 #include "drawing/ui/UOrgArea.h"
+#include "formats/PictureLimits.h"
 #include "palette/ui/UPaletteArea.h"
 #include "platform/FileNames.h"
 #include "platform/FormArranger.h"
@@ -92,7 +92,8 @@ void TGlyphforgeMainForm::CreatePlugins() {
     // The largest picture any reader builds; 0 (no value) keeps the default of 16384 x 16384.
     {
         TRegIniFile ini;
-        const int maxPixels = ini.ReadInteger(QStringLiteral("Limits"), QStringLiteral("MaxPixels"), 0);
+        const int maxPixels =
+            ini.ReadInteger(QStringLiteral("Limits"), QStringLiteral("MaxPixels"), 0);
         SetMaxPixels(maxPixels > 0 ? static_cast<std::uint64_t>(maxPixels) : 0);
     }
     spis_ = TSPIs::Instance();
@@ -205,6 +206,7 @@ TGlyphforgeMainForm::TGlyphforgeMainForm(QWidget* parent) : QMainWindow(parent) 
         }
         UpdateColorControls();
     });
+    FollowDocuments();
     undoLinks_ = std::make_unique<TSessionUndoLinks>(session_, drawArea_->Model);
     session_.Undo().SetEnvironment(undoLinks_.get());
     // The tool panel's buttons and the menu checks show the cell view, whoever changed it.
@@ -281,6 +283,7 @@ TGlyphforgeMainForm::~TGlyphforgeMainForm() {
     SetGuardHooks({});
     MouseCapture::SetReleaseHandler({});
     session_.Undo().SetEnvironment(nullptr);
+    session_.Unsubscribe(documentWindows_);
     // The document windows and the views go before the session they subscribe to.
     delete centralWidget();
 }
@@ -523,15 +526,6 @@ QList<TChildForm*> TGlyphforgeMainForm::Documents() const {
     return result;
 }
 
-TChildForm* TGlyphforgeMainForm::CreateDocumentWindow() {
-    auto* form = new TChildForm(*this);
-    QMdiSubWindow* window = mdiArea_->addSubWindow(form);
-    PrepareDocumentWindow(*window);
-    form->SetSubWindow(window);
-    window->show();
-    return form;
-}
-
 bool TGlyphforgeMainForm::SaveDocument(TChildForm& form) {
     const QString ext = QFileInfo(form.FileName()).suffix().toLower();
     if (!form.FileName().isEmpty() && (ext == QLatin1String("bmp") || ext == QLatin1String("png")))
@@ -545,13 +539,6 @@ TChildForm* TGlyphforgeMainForm::TakenFrom() const {
         if (source != 0 && form->DocumentID() == source)
             return form;
     return nullptr;
-}
-
-// A canvas-wide change is recorded with the whole canvas first.
-void TGlyphforgeMainForm::BeforeCanvasChange(TChildForm& form) {
-    session_.Undo().ClearRedo();
-    const Rect whole{0, 0, form.Doc.Image.Width(), form.Doc.Image.Height()};
-    session_.Undo().PushUndoRecord(form.DocumentID(), nullptr, Rect{}, &form.Doc.Image, whole);
 }
 
 void TGlyphforgeMainForm::UpdateColorControls() {
@@ -575,10 +562,9 @@ void TGlyphforgeMainForm::AreaLoadFromCanvas(TChildForm& form, const Rect& rect,
 }
 
 void TGlyphforgeMainForm::AreaPutToCanvas(TChildForm& form, const Rect& rect, bool protect) {
-    session_.Undo().ClearRedo();
-    session_.Undo().PushUndoRecord(form.DocumentID(), nullptr, Rect{}, &form.Doc.Image, rect);
-    drawArea_->Model.PutToCanvas(form.Doc.Image, rect, protect);
-    session_.PixelsChanged(form.DocumentID(), rect);
+    TDrawAreaModel& m = drawArea_->Model;
+    session_.StampCell(form.DocumentID(), rect, m.ComposeImage(), protect, m.TransparentIndex());
+    session_.SetCellModified(false);
 }
 
 void TGlyphforgeMainForm::CanvasDragChanged(TChildForm&) {

@@ -5,8 +5,8 @@
 #include "app/Commands.h"
 #include "documents/ui/ChildWin.h"
 #include "drawing/ui/UDrawArea.h"
-#include "palette/Remap.h"
 #include "editing/SessionLinks.h"
+#include "palette/Remap.h"
 
 #include <QMainWindow>
 #include <QMessageBox>
@@ -161,7 +161,6 @@ public:
 
     // TDocumentHost
     bool SaveDocument(TChildForm& form) override;
-    void BeforeCanvasChange(TChildForm& form) override;
     void DocumentActivated(TChildForm& form) override;
     TChildForm* ActiveDocumentForm() const override { return ActiveDocument(); }
     void AreaPushUndo() override;
@@ -215,9 +214,13 @@ private:
     void LoadLayout();
     void SaveLayout();
     void FillWindowMenu();
-    TChildForm* CreateDocumentWindow();
     // The menu checks that show the cell view: zoom level, grids, transparent colour effect.
     void ShowCellView(const TCellView& view);
+    // ---- Document windows follow the session's documents (DocumentWindows.cpp)
+    void FollowDocuments();
+    // The window of an open document; null for none.
+    TChildForm* DocumentWindow(int documentID) const;
+    int documentWindows_ = 0; // the subscription
 
     std::array<QAction*, CommandCount> actions_{};
     QActionGroup* zoomGroup_ = nullptr;

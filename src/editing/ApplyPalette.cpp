@@ -6,30 +6,29 @@ namespace gf {
 
 void ApplyPalette(TEditorSession& session, TDrawAreaModel& area, const PaletteEntries& newPalette,
                   TRemapMode mode, bool excludeSystem, bool keepZero, IRemapProgress* progress) {
-    TCanvasDocument* doc = session.ActiveDocument();
+    const TCanvasDocument* doc = session.ActiveDocument();
     if (!doc)
         return;
     const int id = doc->DocumentID;
+    LogPaletteBlock block = doc->LogPalette;
+    block.Entries = newPalette;
     if (mode == TRemapMode::Keep) {
         PushPaletteUndoRecord(session);
+        session.SetPalette(id, block);
     } else {
         area.PushUndoWithCanvas();
-        // A copy: the document's palette is rewritten below, the remaps read the old one.
-        const PaletteEntries oldPalette = doc->LogPalette.Entries;
+        // The remaps read the palette before the install.
+        const PaletteEntries& oldPalette = doc->LogPalette.Entries;
         RemapToPalette(area.Image, newPalette, oldPalette, mode, excludeSystem, keepZero, progress);
         if (area.Cell().IsFloating())
             RemapToPalette(session.FloatingPixels(), newPalette, oldPalette, mode, excludeSystem,
                            keepZero, progress);
-        RemapToPalette(doc->Image, newPalette, oldPalette, mode, excludeSystem, keepZero, progress);
-    }
-    LogPaletteBlock block = doc->LogPalette;
-    block.Entries = newPalette;
-    session.SetPalette(id, block);
-    if (mode != TRemapMode::Keep) {
-        session.PixelsChanged(id);
+        IndexedBitmap canvas = doc->Image;
+        RemapToPalette(canvas, newPalette, oldPalette, mode, excludeSystem, keepZero, progress);
+        session.SetPalette(id, block, std::move(canvas));
         area.Invalidate();
     }
-    doc->Modified = true;
+    session.SetModified(id, true);
 }
 
 } // namespace gf

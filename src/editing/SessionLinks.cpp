@@ -41,8 +41,7 @@ void TSessionPaletteHost::ExchangeIndices(ColorIndex a, ColorIndex b) {
 }
 
 void TSessionPaletteHost::SetModified() {
-    if (TCanvasDocument* d = session_.ActiveDocument())
-        d->Modified = true;
+    session_.SetModified(session_.ActiveDocumentID(), true);
 }
 
 const TColorChoice& TSessionPaletteHost::Colors() const {
@@ -115,21 +114,15 @@ void TSessionUndoLinks::RestoreAreaImage(IndexedBitmap image, Point scrollPos) {
 }
 
 void PushAreaUndoRecord(TEditorSession& session, const IndexedBitmap& areaImage, bool withCanvas) {
-    TCanvasDocument* d = session.ActiveDocument();
+    const TCanvasDocument* d = session.ActiveDocument();
     if (!d)
         return;
-    session.Undo().ClearRedo();
-    const Rect area{0, 0, areaImage.Width(), areaImage.Height()};
-    const Rect canvas{0, 0, d->Image.Width(), d->Image.Height()};
-    session.Undo().PushUndoRecord(d->DocumentID, &areaImage, area, withCanvas ? &d->Image : nullptr,
-                                  withCanvas ? canvas : Rect{});
+    session.RecordUndo(d->DocumentID, &areaImage,
+                       withCanvas ? Rect{0, 0, d->Image.Width(), d->Image.Height()} : Rect{});
 }
 
 void PushPaletteUndoRecord(TEditorSession& session) {
-    if (!session.ActiveDocument())
-        return;
-    session.Undo().ClearRedo();
-    session.Undo().PushUndoRecord(session.ActiveDocumentID(), nullptr, Rect{}, nullptr, Rect{});
+    session.RecordUndo(session.ActiveDocumentID(), nullptr, Rect{});
 }
 
 } // namespace gf

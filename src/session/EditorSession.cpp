@@ -16,7 +16,7 @@ public:
     const LogPaletteBlock& Palette() const override { return doc_.LogPalette; }
     void ResizeCanvasImage(int width, int height) override {
         doc_.Image.SetSize(width, height);
-        session_.PixelsChanged(doc_.DocumentID);
+        session_.Publish(TPixelsChanged{doc_.DocumentID, {}});
     }
     void SetPalette(const LogPaletteBlock& palette) override {
         session_.SetPalette(doc_.DocumentID, palette);
@@ -28,8 +28,8 @@ public:
     void WriteCanvas(const IndexedBitmap& pixels, int left, int top) override {
         CopyIndexRect(doc_.Image, left, top, nullptr, NoTransparentIndex,
                       Rect{0, 0, pixels.Width(), pixels.Height()}, pixels);
-        session_.PixelsChanged(doc_.DocumentID,
-                               Rect{left, top, left + pixels.Width(), top + pixels.Height()});
+        session_.Publish(TPixelsChanged{
+            doc_.DocumentID, Rect{left, top, left + pixels.Width(), top + pixels.Height()}});
     }
 
 private:
@@ -71,8 +71,8 @@ void TEditorSession::Publish(const TSessionEvent& event) {
 
 // ---------------------------------------------------------------- documents
 
-TCanvasDocument& TEditorSession::OpenDocument() {
-    auto doc = std::make_unique<TCanvasDocument>();
+const TCanvasDocument& TEditorSession::OpenDocument() {
+    auto doc = std::make_shared<TCanvasDocument>();
     TCanvasDocument& ref = *doc;
     const int id = ref.DocumentID;
     documents_[id] = std::move(doc);
@@ -95,9 +95,14 @@ void TEditorSession::CloseDocument(int documentID) {
     Publish(TDocumentClosed{documentID});
 }
 
-TCanvasDocument* TEditorSession::Document(int documentID) {
+TCanvasDocument* TEditorSession::WritableDocument(int documentID) {
     auto it = documents_.find(documentID);
     return it == documents_.end() ? nullptr : it->second.get();
+}
+
+std::shared_ptr<const TCanvasDocument> TEditorSession::ShareDocument(int documentID) const {
+    auto it = documents_.find(documentID);
+    return it == documents_.end() ? nullptr : it->second;
 }
 
 const TCanvasDocument* TEditorSession::Document(int documentID) const {
@@ -123,7 +128,7 @@ void TEditorSession::SetActiveDocument(int documentID) {
 }
 
 void TEditorSession::SetFileName(int documentID, const std::string& path) {
-    TCanvasDocument* doc = Document(documentID);
+    TCanvasDocument* doc = WritableDocument(documentID);
     if (!doc)
         return;
     doc->SetFileName(path);
@@ -164,10 +169,10 @@ void TEditorSession::RollbackChange() {
     checkpoint_.reset();
     // The pixels and the palette the change recorded before touching them come back first.
     undo_.RollbackJournal();
-    if (TCanvasDocument* doc = Document(c.DocumentID)) {
+    if (const TCanvasDocument* doc = Document(c.DocumentID)) {
         if (!(doc->LogPalette == c.Palette))
             SetPalette(c.DocumentID, c.Palette);
-        doc->Modified = c.Modified;
+        SetModified(c.DocumentID, c.Modified);
     }
     SetActiveDocument(c.DocumentID);
     SetColors(c.Colors);
@@ -189,7 +194,7 @@ IUndoDocument* TEditorSession::UndoDocument(int documentID) {
 // ---------------------------------------------------------------- palette and pixels
 
 void TEditorSession::SetPaletteEntry(int documentID, int index, PaletteEntry entry) {
-    TCanvasDocument* doc = Document(documentID);
+    TCanvasDocument* doc = WritableDocument(documentID);
     if (!doc || index < 0 || index > 255)
         return;
     doc->SetPaletteEntry(index, entry);
@@ -197,7 +202,7 @@ void TEditorSession::SetPaletteEntry(int documentID, int index, PaletteEntry ent
 }
 
 void TEditorSession::SetPalette(int documentID, const LogPaletteBlock& palette) {
-    TCanvasDocument* doc = Document(documentID);
+    TCanvasDocument* doc = WritableDocument(documentID);
     if (!doc)
         return;
     doc->SetLogPalette(palette);
@@ -205,7 +210,7 @@ void TEditorSession::SetPalette(int documentID, const LogPaletteBlock& palette) 
 }
 
 void TEditorSession::SetTransparentIndex(int documentID, int index) {
-    TCanvasDocument* doc = Document(documentID);
+    TCanvasDocument* doc = WritableDocument(documentID);
     if (!doc || index < -1 || index > 255 || doc->TransparentIndex == index)
         return;
     const int previous = doc->TransparentIndex;
@@ -213,22 +218,134 @@ void TEditorSession::SetTransparentIndex(int documentID, int index) {
     Publish(TTransparencyChanged{documentID, previous, index});
 }
 
-void TEditorSession::PaletteReplaced(int documentID) {
-    if (Document(documentID))
-        Publish(TPaletteChanged{documentID, 0, 255});
+void TEditorSession::SetPalette(int documentID, const LogPaletteBlock& palette,
+                                IndexedBitmap image) {
+    TCanvasDocument* doc = WritableDocument(documentID);
+    if (!doc)
+        return;
+    doc->Image = std::move(image);
+    doc->SetLogPalette(palette);
+    Publish(TPaletteChanged{documentID, 0, 255});
+    Publish(TPixelsChanged{documentID, {}});
 }
 
 void TEditorSession::SwapIndices(int documentID, ColorIndex a, ColorIndex b) {
-    TCanvasDocument* doc = Document(documentID);
+    TCanvasDocument* doc = WritableDocument(documentID);
     if (!doc)
         return;
     doc->ExchangeIndices(a, b);
     Publish(TPixelsChanged{documentID, {}});
 }
 
-void TEditorSession::PixelsChanged(int documentID, const Rect& area) {
-    if (Document(documentID))
-        Publish(TPixelsChanged{documentID, area});
+// ---------------------------------------------------------------- whole pictures and the canvas
+
+void TEditorSession::PublishModified(const TCanvasDocument& doc, bool before) {
+    if (doc.Modified != before)
+        Publish(TModifiedChanged{doc.DocumentID, doc.Modified});
+}
+
+void TEditorSession::SetModified(int documentID, bool modified) {
+    TCanvasDocument* doc = WritableDocument(documentID);
+    if (!doc)
+        return;
+    const bool before = doc->Modified;
+    doc->Modified = modified;
+    PublishModified(*doc, before);
+}
+
+void TEditorSession::NewImage(int documentID, int width, int height, bool sixteen, int sourceID,
+                              bool copyPalette) {
+    TCanvasDocument* doc = WritableDocument(documentID);
+    if (!doc)
+        return;
+    const bool before = doc->Modified;
+    doc->NewImage(width, height, sixteen, Document(sourceID), copyPalette, colors_.BackColor);
+    Publish(TPaletteChanged{documentID, 0, 255});
+    Publish(TPixelsChanged{documentID, {}});
+    Publish(TDocumentRenamed{documentID});
+    PublishModified(*doc, before);
+}
+
+void TEditorSession::LoadImage(int documentID, const IndexedBitmap& bitmap, const std::string& path,
+                               bool sixteen) {
+    TCanvasDocument* doc = WritableDocument(documentID);
+    if (!doc)
+        return;
+    const bool before = doc->Modified;
+    doc->Is16Colors = sixteen;
+    doc->LoadFromBitmap(bitmap, path);
+    Publish(TPaletteChanged{documentID, 0, 255});
+    Publish(TPixelsChanged{documentID, {}});
+    Publish(TDocumentRenamed{documentID});
+    PublishModified(*doc, before);
+}
+
+bool TEditorSession::RecordCanvasUndo(const TCanvasDocument& doc) {
+    return RecordUndo(doc.DocumentID, nullptr, Rect{0, 0, doc.Image.Width(), doc.Image.Height()});
+}
+
+void TEditorSession::ResizeCanvas(int documentID, int width, int height, bool stretch) {
+    TCanvasDocument* doc = WritableDocument(documentID);
+    if (!doc || (width == doc->Image.Width() && height == doc->Image.Height()))
+        return;
+    RecordCanvasUndo(*doc);
+    const bool before = doc->Modified;
+    doc->ResizeCanvas(width, height, stretch, colors_.BackColor);
+    Publish(TPixelsChanged{documentID, {}});
+    PublishModified(*doc, before);
+}
+
+void TEditorSession::ClearCanvas(int documentID) {
+    TCanvasDocument* doc = WritableDocument(documentID);
+    if (!doc)
+        return;
+    RecordCanvasUndo(*doc);
+    FillBitmap(doc->Image, colors_.BackColor);
+    Publish(TPixelsChanged{documentID, {}});
+    SetModified(documentID, true);
+}
+
+void TEditorSession::StampCell(int documentID, const Rect& rect, const IndexedBitmap& cell,
+                               bool protect, int transparentIndex) {
+    TCanvasDocument* doc = WritableDocument(documentID);
+    if (!doc)
+        return;
+    RecordUndo(documentID, nullptr, rect);
+    CopyIndexRect(doc->Image, rect.Left, rect.Top, protect ? &mask_ : nullptr, transparentIndex,
+                  Rect{0, 0, rect.Width(), rect.Height()}, cell);
+    Publish(TPixelsChanged{documentID, rect});
+    SetModified(documentID, true);
+}
+
+void TEditorSession::ReplaceImage(int documentID, IndexedBitmap image) {
+    TCanvasDocument* doc = WritableDocument(documentID);
+    if (!doc)
+        return;
+    doc->Image = std::move(image);
+    doc->ReadPaletteFromImage();
+    Publish(TPaletteChanged{documentID, 0, 255});
+    Publish(TPixelsChanged{documentID, {}});
+}
+
+void TEditorSession::SetSaveFormat(int documentID, bool sixteenColors, bool pngFewestBits) {
+    if (TCanvasDocument* doc = WritableDocument(documentID)) {
+        doc->Is16Colors = sixteenColors;
+        doc->PngFewestBits = pngFewestBits;
+    }
+}
+
+// ---------------------------------------------------------------- undo steps
+
+bool TEditorSession::RecordUndo(int documentID, const IndexedBitmap* areaImage,
+                                const Rect& canvasArea) {
+    const TCanvasDocument* doc = Document(documentID);
+    if (!doc)
+        return false;
+    undo_.ClearRedo();
+    const Rect area = areaImage ? Rect{0, 0, areaImage->Width(), areaImage->Height()} : Rect{};
+    const bool withCanvas = !canvasArea.IsEmpty();
+    return undo_.PushUndoRecord(documentID, areaImage, area, withCanvas ? &doc->Image : nullptr,
+                                withCanvas ? canvasArea : Rect{});
 }
 
 // ---------------------------------------------------------------- colours

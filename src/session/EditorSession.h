@@ -86,12 +86,17 @@ struct TTransparencyChanged {
 struct TDocumentRenamed {
     int DocumentID = 0;
 };
+// A document's unsaved flag changed.
+struct TModifiedChanged {
+    int DocumentID = 0;
+    bool Modified = false;
+};
 
 using TSessionEvent =
     std::variant<TPaletteChanged, TPixelsChanged, TColorsChanged, TActiveDocumentChanged,
                  TDocumentOpened, TDocumentClosed, TMaskChanged, TCursorSizeChanged,
                  TSelectionChanged, TCellReplaced, TUndoListsChanged, TDocumentRenamed,
-                 TTransparencyChanged, TCellViewChanged>;
+                 TTransparencyChanged, TModifiedChanged, TCellViewChanged>;
 
 // ---------------------------------------------------------------- the session
 
@@ -109,16 +114,18 @@ public:
     void Unsubscribe(int id);
 
     // ---- Documents
-    // A new, empty document with the next number; published as TDocumentOpened.
-    TCanvasDocument& OpenDocument();
+    // A new, empty document with the next number; published as TDocumentOpened. Its picture
+    // comes from NewImage or LoadImage.
+    const TCanvasDocument& OpenDocument();
     // Forgets the document (its undo records are then found missing); the active document
     // becomes none when it was this one.
     void CloseDocument(int documentID);
-    TCanvasDocument* Document(int documentID);
     const TCanvasDocument* Document(int documentID) const;
+    // The same document held for a view that may outlive its closing by a moment (a window
+    // deleted later); null for none.
+    std::shared_ptr<const TCanvasDocument> ShareDocument(int documentID) const;
     std::vector<int> DocumentIDs() const;
     int ActiveDocumentID() const { return active_; }
-    TCanvasDocument* ActiveDocument() { return Document(active_); }
     const TCanvasDocument* ActiveDocument() const { return Document(active_); }
     void SetActiveDocument(int documentID);
     // The document's file name (bytes as the file system has them); publishes TDocumentRenamed.
@@ -127,16 +134,41 @@ public:
     // ---- Palette changes of a document (each publishes TPaletteChanged)
     void SetPaletteEntry(int documentID, int index, PaletteEntry entry);
     void SetPalette(int documentID, const LogPaletteBlock& palette);
-    // Something outside the session rewrote the document's palette wholesale (a file load).
-    void PaletteReplaced(int documentID);
+    // The palette and the pixels remapped to it, installed together (a palette with remap).
+    void SetPalette(int documentID, const LogPaletteBlock& palette, IndexedBitmap image);
     // The entry drawn as transparent (-1: none); publishes TTransparencyChanged when it changes.
     // Undoable like a palette change: the caller records the document first.
     void SetTransparentIndex(int documentID, int index);
 
     // ---- Pixel changes (each publishes TPixelsChanged)
     void SwapIndices(int documentID, ColorIndex a, ColorIndex b);
-    // Pixels of the document were written by their owner: rect of the image, empty for all.
-    void PixelsChanged(int documentID, const Rect& area = {});
+
+    // ---- Whole pictures, the canvas and the unsaved flag. Each operation publishes what it
+    // changed: TPaletteChanged, TPixelsChanged, TDocumentRenamed (the caption) and
+    // TModifiedChanged. The undoable ones record their undo step themselves.
+    // A new picture in the background colour named "Image<n>", with the default palette or the
+    // palette of sourceID (0: none) copied; not modified.
+    void NewImage(int documentID, int width, int height, bool sixteen, int sourceID,
+                  bool copyPalette);
+    // A file's picture (8 bits) and its colour table as the palette; not modified.
+    void LoadImage(int documentID, const IndexedBitmap& bitmap, const std::string& path,
+                   bool sixteen);
+    // A new canvas size; the new area takes the background colour. Undoable; nothing happens
+    // for the same size.
+    void ResizeCanvas(int documentID, int width, int height, bool stretch);
+    // The whole canvas in the background colour. Undoable.
+    void ClearCanvas(int documentID);
+    // The drawing area's cell written back at rect (protect: masked colours stay; pixels of
+    // transparentIndex are skipped). Undoable: the rectangle is recorded first.
+    void StampCell(int documentID, const Rect& rect, const IndexedBitmap& cell, bool protect,
+                   int transparentIndex);
+    // The picture becomes image and the palette its colour table (a file written in fewer
+    // colours). Not recorded here: the caller records the step when the pixels changed.
+    void ReplaceImage(int documentID, IndexedBitmap image);
+    // The format the document is saved in next.
+    void SetSaveFormat(int documentID, bool sixteenColors, bool pngFewestBits);
+    // The unsaved flag; publishes TModifiedChanged when it changes.
+    void SetModified(int documentID, bool modified);
 
     // ---- Colours
     const TColorChoice& Colors() const { return colors_; }
@@ -201,6 +233,11 @@ public:
 
     // ---- Undo: one manager for every document
     TUndoManager& Undo() { return undo_; }
+    // Records one undo step of the document: the redo list is cleared and one record pushed
+    // holding a copy of areaImage (the cell; null for none) and of canvasArea of the document's
+    // canvas (empty for none). Every edit records through here. False when nothing was
+    // recorded (no such document, no undo environment).
+    bool RecordUndo(int documentID, const IndexedBitmap* areaImage, const Rect& canvasArea);
 
     // ---- A change that either finishes or leaves the data as it was. BeginChange notes the
     // colours, the mask, the cell view, the cell with its floating selection and the active
@@ -218,12 +255,17 @@ public:
 
 private:
     void Publish(const TSessionEvent& event);
+    TCanvasDocument* WritableDocument(int documentID);
+    // Publishes the document's unsaved flag when it differs from before.
+    void PublishModified(const TCanvasDocument& doc, bool before);
+    // The whole canvas as an undo rectangle.
+    bool RecordCanvasUndo(const TCanvasDocument& doc);
     // Runs change on the cell and publishes TSelectionChanged when the selection's rectangle
     // or floating state changed, or always with pixelsChanged.
     void ChangeSelection(const std::function<void(TEditCell&)>& change, bool pixelsChanged);
     class TUndoView;
 
-    std::map<int, std::unique_ptr<TCanvasDocument>> documents_;
+    std::map<int, std::shared_ptr<TCanvasDocument>> documents_;
     std::map<int, std::unique_ptr<TUndoView>> undoViews_;
     int active_ = 0;
     TColorChoice colors_;

@@ -98,7 +98,7 @@ TEST_F(CommandBoundaryTest, AFailedCommandLeavesTheDocumentsAsTheyWere) {
              form->Session().SetBackColor(9);
              form->Session().SetMaskFlag(3, 1);
          }},
-        {"a cleared canvas", [this] { doc->ClearCanvas(); }},
+        {"a cleared canvas", [this] { form->Session().ClearCanvas(doc->DocumentID()); }},
         {"a lifted and moved selection",
          [this] {
              form->Session().SetSelectionFrame({4, 4, 12, 10});
@@ -189,7 +189,7 @@ TEST_F(CommandBoundaryTest, CommandEnablingFollowsEventsNotIdleTime) {
     EXPECT_FALSE(paste->isEnabled());
 
     // Closing the last document disables what needs one.
-    doc->Doc.Modified = false;
+    form->Session().SetModified(doc->DocumentID(), false);
     doc->SubWindow()->close();
     settle();
     EXPECT_TRUE(form->Documents().isEmpty());

@@ -3,6 +3,7 @@
 // written to a private folder and opened as documents, everything closed again afterwards.
 #include "app/FormHelpers.h"
 #include "app/MainUnit.h"
+#include "bitmap/PixelOps.h"
 #include "documents/ui/ChildWin.h"
 #include "drawing/ui/UDrawArea.h"
 #include "formats/DvDIB.h"
@@ -26,6 +27,14 @@
 #include <string>
 
 namespace gf::test {
+
+// One pixel of a document written the way the editor writes pixels: stamped through the session
+// (an undoable step that marks the document modified).
+inline void PokePixel(TEditorSession& session, int documentID, int x, int y, int value) {
+    IndexedBitmap pixel(1, 1);
+    pixel.Row(0)[0] = static_cast<std::uint8_t>(value);
+    session.StampCell(documentID, Rect{x, y, x + 1, y + 1}, pixel, false, NoTransparentIndex);
+}
 
 // Runs `act` on the modal dialog that the next call opens.
 template <typename Dialog> void OnNextModal(std::function<void(Dialog&)> act) {
@@ -57,7 +66,7 @@ protected:
         MouseCapture::Release();
         KeyState::SetSpaceHeld(false);
         for (TChildForm* d : form->Documents())
-            d->Doc.Modified = false;
+            form->Session().SetModified(d->DocumentID(), false);
         form->close();
         form.reset();
         SetMessageBoxHook({});

@@ -59,8 +59,8 @@ TEST_F(FilePathTest, ANameThatIsNotUtf8OpensSavesAndIsListedInRecentFiles) {
     EXPECT_EQ(doc->FileName(), name);
     EXPECT_TRUE(doc->windowTitle().contains(QChar(QChar::ReplacementCharacter)));
 
-    doc->Doc.Image.Row(0)[0] = 33;
-    doc->Doc.Modified = true;
+    PokePixel(form->Session(), doc->DocumentID(), 0, 0, 33);
+    form->Session().SetModified(doc->DocumentID(), true);
     form->FileSave();
     EXPECT_FALSE(doc->Doc.Modified);
     EXPECT_EQ(ReadImageFile(bytes).Bitmap.Row(0)[0], 33);
@@ -111,8 +111,8 @@ TEST_F(FilePathTest, AFailedSixteenColourSaveLeavesTheDocumentAsItWas) {
 
     TChildForm* doc = OpenCanvas(PatternBitmap(64, 48, 200), "wide.bmp");
     ASSERT_NE(doc, nullptr);
-    doc->Doc.Is16Colors = true;
-    doc->Doc.Modified = true;
+    form->Session().SetSaveFormat(doc->DocumentID(), true, doc->Doc.PngFewestBits);
+    form->Session().SetModified(doc->DocumentID(), true);
     const auto rows = BitmapRows(doc->Doc.Image);
     const auto table = doc->Doc.Image.ColorTable();
     const auto palette = doc->Doc.LogPalette.Entries;

@@ -122,7 +122,7 @@ protected:
     void TearDown() override {
         if (form) {
             for (TChildForm* d : form->Documents())
-                d->Doc.Modified = false;
+                form->Session().SetModified(d->DocumentID(), false);
             form->close();
             form.reset();
         }
@@ -307,7 +307,7 @@ TEST_F(MainWindowTest, NewImageUsesDefaultOrCopiedPalettes) {
     EXPECT_EQ(first->Doc.Image.Height(), 30);
     EXPECT_FALSE(first->Doc.Is16Colors);
     EXPECT_EQ(first->Doc.GetPaletteEntry(249), (PaletteEntry{255, 0, 0, 0}));
-    first->Doc.SetPaletteEntry(3, {0x56, 0x34, 0x12, 0});
+    form->Session().SetPaletteEntry(first->DocumentID(), 3, {0x56, 0x34, 0x12, 0});
     f.MdiArea()->setActiveSubWindow(first->SubWindow());
 
     OnNextModal<TFormFileNew>([](TFormFileNew& d) {
@@ -365,7 +365,7 @@ TEST_F(MainWindowTest, SaveAsSaveAndRevertRoundTrips) {
     // The 16-colour save reduced the picture; the palette shows it.
     EXPECT_EQ(doc->Doc.GetPaletteEntry(100), PaletteEntry{});
     // A later Save keeps 4 bits, and Save As proposes the 16-colour filter.
-    doc->Doc.Modified = true;
+    form->Session().SetModified(doc->DocumentID(), true);
     f.FileSave();
     EXPECT_FALSE(doc->Doc.Modified);
     EXPECT_EQ(ReadImageFileInfo(dir.File("out4.bmp")).BitCount, 4);
@@ -374,8 +374,8 @@ TEST_F(MainWindowTest, SaveAsSaveAndRevertRoundTrips) {
     EXPECT_EQ(dialogs->LastFilterOffered, 2);
 
     // Revert asks, then reads the file again into the same window.
-    doc->Doc.Image.Row(0)[0] = 9;
-    doc->Doc.Modified = true;
+    PokePixel(form->Session(), doc->DocumentID(), 0, 0, 9);
+    form->Session().SetModified(doc->DocumentID(), true);
     messages.Answer = QMessageBox::No;
     f.FileRevert();
     EXPECT_EQ(doc->Doc.Image.Row(0)[0], 9);
@@ -406,8 +406,8 @@ TEST_F(MainWindowTest, TransparentPngSavesWithFewestBitsAndKeepsItsTransparency)
     EXPECT_EQ(back.TransparentIndex, 0);
     EXPECT_EQ(BitmapRows(back.Bitmap), original);
 
-    doc->Doc.Image.Row(0)[0] = 3;
-    doc->Doc.Modified = true;
+    PokePixel(form->Session(), doc->DocumentID(), 0, 0, 3);
+    form->Session().SetModified(doc->DocumentID(), true);
     f.FileSave();
     back = ReadImageFile(dir.File("small.png"));
     EXPECT_EQ(back.TransparentIndex, 0);
@@ -432,8 +432,8 @@ TEST_F(MainWindowTest, BackupCopiesAndFailedSaves) {
     const auto before = ReadFileBytes(dir.File("pic.bmp"));
     TChildForm* doc = f.LoadImageFile(nullptr, QString::fromStdString(dir.File("pic.bmp")));
     ASSERT_NE(doc, nullptr);
-    doc->Doc.Image.Row(0)[0] = 77;
-    doc->Doc.Modified = true;
+    PokePixel(form->Session(), doc->DocumentID(), 0, 0, 77);
+    form->Session().SetModified(doc->DocumentID(), true);
     f.FileSave();
     EXPECT_EQ(ReadFileBytes((dir.Path() / "backup" / "pic.bmp").string()), before);
     EXPECT_NE(ReadFileBytes(dir.File("pic.bmp")), before);
@@ -446,7 +446,7 @@ TEST_F(MainWindowTest, BackupCopiesAndFailedSaves) {
     EXPECT_FALSE(std::filesystem::exists(dir.Path() / "backup" / "new.bmp"));
 
     // A save that cannot create its file reports it and leaves the document modified.
-    doc->Doc.Modified = true;
+    form->Session().SetModified(doc->DocumentID(), true);
     dialogs->SaveAnswer = QString::fromStdString(dir.File("no/such/folder/x.bmp"));
     EXPECT_FALSE(f.FileSaveAs(*doc));
     EXPECT_EQ(messages.Texts.last(), QStringLiteral("Writing  'x.bmp' Failed"));
@@ -459,7 +459,7 @@ TEST_F(MainWindowTest, CloseQueries) {
     OnNextModal<TFormFileNew>([](TFormFileNew& d) { d.ButtonOk()->click(); });
     f.FileNew();
     TChildForm* doc = f.Documents().first();
-    doc->Doc.Modified = true;
+    form->Session().SetModified(doc->DocumentID(), true);
     const QString question = QStringLiteral("%1 への変更を保存しますか？").arg(doc->DisplayName());
 
     messages.Answer = QMessageBox::Cancel;
@@ -489,7 +489,7 @@ TEST_F(MainWindowTest, ExitAsksEachDocumentOnce) {
     for (int i = 0; i < 2; ++i) {
         OnNextModal<TFormFileNew>([](TFormFileNew& d) { d.ButtonOk()->click(); });
         f.FileNew();
-        f.Documents().last()->Doc.Modified = true;
+        form->Session().SetModified(f.Documents().last()->DocumentID(), true);
     }
     // The drawing area holds unsaved changes of the first document.
     TChildForm* first = f.Documents().first();
@@ -755,7 +755,7 @@ TEST_F(MainWindowTest, SavePaletteWritesSevenHundredSixtyEightBytesOrReportsTheF
     OnNextModal<TFormFileNew>([](TFormFileNew& d) { d.ButtonOk()->click(); });
     f.FileNew();
     TChildForm* doc = f.Documents().first();
-    doc->Doc.SetPaletteEntry(7, {3, 2, 1, 0xFF}); // flags are not written
+    form->Session().SetPaletteEntry(doc->DocumentID(), 7, {3, 2, 1, 0xFF}); // flags are not written
     dialogs->PaletteAnswer = QString::fromStdString(dir.File("p.act"));
     f.UpdateActions();
     f.Action(Command::PaletteSave)->trigger();
@@ -767,7 +767,7 @@ TEST_F(MainWindowTest, SavePaletteWritesSevenHundredSixtyEightBytesOrReportsTheF
     EXPECT_EQ(bytes[3 * 249], 255); // default entry 249 is pure red
     // A file that cannot be written is reported; nothing else changes.
     const auto palette = doc->Doc.LogPalette;
-    doc->Doc.Modified = false;
+    form->Session().SetModified(doc->DocumentID(), false);
     dialogs->PaletteAnswer = QString::fromStdString(dir.File("no/such/dir/p.act"));
     f.Action(Command::PaletteSave)->trigger();
     ASSERT_FALSE(messages.Texts.isEmpty());

@@ -169,8 +169,8 @@ TEST_F(PaletteAreaTest, ColourModelSwitchChangesCaptionsNotThePalette) {
 }
 
 TEST_F(PaletteAreaTest, GradationFillsBetweenTheTwoColours) {
-    doc->Doc.SetPaletteEntry(3, {0, 0, 0, 0});
-    doc->Doc.SetPaletteEntry(7, {255, 255, 255, 0});
+    form->Session().SetPaletteEntry(doc->DocumentID(), 3, {0, 0, 0, 0});
+    form->Session().SetPaletteEntry(doc->DocumentID(), 7, {255, 255, 255, 0});
     QTest::mouseClick(Grid(), Qt::LeftButton, {}, CellCentre(3));
     QTest::mouseClick(Grid(), Qt::RightButton, {}, CellCentre(7));
     form->UpdateActions();
@@ -183,9 +183,10 @@ TEST_F(PaletteAreaTest, GradationFillsBetweenTheTwoColours) {
 TEST_F(PaletteAreaTest, BrightnessKeysMoveTheDrawingColourOrThePixels) {
     // A grey ramp: each key step finds a neighbouring entry.
     for (int i = 1; i < 256; ++i)
-        doc->Doc.SetPaletteEntry(
-            i, EntryOf({static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i),
-                        static_cast<std::uint8_t>(i)}));
+        form->Session().SetPaletteEntry(
+            doc->DocumentID(), i,
+            EntryOf({static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i),
+                     static_cast<std::uint8_t>(i)}));
     QTest::mouseClick(Grid(), Qt::LeftButton, {}, CellCentre(100));
     form->UpdateActions();
     QTest::keyClick(form.get(), Qt::Key_2); // darker

@@ -15,8 +15,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QToolButton>
 #include <QTimer>
+#include <QToolButton>
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
@@ -39,7 +39,7 @@ protected:
     void TearDown() override {
         if (form) {
             for (TChildForm* d : form->Documents())
-                d->Doc.Modified = false;
+                form->Session().SetModified(d->DocumentID(), false);
             form->close();
             form.reset();
         }
@@ -190,7 +190,7 @@ TEST_F(ViewStateTest, ColourControlsAreOffWithoutADocument) {
         ASSERT_NE(doc, nullptr);
         EXPECT_TRUE(panel->Slider(0)->isEnabled());
         EXPECT_NE(panel->SliderLabel(0)->text(), QStringLiteral("---"));
-        doc->Doc.Modified = false;
+        form->Session().SetModified(doc->DocumentID(), false);
         form->Action(Command::FileClose)->trigger();
         QApplication::processEvents();
         ASSERT_TRUE(form->Documents().isEmpty());

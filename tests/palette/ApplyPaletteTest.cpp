@@ -38,7 +38,7 @@ TEST_F(ApplyPaletteTest, EachModeIsOneUndoStepThatGivesEverythingBack) {
                          Case{TRemapMode::Diffuse, "c"}}) {
         SCOPED_TRACE(static_cast<int>(c.mode));
         world.Undo.ClearAll();
-        world.Doc.Modified = false;
+        world.Session.SetModified(world.Doc.DocumentID, false);
         const LogPaletteBlock palette = world.Doc.LogPalette;
         const IndexedBitmap canvas = world.Doc.Image, cell = world.Area.Image;
 

@@ -19,8 +19,8 @@ PaletteEntry Grey(int v) {
 // ---------------------------------------------------------------- gradation
 
 TEST_F(PaletteTest, GradationBlackToWhite) {
-    world.Doc.SetPaletteEntry(3, {0, 0, 0, 0});
-    world.Doc.SetPaletteEntry(7, {255, 255, 255, 1});
+    world.Session.SetPaletteEntry(world.Doc.DocumentID, 3, {0, 0, 0, 0});
+    world.Session.SetPaletteEntry(world.Doc.DocumentID, 7, {255, 255, 255, 1});
     const LogPaletteBlock before = world.Doc.LogPalette;
     // Either colour may be the lower index.
     for (bool drawIsLow : {true, false}) {

@@ -50,7 +50,7 @@ public:
     SessionAreaHost AreaLinks{Session};
     TDrawAreaModel Area{AreaLinks, Session};
     TSessionUndoLinks UndoLinks{Session, Area};
-    TCanvasDocument& Doc = Session.OpenDocument();
+    const TCanvasDocument& Doc = Session.OpenDocument();
     TUndoManager& Undo = Session.Undo();
 
     SessionWorld() {
@@ -140,14 +140,15 @@ protected:
     ViewLog log{world, host};
 
     void SetUp() override {
-        world.Doc.NewImage(24, 20, false, nullptr, false, 0);
+        world.Session.NewImage(world.Doc.DocumentID, 24, 20, false, 0, false);
         LogPaletteBlock p;
         for (int i = 0; i < 256; ++i)
             p.Entries[static_cast<std::size_t>(i)] = {static_cast<std::uint8_t>(i),
                                                       static_cast<std::uint8_t>(255 - i),
                                                       static_cast<std::uint8_t>((i * 3) & 0xFF), 0};
-        world.Session.SetPalette(world.Doc.DocumentID, p);
-        FillPattern(world.Doc.Image, 1);
+        IndexedBitmap canvas = world.Doc.Image;
+        FillPattern(canvas, 1);
+        world.Session.SetPalette(world.Doc.DocumentID, p, canvas);
         world.Session.SetCharaSize(16, 12);
         world.Area.Reset();
         world.Area.SetClientSize(400, 300);

@@ -1,5 +1,7 @@
 #include "session/EditorSession.h"
 
+#include "bitmap/PixelOps.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -43,8 +45,8 @@ protected:
 };
 
 TEST_F(SessionTest, DocumentsOpenActivateAndClose) {
-    TCanvasDocument& a = session.OpenDocument();
-    TCanvasDocument& b = session.OpenDocument();
+    const TCanvasDocument& a = session.OpenDocument();
+    const TCanvasDocument& b = session.OpenDocument();
     EXPECT_NE(a.DocumentID, b.DocumentID);
     EXPECT_EQ(session.ActiveDocument(), nullptr);
     session.SetActiveDocument(b.DocumentID);
@@ -64,8 +66,9 @@ TEST_F(SessionTest, DocumentsOpenActivateAndClose) {
 }
 
 TEST_F(SessionTest, PaletteAndPixelChangesNameWhatChanged) {
-    TCanvasDocument& d = session.OpenDocument();
-    d.NewImage(8, 4, false, nullptr, false, 0);
+    const TCanvasDocument& d = session.OpenDocument();
+    session.NewImage(d.DocumentID, 8, 4, false, 0, false);
+    session.SetModified(d.DocumentID, true); // the stamp below then changes pixels only
     heard.clear();
     session.SetPaletteEntry(d.DocumentID, 7, {1, 2, 3, 0});
     EXPECT_EQ(d.LogPalette.Entries[7], (PaletteEntry{1, 2, 3, 0}));
@@ -74,7 +77,7 @@ TEST_F(SessionTest, PaletteAndPixelChangesNameWhatChanged) {
     p.Entries[0] = {9, 9, 9, 0};
     session.SetPalette(d.DocumentID, p);
     session.SwapIndices(d.DocumentID, 0, 1);
-    session.PixelsChanged(d.DocumentID, {1, 1, 3, 2});
+    session.StampCell(d.DocumentID, {1, 1, 3, 2}, IndexedBitmap(2, 1), false, NoTransparentIndex);
     // Writes to no document, or outside the palette, change nothing and say nothing.
     session.SetPaletteEntry(d.DocumentID + 100, 7, {});
     session.SetPaletteEntry(d.DocumentID, 256, {});
@@ -84,8 +87,8 @@ TEST_F(SessionTest, PaletteAndPixelChangesNameWhatChanged) {
 }
 
 TEST_F(SessionTest, ColoursChangeOnceAndNameBothStates) {
-    TCanvasDocument& d = session.OpenDocument();
-    d.NewImage(2, 2, false, nullptr, false, 0);
+    const TCanvasDocument& d = session.OpenDocument();
+    session.NewImage(d.DocumentID, 2, 2, false, 0, false);
     session.SetActiveDocument(d.DocumentID);
     heard.clear();
     session.SetBackColor(9);
@@ -98,8 +101,8 @@ TEST_F(SessionTest, ColoursChangeOnceAndNameBothStates) {
 
 // Undo reaches documents through the session, so a restored palette is published like any other.
 TEST_F(SessionTest, UndoRestoresThroughTheSession) {
-    TCanvasDocument& d = session.OpenDocument();
-    d.NewImage(4, 4, false, nullptr, false, 0);
+    const TCanvasDocument& d = session.OpenDocument();
+    session.NewImage(d.DocumentID, 4, 4, false, 0, false);
     IUndoDocument* view = session.UndoDocument(d.DocumentID);
     ASSERT_NE(view, nullptr);
     LogPaletteBlock p = d.LogPalette;
@@ -119,8 +122,8 @@ TEST_F(SessionTest, UndoRestoresThroughTheSession) {
 // The transparent index changes only through the session, which says so once per change; undo
 // sets it through the same path.
 TEST_F(SessionTest, TransparentIndexChangesArePublished) {
-    TCanvasDocument& d = session.OpenDocument();
-    d.NewImage(4, 4, false, nullptr, false, 0);
+    const TCanvasDocument& d = session.OpenDocument();
+    session.NewImage(d.DocumentID, 4, 4, false, 0, false);
     heard.clear();
     session.SetTransparentIndex(d.DocumentID, 0);
     session.SetTransparentIndex(d.DocumentID, 0);   // no change, no event

@@ -54,8 +54,8 @@ int CaptionWidth(const QMdiSubWindow& window, const QString& caption) {
 
 } // namespace
 
-TChildForm::TChildForm(TDocumentHost& host, QWidget* parent)
-    : QWidget(parent), Doc(host.Session().OpenDocument()), host_(host) {
+TChildForm::TChildForm(TDocumentHost& host, int documentID, QWidget* parent)
+    : QWidget(parent), held_(host.Session().ShareDocument(documentID)), Doc(*held_), host_(host) {
     setAttribute(Qt::WA_DeleteOnClose);
     setFont(QFont(QStringLiteral("Arial"), -1));
     auto* layout = new QVBoxLayout(this);
@@ -109,6 +109,12 @@ TChildForm::TChildForm(TDocumentHost& host, QWidget* parent)
                 InvalidateImage();
             else
                 paintBox_->update(ToQRect(CursorScreenRect(p->Area, CharaZoom())));
+        } else if (const auto* m = std::get_if<TModifiedChanged>(&event)) {
+            if (m->DocumentID == Doc.DocumentID)
+                UpdateCaption();
+        } else if (const auto* r = std::get_if<TDocumentRenamed>(&event)) {
+            if (r->DocumentID == Doc.DocumentID)
+                UpdateCaption();
         } else if (std::holds_alternative<TCursorSizeChanged>(event)) {
             // The cursor shows what a click would write: the new size (and offset) at once.
             // A drag places its own cursor.
@@ -128,6 +134,7 @@ TChildForm::TChildForm(TDocumentHost& host, QWidget* parent)
 
 TChildForm::~TChildForm() {
     host_.Session().Unsubscribe(subscription_);
+    // A window deleted without closing (the program ending) takes its document along.
     host_.Session().CloseDocument(Doc.DocumentID);
 }
 
@@ -139,53 +146,12 @@ void TChildForm::SetSubWindow(QMdiSubWindow* window) {
     }
 }
 
-void TChildForm::NewImage(int width, int height, bool sixteen, const TChildForm* source,
-                          bool copyPalette) {
-    Doc.NewImage(width, height, sixteen, source ? &source->Doc : nullptr, copyPalette,
-                 host_.Session().Colors().BackColor);
-    FitWindow();
-    host_.Session().PaletteReplaced(Doc.DocumentID);
-    host_.Session().PixelsChanged(Doc.DocumentID);
-}
-
-void TChildForm::LoadFromBitmap(const IndexedBitmap& bitmap, const QString& path) {
-    Doc.LoadFromBitmap(bitmap, FileNameBytes(path));
-    FitWindow();
-    host_.Session().PaletteReplaced(Doc.DocumentID);
-    host_.Session().PixelsChanged(Doc.DocumentID);
-}
-
-void TChildForm::ResizeCanvas(int width, int height, bool stretch) {
-    if (width == Doc.Image.Width() && height == Doc.Image.Height())
-        return;
-    host_.BeforeCanvasChange(*this);
-    Doc.ResizeCanvas(width, height, stretch, host_.Session().Colors().BackColor);
-    host_.Session().PixelsChanged(Doc.DocumentID);
-}
-
-void TChildForm::ClearCanvas() {
-    // Undo gets the whole canvas before it is cleared.
-    host_.BeforeCanvasChange(*this);
-    FillBitmap(Doc.Image, host_.Session().Colors().BackColor);
-    Doc.Modified = true;
-    host_.Session().PixelsChanged(Doc.DocumentID);
-}
-
-void TChildForm::SetFileName(const QString& path) {
-    host_.Session().SetFileName(Doc.DocumentID, FileNameBytes(path));
-    UpdateCaption();
-}
-
-void TChildForm::SetDisplayName(const QString& name) {
-    Doc.SetDisplayName(name.toStdString());
-    UpdateCaption();
-}
-
+// The sub-window's caption carries the unsaved mark; the form's own title is the plain caption.
 void TChildForm::UpdateCaption() {
     const QString caption = QString::fromStdString(Doc.Caption());
     setWindowTitle(caption);
     if (subWindow_)
-        subWindow_->setWindowTitle(caption);
+        subWindow_->setWindowTitle(Doc.Modified ? caption + QLatin1Char('*') : caption);
 }
 
 void TChildForm::InvalidateImage() {
@@ -219,9 +185,10 @@ void TChildForm::FitWindow() {
         w += bar;
     // The first fit keeps the place the document area chose for a new window; later fits keep
     // the place the user gave it.
-    // Never narrower than the caption and the title bar's buttons need; the image keeps its
-    // place at the top left inside.
-    w = std::max(w, CaptionWidth(*subWindow_, windowTitle()));
+    // Never narrower than the caption (with room for the unsaved mark, so that marking it never
+    // cuts it short) and the title bar's buttons need; the image keeps its place at the top left
+    // inside.
+    w = std::max(w, CaptionWidth(*subWindow_, windowTitle() + QLatin1Char('*')));
     const QPoint home = subWindow_->pos();
     const int left = std::max(0, std::min(home.x(), aw - w));
     const int top = std::max(0, std::min(home.y(), ah - h));
@@ -395,7 +362,6 @@ void TChildForm::PaintBoxMouseDown(QMouseEvent* event) {
                      cursorRect_.Top + size.CursorHeight};
         host_.AreaPutToCanvas(*this, r, event->modifiers().testFlag(Qt::ShiftModifier));
         ShowCanvasCursor();
-        Doc.Modified = true;
     }
 }
 
@@ -544,9 +510,17 @@ void TChildForm::CloseAgreed() {
 }
 
 void TChildForm::closeEvent(QCloseEvent* event) {
-    if (closeAgreed_ || CloseQuery())
+    if (closing_ || closeAgreed_ || CloseQuery()) {
         event->accept();
-    else
+        if (closing_)
+            return;
+        closing_ = true;
+        timer1_->stop();
+        timer2_->stop();
+        host_.Session().Unsubscribe(subscription_);
+        // Agreed: the session closes the document, and the window goes with it.
+        host_.Session().CloseDocument(Doc.DocumentID);
+    } else
         event->ignore();
 }
 

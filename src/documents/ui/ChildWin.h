@@ -1,13 +1,17 @@
 #pragma once
-// TChildForm: the document window. It owns one canvas document, shows its image at the canvas
+// TChildForm: the document window. It shows one of the session's canvas documents at the canvas
 // magnification inside a scroll frame with a hatched surround, sizes itself around the image and
-// asks before its changes are lost.
+// asks before its changes are lost. The main window makes one when the session opens a document
+// and closes it when the session closes the document; the window changes its document only
+// through the session.
 #include "documents/CanvasCursor.h"
 #include "documents/CanvasDocument.h"
 #include "platform/FileNames.h"
 #include "session/EditorSession.h"
 
 #include <QWidget>
+
+#include <memory>
 
 class QMdiSubWindow;
 class QTimer;
@@ -27,8 +31,6 @@ public:
     virtual TEditorSession& Session() = 0;
     // Save (or Save As for a document without a file); true when the document was saved.
     virtual bool SaveDocument(TChildForm& form) = 0;
-    // Called before the canvas changes as a whole (resize, clear), to record an undo step.
-    virtual void BeforeCanvasChange(TChildForm& form) = 0;
     // The window became the active document.
     virtual void DocumentActivated(TChildForm& form) = 0;
     // The active document window, if any.
@@ -40,7 +42,7 @@ public:
     // The drawing area takes rect of the form's canvas (live preview unless whole).
     virtual void AreaLoadFromCanvas(TChildForm& form, const Rect& rect, bool whole, int dx,
                                     int dy) = 0;
-    // Records the canvas rectangle as an undo step, then writes the drawing area into it.
+    // Writes the drawing area back into rect of the canvas (an undoable step).
     virtual void AreaPutToCanvas(TChildForm& form, const Rect& rect, bool protect) = 0;
     // A canvas drag started or ended on the form: the drawing area sizes itself to the range.
     virtual void CanvasDragChanged(TChildForm& form) = 0;
@@ -49,25 +51,23 @@ public:
 
 class TChildForm : public QWidget {
     Q_OBJECT
+    // Keeps the document readable until the window is gone, even after the session closed it.
+    std::shared_ptr<const TCanvasDocument> held_;
+
 public:
-    // The form lives in a sub-window of the main window's document area.
-    TChildForm(TDocumentHost& host, QWidget* parent = nullptr);
+    // The window of the session's open document documentID; it lives in a sub-window of the
+    // main window's document area.
+    TChildForm(TDocumentHost& host, int documentID, QWidget* parent = nullptr);
     ~TChildForm() override;
 
-    // The document shown, owned by the session; it lives exactly as long as this window.
-    TCanvasDocument& Doc;
+    // The document shown, read only: it changes through the session.
+    const TCanvasDocument& Doc;
 
     // The sub-window that carries this form (set by whoever adds it to the document area).
     void SetSubWindow(QMdiSubWindow* window);
     QMdiSubWindow* SubWindow() const { return subWindow_; }
 
-    void NewImage(int width, int height, bool sixteen, const TChildForm* source, bool copyPalette);
-    void LoadFromBitmap(const IndexedBitmap& bitmap, const QString& path);
-    void ResizeCanvas(int width, int height, bool stretch);
-    void ClearCanvas();
     void FitWindow();
-    void SetFileName(const QString& path);
-    void SetDisplayName(const QString& name);
     QString FileName() const { return FileNameFromBytes(Doc.FileName); }
     QString DisplayName() const { return QString::fromStdString(Doc.DisplayName); }
 
@@ -95,8 +95,11 @@ public:
 
     // The close query: true when the window may close.
     bool CloseQuery();
-    // Closes without asking again (the close query already agreed).
+    // Closes without asking again (the close query already agreed, or the session closed the
+    // document).
     void CloseAgreed();
+    // The window agreed to close and is going.
+    bool Closing() const { return closing_; }
 
     // The document area made this window the active document, or another one.
     void FormActivate();
@@ -143,6 +146,7 @@ private:
     bool skipClick_ = false;
     bool spaceSeen_ = false;
     bool closeAgreed_ = false;
+    bool closing_ = false;
 };
 
 } // namespace gf
