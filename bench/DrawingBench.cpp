@@ -24,7 +24,6 @@ public:
 
     bool DocumentActive() const override { return true; }
     const std::array<gf::PaletteEntry, 256>& DocumentPalette() const override { return palette; }
-    bool TransparentEffect() const override { return false; }
     bool CanvasDragActive() const override { return false; }
     void PushUndoRecord(const gf::IndexedBitmap& areaImage, bool) override {
         // A real undo manager copies the record; so does this.
@@ -37,15 +36,12 @@ public:
     void LayoutChanged(bool) override {}
     void ScrollChanged() override {}
     void StatusText(const std::string& text) override { benchmark::DoNotOptimize(text.data()); }
-    void ZoomChecked(int) override {}
-    void ToolStateChanged() override {}
     const gf::TColorChoice& Colors() const override { return colors; }
     void SetColors(const gf::TColorChoice& c) override { colors = c; }
     gf::TColorChoice colors;
     const gf::TColorMask& Mask() const override { return mask; }
     gf::TColorMask mask;
     gf::TEditorSession session;
-    void CanvasCursorSizeChanged(int, int) override {}
 };
 
 void Pattern(gf::IndexedBitmap& b) {
@@ -61,15 +57,14 @@ void Pattern(gf::IndexedBitmap& b) {
 void BM_RenderFullArea(benchmark::State& state) {
     BenchHost host;
     gf::TDrawAreaModel model(host, host.session);
-    model.CharaWidth = model.CharaHeight = 192;
+    host.session.SetCharaSize(192, 192);
     model.Reset();
     model.SetClientSize(800, 600);
     const int size = static_cast<int>(state.range(1));
     gf::IndexedBitmap canvas(size, size);
     Pattern(canvas);
     model.LoadFromCanvas(canvas, {0, 0, size, size}, true, size - 192, size - 192);
-    model.MainGrid = true;
-    model.SubGrid = true;
+    host.session.SetGrids(true, true);
     model.SetZoom(static_cast<int>(state.range(0)));
     model.ScrollTo({20, 20});
     model.MouseMove(100, 100, {});
@@ -93,12 +88,11 @@ BENCHMARK(BM_RenderFullArea)
 void BM_RenderCursorCells(benchmark::State& state) {
     BenchHost host;
     gf::TDrawAreaModel model(host, host.session);
-    model.CharaWidth = model.CharaHeight = 192;
+    host.session.SetCharaSize(192, 192);
     model.Reset();
     model.SetClientSize(800, 600);
     Pattern(model.Image);
-    model.MainGrid = true;
-    model.SubGrid = true;
+    host.session.SetGrids(true, true);
     model.SetZoom(12);
     model.MouseMove(300, 200, {});
     for (auto _ : state) {
@@ -114,7 +108,7 @@ BENCHMARK(BM_RenderCursorCells)->Unit(benchmark::kMicrosecond);
 void BM_PenStroke1000Segments(benchmark::State& state) {
     BenchHost host;
     gf::TDrawAreaModel model(host, host.session);
-    model.CharaWidth = model.CharaHeight = 192;
+    host.session.SetCharaSize(192, 192);
     model.Reset();
     model.SetClientSize(800, 800);
     model.SetZoom(4);

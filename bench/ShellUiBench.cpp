@@ -77,7 +77,7 @@ void BM_PaintBoxPaintFullView(benchmark::State& state) {
         return f;
     }();
     static TChildForm* doc = form->LoadImageFile(nullptr, BigFile());
-    form->SetCharaZoom(static_cast<int>(state.range(0)));
+    form->Session().SetCharaZoom(static_cast<int>(state.range(0)));
     QImage target(1920, 1080, QImage::Format_RGB32);
     const QRect clip(64, 64, 1920, 1080);
     for (auto _ : state) {
@@ -101,7 +101,7 @@ void BM_DrawAreaPaint800x600(benchmark::State& state) {
     (void)doc;
     TDrawAreaModel& m = form->DrawArea()->Model;
     m.SetCharaSize(192, 192);
-    m.MainGrid = m.SubGrid = true;
+    form->Session().SetGrids(true, true);
     m.SetZoom(static_cast<int>(state.range(0)));
     m.SetClientSize(800, 600); // an 800 x 600 drawing area
     QImage target(800, 600, QImage::Format_RGB32);

@@ -55,9 +55,7 @@ int main(int argc, char** argv) {
     form.MdiArea()->setActiveSubWindow(first->SubWindow());
     form.UpdateActions();
     TDrawAreaModel& area = form.DrawArea()->Model;
-    form.Action(Command::ViewMainGrid)->setChecked(true);
-    form.Action(Command::ViewSubGrid)->setChecked(true);
-    area.MainGrid = area.SubGrid = true;
+    form.Session().SetGrids(true, true);
     area.SetZoom(8);
     QTest::qWait(300);
 
@@ -81,8 +79,7 @@ int main(int argc, char** argv) {
     if (selectionShot) {
         // Lettering over the cell with the transparent colour effect, then the head lifted,
         // moved and turned a quarter: it floats in its frame.
-        form.Action(Command::PaletteTransparent)->setChecked(true);
-        TransparentEffectChosen(form.Commands());
+        form.Session().SetTransparentEffect(true);
         form.Session().SetDrawColor(15); // the lightest red
         QFont font(QStringLiteral("DejaVu Sans"));
         font.setPixelSize(9);
@@ -103,7 +100,6 @@ int main(int argc, char** argv) {
         QTest::mouseRelease(box, Qt::LeftButton, {}, at(16, 13));
         form.UpdateActions();
         QTest::mouseClick(form.ToolPanel()->TransformButton(9), Qt::LeftButton);
-        form.ToolStateChanged();
     }
     if (!selectionShot) {
         area.SetTool(5);
@@ -115,7 +111,6 @@ int main(int argc, char** argv) {
         QTest::mousePress(box, Qt::LeftButton, {}, at(18, 2));
         QTest::mouseMove(box, at(28, 12));
         QTest::mouseRelease(box, Qt::LeftButton, {}, at(28, 12));
-        form.ToolStateChanged();
     }
 
     if (paletteShot) {

@@ -11,7 +11,7 @@ void ViewAnimation(TCommandContext& c) {
     // A floating selection becomes part of the image first, so the frames show it.
     area.CommitSelection();
     TChildForm* document = c.ActiveDocument();
-    TAnimationSource source{{&area.Image, area.CharaWidth, area.CharaHeight, area.CharaZoom},
+    TAnimationSource source{{&area.Image, area.CharaWidth(), area.CharaHeight(), area.CharaZoom()},
                             [&c]() -> const std::array<RGBQuad, 256>* {
                                 const TCanvasDocument* d = c.Session.ActiveDocument();
                                 return d ? &d->ColorTable() : nullptr;

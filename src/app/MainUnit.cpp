@@ -154,20 +154,15 @@ TGlyphforgeMainForm::TGlyphforgeMainForm(QWidget* parent) : QMainWindow(parent) 
     connect(toolPanel_, &TIntegrator::ToolChosen, this, [this](int tool) {
         if (!MouseCapture::Active())
             drawArea_->Model.SetTool(tool);
-        ToolStateChanged();
     });
     connect(toolPanel_, &TIntegrator::TransformChosen, this, [this](int n) {
         if (!MouseCapture::Active())
             RunGuarded([this, n] { TransformCommand(*commands_, n); });
     });
-    connect(toolPanel_, &TIntegrator::ToneChosen, this, [this](int tone) {
-        drawArea_->Model.SetTone(tone);
-        ToolStateChanged();
-    });
-    connect(toolPanel_, &TIntegrator::ToneShiftToggled, this, [this] {
-        drawArea_->Model.SetToneShift(!drawArea_->Model.ToneShift());
-        ToolStateChanged();
-    });
+    connect(toolPanel_, &TIntegrator::ToneChosen, this,
+            [this](int tone) { drawArea_->Model.SetTone(tone); });
+    connect(toolPanel_, &TIntegrator::ToneShiftToggled, this,
+            [this] { drawArea_->Model.SetToneShift(!drawArea_->Model.ToneShift()); });
     auto* paletteLayout = new QVBoxLayout(toolPanel_->PanelPaletteArea());
     paletteLayout->setContentsMargins(2, 2, 2, 2);
     paletteArea_ = new TPaletteArea(session_, drawArea_->Model, toolPanel_->PanelPaletteArea());
@@ -215,8 +210,14 @@ TGlyphforgeMainForm::TGlyphforgeMainForm(QWidget* parent) : QMainWindow(parent) 
                                         *paletteArea_, *toolPanel_});
     FollowDocuments();
     undoLinks_ = std::make_unique<TSessionUndoLinks>(session_, drawArea_->Model);
-    undoLinks_->ChangeCharaZoom = [this](int zoom) { SetCharaZoom(zoom); };
     session_.Undo().SetEnvironment(undoLinks_.get());
+    // The tool panel's buttons and the menu checks show the cell view, whoever changed it.
+    toolPanel_->FollowSession(session_);
+    session_.Subscribe([this](const TSessionEvent& event) {
+        if (const auto* v = std::get_if<TCellViewChanged>(&event))
+            ShowCellView(v->Now);
+    });
+    ShowCellView(session_.CellView());
     KeyState::Install(QCoreApplication::instance());
     qApp->installEventFilter(this);
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
@@ -535,28 +536,11 @@ bool TGlyphforgeMainForm::SaveDocument(TChildForm& form) {
 }
 
 TChildForm* TGlyphforgeMainForm::TakenFrom() const {
-    return takenFrom_.data();
-}
-
-bool TGlyphforgeMainForm::AreaHoldsChangesOf(const TChildForm& form) {
-    return drawArea_->Model.ImageModified && takenFrom_.data() == &form;
-}
-
-int TGlyphforgeMainForm::CharaZoom() const {
-    return drawArea_->Model.CharaZoom;
-}
-
-void TGlyphforgeMainForm::SetCharaZoom(int zoom) {
-    zoom = zoom == 2 ? 2 : 1;
-    if (zoom == drawArea_->Model.CharaZoom)
-        return;
-    drawArea_->Model.CharaZoom = zoom;
-    drawArea_->Model.LayoutPaintBox();
-    drawArea_->Model.Invalidate();
-    for (TChildForm* form : Documents()) {
-        form->FitWindow();
-        form->InvalidateImage();
-    }
+    const int source = session_.CellView().SourceDocumentID;
+    for (TChildForm* form : Documents())
+        if (source != 0 && form->DocumentID() == source)
+            return form;
+    return nullptr;
 }
 
 void TGlyphforgeMainForm::UpdateColorControls() {
@@ -569,30 +553,20 @@ void TGlyphforgeMainForm::DocumentActivated(TChildForm& form) {
     session_.SetActiveDocument(form.DocumentID());
 }
 
-void TGlyphforgeMainForm::DocumentClosed(TChildForm& form) {
-    if (takenFrom_.data() == &form)
-        takenFrom_ = nullptr;
-}
-
-TCellGeometry TGlyphforgeMainForm::CellGeometry() const {
-    const TDrawAreaModel& m = drawArea_->Model;
-    return {m.CharaWidth, m.CharaHeight, m.CharaZoom, m.UseHalfCursor};
-}
-
 void TGlyphforgeMainForm::AreaPushUndo() {
     drawArea_->Model.PushUndo();
 }
 
 void TGlyphforgeMainForm::AreaLoadFromCanvas(TChildForm& form, const Rect& rect, bool whole, int dx,
                                              int dy) {
-    takenFrom_ = &form;
+    session_.SetCellSource(form.DocumentID());
     drawArea_->Model.LoadFromCanvas(form.Doc.Image, rect, whole, dx, dy);
 }
 
 void TGlyphforgeMainForm::AreaPutToCanvas(TChildForm& form, const Rect& rect, bool protect) {
     TDrawAreaModel& m = drawArea_->Model;
     session_.StampCell(form.DocumentID(), rect, m.ComposeImage(), protect, m.TransparentIndex());
-    m.ImageModified = false;
+    session_.SetCellModified(false);
 }
 
 void TGlyphforgeMainForm::CanvasDragChanged(TChildForm&) {
@@ -607,31 +581,22 @@ void TGlyphforgeMainForm::ShowStatusText(const QString& text) {
         statusBar()->showMessage(text);
 }
 
-bool TGlyphforgeMainForm::TransparentEffect() const {
-    return Action(Command::PaletteTransparent)->isChecked();
-}
-
 bool TGlyphforgeMainForm::CanvasDragActive() const {
     TChildForm* d = ActiveDocument();
     return d && d->DragActive();
 }
 
-void TGlyphforgeMainForm::CheckZoom(int level) {
+void TGlyphforgeMainForm::ShowCellView(const TCellView& view) {
     for (QAction* a : zoomGroup_->actions())
-        if (a->data().toInt() == level)
+        if (a->data().toInt() == view.ZoomSize)
             a->setChecked(true);
-}
-
-void TGlyphforgeMainForm::ToolStateChanged() {
-    const TDrawAreaModel& m = drawArea_->Model;
-    toolPanel_->ShowTool(m.Tool());
-    toolPanel_->ShowTone(m.Tone());
-    toolPanel_->ShowToneShift(m.ToneShift());
+    Action(Command::ViewMainGrid)->setChecked(view.MainGrid);
+    Action(Command::ViewSubGrid)->setChecked(view.SubGrid);
+    Action(Command::PaletteTransparent)->setChecked(view.TransparentEffect);
 }
 
 void TGlyphforgeMainForm::ResetToolPanel() {
-    const TDrawAreaModel& m = drawArea_->Model;
-    session_.SetCursorSize({m.CharaWidth, m.CharaHeight, 0, 0});
+    session_.ResetCellExtent();
     session_.Undo().ClearAll();
     session_.SetColors(TColorChoice{});
     drawArea_->Model.Reset();
@@ -642,81 +607,73 @@ void TGlyphforgeMainForm::ResetToolPanel() {
     }
     // The colour controls show the (loaded) colour model, off until a document is active.
     UpdateColorControls();
-    ToolStateChanged();
 }
 
 void TGlyphforgeMainForm::ApplyCharaSettings(int width, int height, int gridWidth, int gridHeight,
                                              int zoom, bool halfCursor, bool cursorNormal) {
     TDrawAreaModel& m = drawArea_->Model;
-    if (width != m.CharaWidth || height != m.CharaHeight || zoom != m.CharaZoom) {
+    const TCellView& view = session_.CellView();
+    if (width != view.CharaWidth || height != view.CharaHeight || zoom != view.CharaZoom) {
         m.PushUndo();
-        if (zoom != m.CharaZoom)
-            SetCharaZoom(zoom);
+        session_.SetCharaZoom(zoom == 2 ? 2 : 1);
         m.SetCharaSize(width, height);
     }
-    if (gridWidth != m.GridWidth || gridHeight != m.GridHeight || halfCursor != m.UseHalfCursor) {
-        m.GridWidth = gridWidth;
-        m.GridHeight = gridHeight;
-        m.UseHalfCursor = halfCursor;
-        m.Invalidate();
-    }
+    TCellView grids = session_.CellView();
+    grids.GridWidth = gridWidth;
+    grids.GridHeight = gridHeight;
+    grids.UseHalfCursor = halfCursor;
+    session_.SetCellView(grids);
     m.CursorNormal = cursorNormal;
 }
 
 void TGlyphforgeMainForm::LoadDrawingSettings() {
     TDrawAreaModel& m = drawArea_->Model;
-    m.CharaWidth = 32;
-    m.CharaHeight = 32;
-    m.GridWidth = 16;
-    m.GridHeight = 16;
-    m.CharaZoom = 1;
+    TCellView v = session_.CellView();
+    v.CharaWidth = 32;
+    v.CharaHeight = 32;
+    v.GridWidth = 16;
+    v.GridHeight = 16;
+    v.CharaZoom = 1;
+    v.UseHalfCursor = false;
     int zoom = 8;
-    m.MainGrid = false;
     m.ColorModel = 0;
-    m.UseHalfCursor = false;
     m.CursorNormal = false;
-    bool mainGrid = false, subGrid = m.SubGrid;
+    bool mainGrid = false, subGrid = v.SubGrid;
     TKeyReader r(QStringLiteral("Drawing Area"));
-    (void)(r.Integer(QStringLiteral("CharaWidth"), m.CharaWidth) &&
-           r.Integer(QStringLiteral("CharaHeight"), m.CharaHeight) &&
-           r.Integer(QStringLiteral("GridWidth"), m.GridWidth) &&
-           r.Integer(QStringLiteral("GridHeight"), m.GridHeight) &&
-           r.Integer(QStringLiteral("CharaZoom"), m.CharaZoom) &&
+    (void)(r.Integer(QStringLiteral("CharaWidth"), v.CharaWidth) &&
+           r.Integer(QStringLiteral("CharaHeight"), v.CharaHeight) &&
+           r.Integer(QStringLiteral("GridWidth"), v.GridWidth) &&
+           r.Integer(QStringLiteral("GridHeight"), v.GridHeight) &&
+           r.Integer(QStringLiteral("CharaZoom"), v.CharaZoom) &&
            r.Integer(QStringLiteral("ZoomSize"), zoom) &&
            r.Bool(QStringLiteral("MainGrid"), mainGrid) &&
            r.Bool(QStringLiteral("SubGrid"), subGrid) &&
            r.Integer(QStringLiteral("ColorModel"), m.ColorModel) &&
-           r.Bool(QStringLiteral("UseHalfCursor"), m.UseHalfCursor) &&
+           r.Bool(QStringLiteral("UseHalfCursor"), v.UseHalfCursor) &&
            r.Bool(QStringLiteral("CursorNormal"), m.CursorNormal));
-    // A damaged value never leaves the area unusable.
-    m.CharaWidth = Clamp(m.CharaWidth, 4, 192);
-    m.CharaHeight = Clamp(m.CharaHeight, 4, 192);
-    m.GridWidth = std::max(1, m.GridWidth);
-    m.GridHeight = std::max(1, m.GridHeight);
-    if (m.CharaZoom < 1)
-        m.CharaZoom = 1;
+    // A damaged value never leaves the area unusable (the session keeps the sizes in range).
     if (zoom < 1)
         zoom = 8;
+    v.MainGrid = mainGrid;
+    v.SubGrid = subGrid;
+    session_.SetCellView(v);
     m.SetZoom(zoom);
-    m.MainGrid = mainGrid;
-    m.SubGrid = subGrid;
-    Action(Command::ViewMainGrid)->setChecked(mainGrid);
-    Action(Command::ViewSubGrid)->setChecked(subGrid);
 }
 
 void TGlyphforgeMainForm::SaveDrawingSettings() {
     const TDrawAreaModel& m = drawArea_->Model;
+    const TCellView& v = session_.CellView();
     TKeyWriter w(QStringLiteral("Drawing Area"));
-    (void)(w.Integer(QStringLiteral("CharaWidth"), m.CharaWidth) &&
-           w.Integer(QStringLiteral("CharaHeight"), m.CharaHeight) &&
-           w.Integer(QStringLiteral("GridWidth"), m.GridWidth) &&
-           w.Integer(QStringLiteral("GridHeight"), m.GridHeight) &&
-           w.Integer(QStringLiteral("CharaZoom"), m.CharaZoom) &&
-           w.Integer(QStringLiteral("ZoomSize"), m.ZoomSize) &&
-           w.Bool(QStringLiteral("MainGrid"), m.MainGrid) &&
-           w.Bool(QStringLiteral("SubGrid"), m.SubGrid) &&
+    (void)(w.Integer(QStringLiteral("CharaWidth"), v.CharaWidth) &&
+           w.Integer(QStringLiteral("CharaHeight"), v.CharaHeight) &&
+           w.Integer(QStringLiteral("GridWidth"), v.GridWidth) &&
+           w.Integer(QStringLiteral("GridHeight"), v.GridHeight) &&
+           w.Integer(QStringLiteral("CharaZoom"), v.CharaZoom) &&
+           w.Integer(QStringLiteral("ZoomSize"), v.ZoomSize) &&
+           w.Bool(QStringLiteral("MainGrid"), v.MainGrid) &&
+           w.Bool(QStringLiteral("SubGrid"), v.SubGrid) &&
            w.Integer(QStringLiteral("ColorModel"), m.ColorModel) &&
-           w.Bool(QStringLiteral("UseHalfCursor"), m.UseHalfCursor) &&
+           w.Bool(QStringLiteral("UseHalfCursor"), v.UseHalfCursor) &&
            w.Bool(QStringLiteral("CursorNormal"), m.CursorNormal));
 }
 

@@ -119,12 +119,8 @@ public:
 
     // TDocumentHost
     bool SaveDocument(TChildForm& form) override;
-    bool AreaHoldsChangesOf(const TChildForm& form) override;
-    int CharaZoom() const override;
     void DocumentActivated(TChildForm& form) override;
-    void DocumentClosed(TChildForm& form) override;
     TChildForm* ActiveDocumentForm() const override { return ActiveDocument(); }
-    TCellGeometry CellGeometry() const override;
     void AreaPushUndo() override;
     void AreaLoadFromCanvas(TChildForm& form, const Rect& rect, bool whole, int dx,
                             int dy) override;
@@ -133,10 +129,7 @@ public:
     void ShowStatusText(const QString& text) override;
 
     // TDrawAreaEnvironment
-    bool TransparentEffect() const override;
     bool CanvasDragActive() const override;
-    void CheckZoom(int level) override;
-    void ToolStateChanged() override;
 
     // The character size dialog and the four saved view states.
     void CharaSizeDialog();
@@ -149,9 +142,6 @@ public:
     void ResetToolPanel();
     void LoadDrawingSettings();
     void SaveDrawingSettings();
-
-    // The canvas magnification (1 or 2); a change refits every document window.
-    void SetCharaZoom(int zoom) override;
 
     // The path of the HTML manual's first page beside the program.
     static QString HelpFile();
@@ -179,6 +169,8 @@ private:
     void LoadLayout();
     void SaveLayout();
     void FillWindowMenu();
+    // The menu checks that show the cell view: zoom level, grids, transparent colour effect.
+    void ShowCellView(const TCellView& view);
     // ---- Document windows follow the session's documents (DocumentWindows.cpp)
     void FollowDocuments();
     // The window of an open document; null for none.
@@ -216,7 +208,6 @@ private:
     TPaletteArea* paletteArea_ = nullptr;
     std::unique_ptr<TSessionUndoLinks> undoLinks_;
     std::unique_ptr<TCommandContext> commands_;
-    QPointer<TChildForm> takenFrom_;
 };
 
 // The one message for files that failed to open: each file's message, at most ten of them.

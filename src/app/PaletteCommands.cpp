@@ -39,9 +39,9 @@ void InstallPalette(TCommandContext& c, const std::array<PaletteEntry, 256>& ent
 
 } // namespace
 
-// The transparent colour effect is read from its checked item when the drawing area paints.
+// The checkable item says whether the transparent colour effect is on; the cell view takes it.
 void TransparentEffectChosen(TCommandContext& c) {
-    c.DrawArea.Model.Invalidate();
+    c.Session.SetTransparentEffect(c.Main.Action(Command::PaletteTransparent)->isChecked());
 }
 
 void PaletteClearMask(TCommandContext& c) {

@@ -12,24 +12,23 @@ void TGlyphforgeMainForm::ViewZoom(int level) {
     drawArea_->Model.SetZoom(level);
 }
 
-// The grid items are checkable: the drawing area shows what they say.
+// The grid items are checkable: the cell view takes what they say, and the drawing area shows it.
 void TGlyphforgeMainForm::GridsChosen() {
-    drawArea_->Model.MainGrid = Action(Command::ViewMainGrid)->isChecked();
-    drawArea_->Model.SubGrid = Action(Command::ViewSubGrid)->isChecked();
-    drawArea_->Model.Invalidate();
+    session_.SetGrids(Action(Command::ViewMainGrid)->isChecked(),
+                      Action(Command::ViewSubGrid)->isChecked());
 }
 
 // The character size dialog, and the four view states Ctrl+1-4 keep and Shift+1-4 bring back.
 void TGlyphforgeMainForm::CharaSizeDialog() {
-    const TDrawAreaModel& m = drawArea_->Model;
+    const TCellView& v = session_.CellView();
     TFormCharaSize dialog(this);
-    dialog.CharaWidth = m.CharaWidth;
-    dialog.CharaHeight = m.CharaHeight;
-    dialog.GridWidth = m.GridWidth;
-    dialog.GridHeight = m.GridHeight;
-    dialog.CharaZoom = m.CharaZoom;
-    dialog.UseHalfCursor = m.UseHalfCursor;
-    dialog.CursorNormal = m.CursorNormal;
+    dialog.CharaWidth = v.CharaWidth;
+    dialog.CharaHeight = v.CharaHeight;
+    dialog.GridWidth = v.GridWidth;
+    dialog.GridHeight = v.GridHeight;
+    dialog.CharaZoom = v.CharaZoom;
+    dialog.UseHalfCursor = v.UseHalfCursor;
+    dialog.CursorNormal = drawArea_->Model.CursorNormal;
     CenterOnOwner(dialog);
     if (dialog.exec() != QDialog::Accepted)
         return;
@@ -38,17 +37,17 @@ void TGlyphforgeMainForm::CharaSizeDialog() {
 }
 
 void TGlyphforgeMainForm::SaveViewState(int slot) {
-    const TDrawAreaModel& m = drawArea_->Model;
+    const TCellView& v = session_.CellView();
     TRegIniFile ini;
     const QString key = QStringLiteral("State%1").arg(slot);
-    ini.WriteInteger(key, QStringLiteral("CharaWidth"), m.CharaWidth);
-    ini.WriteInteger(key, QStringLiteral("CharaHeight"), m.CharaHeight);
-    ini.WriteInteger(key, QStringLiteral("GridWidth"), m.GridWidth);
-    ini.WriteInteger(key, QStringLiteral("GridHeight"), m.GridHeight);
-    ini.WriteInteger(key, QStringLiteral("CharaZoom"), m.CharaZoom);
-    ini.WriteBool(key, QStringLiteral("UseHalfCursor"), m.UseHalfCursor);
-    ini.WriteBool(key, QStringLiteral("CursorNormal"), m.CursorNormal);
-    ini.WriteInteger(key, QStringLiteral("ZoomSize"), m.ZoomSize);
+    ini.WriteInteger(key, QStringLiteral("CharaWidth"), v.CharaWidth);
+    ini.WriteInteger(key, QStringLiteral("CharaHeight"), v.CharaHeight);
+    ini.WriteInteger(key, QStringLiteral("GridWidth"), v.GridWidth);
+    ini.WriteInteger(key, QStringLiteral("GridHeight"), v.GridHeight);
+    ini.WriteInteger(key, QStringLiteral("CharaZoom"), v.CharaZoom);
+    ini.WriteBool(key, QStringLiteral("UseHalfCursor"), v.UseHalfCursor);
+    ini.WriteBool(key, QStringLiteral("CursorNormal"), drawArea_->Model.CursorNormal);
+    ini.WriteInteger(key, QStringLiteral("ZoomSize"), v.ZoomSize);
 }
 
 void TGlyphforgeMainForm::LoadViewState(int slot) {

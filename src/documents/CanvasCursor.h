@@ -13,6 +13,7 @@ struct TCanvasCursorSize {
     int CursorHeight = 32;
     int CursorOffsetX = 0; // after a range take: the range's right edge beyond the starting cell's
     int CursorOffsetY = 0;
+    friend bool operator==(const TCanvasCursorSize&, const TCanvasCursorSize&) = default;
 };
 
 // What the cursor needs to know of the drawing area's settings.

@@ -19,7 +19,7 @@ void TDrawAreaModel::DeleteSelection() {
         else
             ComposeImage(before);
         host_.PushUndoRecord(before, false);
-        ImageModified = true;
+        session_.SetCellModified(true);
         session_.SetLiftPending(false);
     }
     // The session's change notice repaints the rectangle with the actual-size view.

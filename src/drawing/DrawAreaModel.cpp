@@ -18,8 +18,6 @@ namespace {
 
 using std::int64_t;
 
-constexpr int MinCharaSize = 4;
-constexpr int MaxCharaSize = 192;
 // Zoom and base magnification beyond anything the commands set (a damaged saved value) are
 // kept within these, so coordinate products stay far from overflow.
 constexpr int MaxZoom = 64;
@@ -56,14 +54,14 @@ int ZoomLevelOfSlot(int slot) {
 TDrawAreaModel::TDrawAreaModel(IDrawAreaHost& host, TEditorSession& session)
     : Image(session.CellImage()), host_(host), session_(session) {
     ZoomMemory.fill({-1, -1});
-    tonePattern_ = MakeTonePattern(tone_, toneShift_);
     subscription_ = session_.Subscribe([this](const TSessionEvent& event) {
         if (const auto* change = std::get_if<TSelectionChanged>(&event)) {
             SelectionChanged(*change);
         } else if (std::holds_alternative<TCellReplaced>(event)) {
             LayoutPaintBox();
             Invalidate();
-            host_.CanvasCursorSizeChanged(ExtentWidth(), ExtentHeight());
+        } else if (const auto* view = std::get_if<TCellViewChanged>(&event)) {
+            CellViewChanged(view->Previous, view->Now);
         }
     });
 }
@@ -81,15 +79,43 @@ void TDrawAreaModel::SelectionChanged(const TSelectionChanged& change) {
         InvalidateImageRect(change.Now, alsoActualSize);
 }
 
+void TDrawAreaModel::CellViewChanged(const TCellView& previous, const TCellView& now) {
+    if (now.ZoomSize != previous.ZoomSize && !zooming_) {
+        // Another zoom than the model's own (a change taken back): the same position, laid out
+        // for the new pixel size.
+        if (host_.DocumentActive())
+            SetScrollPos(GetScrollPos());
+        LayoutPaintBox();
+        Invalidate();
+    } else if (now.CharaZoom != previous.CharaZoom) {
+        LayoutPaintBox();
+        Invalidate();
+    } else if (now.MainGrid != previous.MainGrid || now.SubGrid != previous.SubGrid ||
+               now.GridWidth != previous.GridWidth || now.GridHeight != previous.GridHeight ||
+               now.UseHalfCursor != previous.UseHalfCursor ||
+               now.TransparentEffect != previous.TransparentEffect) {
+        Invalidate();
+    }
+}
+
+const TTonePattern& TDrawAreaModel::TonePattern() const {
+    if (patternTone_ != Tone() || patternShift_ != ToneShift()) {
+        tonePattern_ = MakeTonePattern(Tone(), ToneShift());
+        patternTone_ = Tone();
+        patternShift_ = ToneShift();
+    }
+    return tonePattern_;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Queries
 
 int TDrawAreaModel::PixelSizeAt(int zoom) const {
-    return std::clamp(zoom, 1, MaxZoom) * std::clamp(CharaZoom, 1, MaxCharaZoom);
+    return std::clamp(zoom, 1, MaxZoom) * std::clamp(CharaZoom(), 1, MaxCharaZoom);
 }
 
 int TDrawAreaModel::PixelSize() const {
-    return PixelSizeAt(ZoomSize);
+    return PixelSizeAt(ZoomSize());
 }
 
 int TDrawAreaModel::ExtentWidth() const {
@@ -120,7 +146,7 @@ int TDrawAreaModel::ClientToCell(int v) const {
 }
 
 int TDrawAreaModel::TransparentIndex() const {
-    return host_.TransparentEffect() ? BackColor() : NoTransparentIndex;
+    return View().TransparentEffect ? BackColor() : NoTransparentIndex;
 }
 
 Rect TDrawAreaModel::ImageToClientRect(const Rect& rect) const {
@@ -133,9 +159,7 @@ Rect TDrawAreaModel::ImageToClientRect(const Rect& rect) const {
 // Operations
 
 void TDrawAreaModel::Reset() {
-    CharaWidth = std::clamp(CharaWidth, MinCharaSize, MaxCharaSize);
-    CharaHeight = std::clamp(CharaHeight, MinCharaSize, MaxCharaSize);
-    Image = IndexedBitmap(CharaWidth, CharaHeight);
+    Image = IndexedBitmap(CharaWidth(), CharaHeight());
     FillBitmap(Image, BackColor());
     ClearSelection();
     SetScrollRanges(0, 0);
@@ -153,13 +177,13 @@ void TDrawAreaModel::LoadFromCanvas(const IndexedBitmap& canvas, const Rect& rec
         // The whole canvas: shared with the document until either is written.
         Image = canvas;
         SetScrollRanges(dx, dy);
-        ImageModified = false;
+        session_.SetCellModified(false);
     } else if (whole) {
         Image = IndexedBitmap(PreviewExtent.Width, PreviewExtent.Height);
         FillBitmap(Image, BackColor());
         CopyIndexRect(Image, 0, 0, nullptr, NoTransparentIndex, rect, canvas);
         SetScrollRanges(dx, dy);
-        ImageModified = false;
+        session_.SetCellModified(false);
     } else {
         SetScrollRanges(dx, dy);
         const int w = VisibleWidth();
@@ -181,25 +205,20 @@ void TDrawAreaModel::PutToCanvas(IndexedBitmap& canvas, const Rect& rect, bool p
     const IndexedBitmap composed = ComposeImage();
     CopyIndexRect(canvas, rect.Left, rect.Top, protect ? &host_.Mask() : nullptr,
                   TransparentIndex(), {0, 0, rect.Width(), rect.Height()}, composed);
-    ImageModified = false;
-}
-
-void TDrawAreaModel::SetCharaSizeNumbers(int width, int height) {
-    CharaWidth = std::clamp(width, MinCharaSize, MaxCharaSize);
-    CharaHeight = std::clamp(height, MinCharaSize, MaxCharaSize);
+    session_.SetCellModified(false);
 }
 
 void TDrawAreaModel::SetCharaSize(int width, int height) {
     const IndexedBitmap old = Image;
-    SetCharaSizeNumbers(width, height);
+    // The session keeps the numbers within 4..192; the cursor follows them.
+    session_.SetCharaSize(width, height);
     ClearSelection();
-    Image = IndexedBitmap(CharaWidth, CharaHeight);
+    Image = IndexedBitmap(CharaWidth(), CharaHeight());
     FillBitmap(Image, BackColor());
     CopyIndexRect(Image, 0, 0, nullptr, NoTransparentIndex, {0, 0, old.Width(), old.Height()}, old);
     SetScrollRanges(0, 0);
     LayoutPaintBox();
     Invalidate();
-    host_.CanvasCursorSizeChanged(ExtentWidth(), ExtentHeight());
 }
 
 void TDrawAreaModel::ComposeImage(IndexedBitmap& out) const {
@@ -214,12 +233,12 @@ IndexedBitmap TDrawAreaModel::ComposeImage() const {
 
 void TDrawAreaModel::PushUndo() {
     host_.PushUndoRecord(ComposeImage(), false);
-    ImageModified = true;
+    session_.SetCellModified(true);
 }
 
 void TDrawAreaModel::PushUndoWithCanvas() {
     host_.PushUndoRecord(ComposeImage(), true);
-    ImageModified = true;
+    session_.SetCellModified(true);
 }
 
 void TDrawAreaModel::RestoreAreaImage(IndexedBitmap image, Point scrollPos) {
@@ -228,7 +247,7 @@ void TDrawAreaModel::RestoreAreaImage(IndexedBitmap image, Point scrollPos) {
     SetScrollPos(scrollPos);
     LayoutPaintBox();
     Invalidate();
-    host_.CanvasCursorSizeChanged(ExtentWidth(), ExtentHeight());
+    session_.SetCellExtent({ExtentWidth(), ExtentHeight(), 0, 0});
 }
 
 void TDrawAreaModel::CommitSelection() {
@@ -244,20 +263,16 @@ void TDrawAreaModel::LiftSelection() {
 }
 
 void TDrawAreaModel::SetTool(int tool) {
-    tool_ = std::clamp(tool, 1, ToolCount);
+    session_.SetTool(std::clamp(tool, 1, ToolCount));
     CommitSelection();
-    host_.ToolStateChanged();
 }
 
 void TDrawAreaModel::SetTone(int tone) {
-    tone_ = std::clamp(tone, 1, ToneCount);
-    tonePattern_ = MakeTonePattern(tone_, toneShift_);
-    host_.ToolStateChanged();
+    session_.SetTone(std::clamp(tone, 1, ToneCount), ToneShift());
 }
 
 void TDrawAreaModel::SetToneShift(bool shift) {
-    toneShift_ = shift;
-    SetTone(tone_);
+    session_.SetTone(std::clamp(Tone(), 1, ToneCount), shift);
 }
 
 void TDrawAreaModel::HideCursor() {
@@ -276,13 +291,12 @@ Point TDrawAreaModel::CentredPosition(Point centre, int pixelSize) const {
 }
 
 void TDrawAreaModel::SetZoomAt(int level) {
-    const int oldLevel = ZoomSize;
-    ZoomSize = std::clamp(level, 1, MaxZoom);
+    const int oldLevel = ZoomSize();
+    const int requested = std::clamp(level, 1, MaxZoom);
     if (!host_.DocumentActive()) {
-        host_.ZoomChecked(ZoomSize);
+        SetZoomLevelOnly(requested);
         return;
     }
-    const int requested = ZoomSize;
     ZoomMemory[static_cast<std::size_t>(ZoomIndex(oldLevel))] = GetScrollPos();
 
     // The view centre at the old level, shown around the same image pixel at the new one.
@@ -290,48 +304,49 @@ void TDrawAreaModel::SetZoomAt(int level) {
     const Point centre{
         ClampToInt(int64_t{horzPos_} + VisibleAt(ExtentWidth(), clientWidth_, oldSize) / 2),
         ClampToInt(int64_t{vertPos_} + VisibleAt(ExtentHeight(), clientHeight_, oldSize) / 2)};
-    Point position = CentredPosition(centre, PixelSize());
+    Point position = CentredPosition(centre, PixelSizeAt(requested));
 
     // The lowest remembered level at or above the requested one wins.
+    int found = requested;
     for (int slot = 5; slot >= ZoomIndex(requested); --slot) {
         const Point remembered = ZoomMemory[static_cast<std::size_t>(slot)];
         if (remembered.X >= 0) {
             position = remembered;
-            ZoomSize = ZoomLevelOfSlot(slot);
+            found = ZoomLevelOfSlot(slot);
         }
     }
-    if (ZoomSize != requested) {
+    if (found != requested) {
         // Remembered at a higher level: centre on what that view showed.
-        const int size = PixelSize();
+        const int size = PixelSizeAt(found);
         const Point c{
             ClampToInt(int64_t{position.X} + VisibleAt(ExtentWidth(), clientWidth_, size) / 2),
             ClampToInt(int64_t{position.Y} + VisibleAt(ExtentHeight(), clientHeight_, size) / 2)};
-        ZoomSize = requested;
-        position = CentredPosition(c, PixelSize());
+        position = CentredPosition(c, PixelSizeAt(requested));
     }
-    FinishZoom(position);
+    FinishZoom(requested, position);
 }
 
 void TDrawAreaModel::SetZoomAt(int level, Point cell, Point clientPoint) {
-    ZoomSize = std::clamp(level, 1, MaxZoom);
+    const int zoom = std::clamp(level, 1, MaxZoom);
     if (!host_.DocumentActive()) {
-        host_.ZoomChecked(ZoomSize);
+        SetZoomLevelOnly(zoom);
         return;
     }
-    const int s = PixelSize();
-    FinishZoom({ClampToInt(int64_t{cell.X} - clientPoint.X / s),
-                ClampToInt(int64_t{cell.Y} - clientPoint.Y / s)});
+    const int s = PixelSizeAt(zoom);
+    FinishZoom(zoom, {ClampToInt(int64_t{cell.X} - clientPoint.X / s),
+                      ClampToInt(int64_t{cell.Y} - clientPoint.Y / s)});
 }
 
 void TDrawAreaModel::ZoomByWheel(int steps, Point clientPoint) {
-    const auto first = std::lower_bound(ZoomLevels.begin(), ZoomLevels.end(), ZoomSize);
+    const int zoomSize = ZoomSize();
+    const auto first = std::lower_bound(ZoomLevels.begin(), ZoomLevels.end(), zoomSize);
     int slot = static_cast<int>(first - ZoomLevels.begin());
     // A level between two slots counts as the slot above it when zooming out.
-    if ((first == ZoomLevels.end() || *first != ZoomSize) && steps > 0)
+    if ((first == ZoomLevels.end() || *first != zoomSize) && steps > 0)
         --slot;
     slot = std::clamp(slot + steps, 0, static_cast<int>(ZoomLevels.size()) - 1);
     const int level = ZoomLevels[static_cast<std::size_t>(slot)];
-    if (level == ZoomSize)
+    if (level == zoomSize)
         return;
     if (!host_.DocumentActive()) {
         SetZoomAt(level);
@@ -341,23 +356,33 @@ void TDrawAreaModel::ZoomByWheel(int steps, Point clientPoint) {
     const int64_t py = int64_t{clientPoint.Y} - paintBox_.Top;
     const int64_t cellX = int64_t{horzPos_} + ClientToCell(ClampToInt(px));
     const int64_t cellY = int64_t{vertPos_} + ClientToCell(ClampToInt(py));
-    ZoomSize = level;
-    // Where the paint box will sit at the new size (LayoutPaintBox centres it).
-    const int64_t s = PixelSize();
-    const int64_t left = (clientWidth_ - VisibleWidth() * s) / 2;
-    const int64_t top = (clientHeight_ - VisibleHeight() * s) / 2;
-    FinishZoom({ClampToInt(cellX - ClientToCell(ClampToInt(clientPoint.X - left))),
-                ClampToInt(cellY - ClientToCell(ClampToInt(clientPoint.Y - top)))});
+    // Where the paint box will sit at the new size (LayoutPaintBox centres it), and the cell
+    // offsets of the pointer there.
+    const int64_t s = PixelSizeAt(level);
+    const int64_t left = (clientWidth_ - VisibleAt(ExtentWidth(), clientWidth_, int(s)) * s) / 2;
+    const int64_t top = (clientHeight_ - VisibleAt(ExtentHeight(), clientHeight_, int(s)) * s) / 2;
+    auto toCell = [s](int64_t v) { return v >= 0 ? v / s : v / s - 1; };
+    FinishZoom(level, {ClampToInt(cellX - toCell(ClampToInt(clientPoint.X - left))),
+                       ClampToInt(cellY - toCell(ClampToInt(clientPoint.Y - top)))});
 }
 
-void TDrawAreaModel::FinishZoom(Point position) {
-    // A zoom's own scrolling must not wipe the memory it just consulted.
+void TDrawAreaModel::SetZoomLevelOnly(int level) {
+    zooming_ = true;
+    session_.SetZoomSize(level);
+    zooming_ = false;
+}
+
+void TDrawAreaModel::FinishZoom(int level, Point position) {
+    // The model lays itself out for its own zoom, and a zoom's own scrolling must not wipe the
+    // memory it just consulted.
+    zooming_ = true;
     ZoomMemoryLocked = true;
+    session_.SetZoomSize(level);
     SetScrollPos(position);
     ZoomMemoryLocked = false;
+    zooming_ = false;
     LayoutPaintBox();
     host_.InvalidateAll(true);
-    host_.ZoomChecked(ZoomSize);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -396,13 +421,13 @@ void TDrawAreaModel::SetScrollRanges(int dx, int dy) {
     const int ew = ExtentWidth();
     if (ew != horzRange_) {
         hRange = ew;
-        hPos = ClampToInt(int64_t{ew} - CharaWidth - dx);
+        hPos = ClampToInt(int64_t{ew} - CharaWidth() - dx);
     }
     int vRange = vertRange_, vPos = vertPos_;
     const int eh = ExtentHeight();
     if (eh != vertRange_) {
         vRange = eh;
-        vPos = ClampToInt(int64_t{eh} - CharaHeight - dy);
+        vPos = ClampToInt(int64_t{eh} - CharaHeight() - dy);
     }
     SetScrollState(hRange, VisibleWidth(), hPos, vRange, VisibleHeight(), vPos);
 }
@@ -530,7 +555,7 @@ void TDrawAreaModel::Render(const Rect& clip) {
         int64_t t = (CursorCell.Y - n - originY) * s - T;
         int64_t r = l + (2 * n + 1) * s;
         int64_t b = t + (2 * n + 1) * s;
-        if (MainGrid) {
+        if (MainGrid()) {
             // Keep the frame off the grid lines on its right and bottom.
             --r;
             --b;
@@ -539,13 +564,13 @@ void TDrawAreaModel::Render(const Rect& clip) {
         FrameRectIndex(DisplayImage, MakeRect(l + 1, t + 1, r - 1, b - 1), DrawColor());
     }
 
-    if (MainGrid || SubGrid) {
+    if (MainGrid() || SubGrid()) {
         const auto& palette = host_.DocumentPalette();
-        if (MainGrid)
+        if (MainGrid())
             DrawPixelGrid(DisplayImage, palette, static_cast<int>(s));
-        if (SubGrid)
+        if (SubGrid())
             DrawSubGrid(DisplayImage, palette, static_cast<int>(s), ClampToInt(firstRow),
-                        ClampToInt(firstColumn), GridHeight, GridWidth);
+                        ClampToInt(firstColumn), GridHeight(), GridWidth());
     }
 }
 
@@ -562,7 +587,7 @@ std::string TDrawAreaModel::UpdateStatus() {
     const char* pair = " (%d, %d) -> (%d, %d) = (%d x %d)";
     if (SpaceHeld || HandScrolling) {
         // empty
-    } else if (tool_ == ToolSelect && Dragging && !Picking) {
+    } else if (Tool() == ToolSelect && Dragging && !Picking) {
         if (Selecting) {
             const int cx = std::clamp(CursorCell.X, 0, Image.Width());
             const int cy = std::clamp(CursorCell.Y, 0, Image.Height());
@@ -573,7 +598,7 @@ std::string TDrawAreaModel::UpdateStatus() {
                           Selection().Right, Selection().Bottom, Selection().Width(),
                           Selection().Height());
         }
-    } else if (tool_ >= ToolLine && Dragging && !Picking) {
+    } else if (Tool() >= ToolLine && Dragging && !Picking) {
         const int64_t w = std::llabs(int64_t{CursorCell.X} - Anchor.X) + 1;
         const int64_t h = std::llabs(int64_t{CursorCell.Y} - Anchor.Y) + 1;
         std::snprintf(text, sizeof text, pair, Anchor.X, Anchor.Y, CursorCell.X, CursorCell.Y,

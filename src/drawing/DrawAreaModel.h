@@ -45,9 +45,6 @@ public:
     // The active document's palette (red, green, blue, flags); the grids take their black and
     // white from it. Asked only while DocumentActive().
     virtual const std::array<PaletteEntry, 256>& DocumentPalette() const = 0;
-    // Action_PaletteTransparent is checked: BackColor pixels of the cell are transparent when it
-    // is composed, committed or put into the canvas.
-    virtual bool TransparentEffect() const = 0;
     // The active document has a canvas drag (take or pan) in progress; the area then shows the
     // dragged range (ExtentWidth/Height are PreviewExtent, Render starts at image (0, 0)).
     virtual bool CanvasDragActive() const = 0;
@@ -72,17 +69,11 @@ public:
 
     // The main window's status bar simple text.
     virtual void StatusText(const std::string& text) = 0;
-    // ZoomSize is now level: check exactly the zoom action with that Tag (none if unknown).
-    virtual void ZoomChecked(int level) = 0;
-    // Tool(), Tone() or ToneShift() changed: show exactly their buttons down.
-    virtual void ToolStateChanged() = 0;
     // The drawing and background colours (the editor session's), and the one way to change them.
     virtual const TColorChoice& Colors() const = 0;
     virtual void SetColors(const TColorChoice& colors) = 0;
     // The colour mask: the colours no tool draws over, protected writes leave alone.
     virtual const TColorMask& Mask() const = 0;
-    // The area changed its own extent: the canvas cursor becomes width x height, offsets 0.
-    virtual void CanvasCursorSizeChanged(int width, int height) = 0;
 };
 
 enum class TMouseButton { Left, Right, Middle, Other };
@@ -123,18 +114,24 @@ public:
     TDrawAreaModel(const TDrawAreaModel&) = delete;
     TDrawAreaModel& operator=(const TDrawAreaModel&) = delete;
 
-    // ---- Settings (persisted by the tool panel; set directly, then Reset/SetCharaSize/SetZoom)
-    int CharaWidth = 32; // 4..192
-    int CharaHeight = 32;
-    int GridWidth = 16; // sub grid steps in image pixels
-    int GridHeight = 16;
-    int CharaZoom = 1; // base magnification, 1 or 2
-    int ZoomSize = 8;  // one of ZoomLevels; change it through SetZoom/SetZoomAt
-    bool MainGrid = false;
-    bool SubGrid = false;
-    int ColorModel = 0;         // kept for the tool panel
-    bool UseHalfCursor = false; // kept for the canvas cursor
-    bool CursorNormal = false;  // the pointer stays the arrow for every tool
+    // ---- The session's cell view: character size, magnifications, grids, tool and tone. The
+    // model keeps no copy; it follows TCellViewChanged. Change the zoom through SetZoom/SetZoomAt.
+    const TCellView& View() const { return session_.CellView(); }
+    int CharaWidth() const { return View().CharaWidth; }
+    int CharaHeight() const { return View().CharaHeight; }
+    int GridWidth() const { return View().GridWidth; } // sub grid steps in image pixels
+    int GridHeight() const { return View().GridHeight; }
+    int CharaZoom() const { return View().CharaZoom; }
+    int ZoomSize() const { return View().ZoomSize; }
+    bool MainGrid() const { return View().MainGrid; }
+    bool SubGrid() const { return View().SubGrid; }
+    bool UseHalfCursor() const { return View().UseHalfCursor; }
+    // The image holds changes not yet put into a canvas.
+    bool ImageModified() const { return View().Modified; }
+
+    // ---- Settings of the tool panel's own
+    int ColorModel = 0;        // kept for the tool panel
+    bool CursorNormal = false; // the pointer stays the arrow for every tool
 
     // ---- Colours: the host's (they survive switching documents)
     ColorIndex DrawColor() const { return host_.Colors().DrawColor; }
@@ -171,14 +168,13 @@ public:
     // while ZoomMemoryLocked is false.
     std::array<Point, 6> ZoomMemory;
     bool ZoomMemoryLocked = false;
-    TExtent PreviewExtent;      // size of the last rectangle given to LoadFromCanvas
-    bool ImageModified = false; // the image holds changes not yet put into a canvas
+    TExtent PreviewExtent; // size of the last rectangle given to LoadFromCanvas
 
-    int Tool() const { return tool_; }
-    int PenFootprint() const { return ToolParts(tool_).Footprint; }
-    int Tone() const { return tone_; }
-    bool ToneShift() const { return toneShift_; }
-    const TTonePattern& TonePattern() const { return tonePattern_; }
+    int Tool() const { return View().Tool; }
+    int PenFootprint() const { return ToolParts(Tool()).Footprint; }
+    int Tone() const { return View().Tone; }
+    bool ToneShift() const { return View().ToneShift; }
+    const TTonePattern& TonePattern() const;
 
     // ---- View: scroll bars as model values, the client area, the paint box
     int HorzPos() const { return horzPos_; }
@@ -219,8 +215,8 @@ public:
     // A CharaWidth x CharaHeight image of BackColor, no selection, scroll
     // ranges reset, no cursor, tool 4, tone A, no tone shift.
     void Reset();
-    // Takes rect of the canvas image. whole: the final take (image := rect, clears
-    // ImageModified); otherwise the live preview of a range dragged on the canvas (image := the
+    // Takes rect of the canvas image. whole: the final take (image := rect, the cell view's
+    // Modified cleared); otherwise the live preview of a range dragged on the canvas (image := the
     // visible part). dx, dy: see SetScrollRanges.
     void LoadFromCanvas(const IndexedBitmap& canvas, const Rect& rect, bool whole, int dx, int dy);
     // Writes the composed image into the canvas at rect's top-left (rect's size), skipping the
@@ -229,14 +225,12 @@ public:
     // New character size (kept within 4..192): the old image stays at the top left, the rest is
     // BackColor; the selection is dropped.
     void SetCharaSize(int width, int height);
-    // The numbers only (undo restores the image separately).
-    void SetCharaSizeNumbers(int width, int height);
     // The image with the floating selection drawn in as committing would (transparent index
     // skipped, masked colours kept): what the area shows, what undo records and stamps take.
     IndexedBitmap ComposeImage() const;
     void ComposeImage(IndexedBitmap& out) const;
     // Undo records of the composed image (PushUndoWithCanvas: with the whole canvas too); both
-    // set ImageModified.
+    // mark the cell modified.
     void PushUndo();
     void PushUndoWithCanvas();
     // Undo: drops the selection, takes the image over, scrolls, lays out and repaints, and
@@ -250,6 +244,7 @@ public:
     // behind (the mask is not consulted); sets LiftPending.
     void LiftSelection();
 
+    // The session's tool and tone, kept within their ranges.
     void SetTool(int tool); // 1..12; commits the selection
     void SetTone(int tone); // 1..8
     void SetToneShift(bool shift);
@@ -395,7 +390,9 @@ private:
     int VisibleAt(int extent, int client, int pixelSize) const;
     int PixelSizeAt(int zoom) const;
     Point CentredPosition(Point centre, int pixelSize) const;
-    void FinishZoom(Point position);
+    // Without a document a zoom only takes the level.
+    void SetZoomLevelOnly(int level);
+    void FinishZoom(int level, Point position);
     void ReleaseDragBitmaps();
 
     // Drag parts
@@ -407,16 +404,18 @@ private:
     void RasterShapeToMask();
 
     void SelectionChanged(const TSelectionChanged& change);
+    void CellViewChanged(const TCellView& previous, const TCellView& now);
     enum class TSizeRule { Keep, Rotate, Stretch };
     void Transform(const std::function<void(IndexedBitmap&)>& op, TSizeRule rule);
 
     IDrawAreaHost& host_;
     TEditorSession& session_;
     int subscription_ = 0;
-    int tool_ = ToolPen;
-    int tone_ = 1;
-    bool toneShift_ = false;
-    TTonePattern tonePattern_;
+    bool zooming_ = false; // the model's own zoom: it lays itself out when done
+    // The pattern of the view's tone, made again when the tone changes.
+    mutable TTonePattern tonePattern_;
+    mutable int patternTone_ = 0;
+    mutable bool patternShift_ = false;
 
     int horzRange_ = 0, horzPage_ = 0, horzPos_ = 0;
     int vertRange_ = 0, vertPage_ = 0, vertPos_ = 0;

@@ -40,7 +40,7 @@ constexpr ColorIndex MaskRegion = 2;
 // Pixel rules
 
 TInk TDrawAreaModel::Ink() {
-    return {Image, tonePattern_, DrawColor(), host_.Mask()};
+    return {Image, TonePattern(), DrawColor(), host_.Mask()};
 }
 
 void TDrawAreaModel::PlotToned(int x, int y) {
@@ -124,7 +124,7 @@ void TDrawAreaModel::TrackCursor(int x, int y) {
     if (!Dragging && CursorCell.X != NoCursorCell)
         InvalidateCells(CursorCell, false);
     int64_t px = x, py = y;
-    if (tool_ == ToolSelect && !Picking) {
+    if (Tool() == ToolSelect && !Picking) {
         // The selection tool works on cell corners: take the nearest one.
         px += PixelSize() / 2;
         py += PixelSize() / 2;
@@ -141,14 +141,14 @@ int TDrawAreaModel::PaintBoxPointer(int x, int y) const {
         return PointerHand;
     if (CursorNormal)
         return PointerNormal;
-    if (tool_ == ToolSelect)
+    if (Tool() == ToolSelect)
         return HasSelection() && Contains(ImageToClientRect(Selection()), x, y) ? PointerMove
                                                                                 : PointerCross;
-    return ToolParts(tool_).Pointer;
+    return ToolParts(Tool()).Pointer;
 }
 
 int TDrawAreaModel::BackgroundPointer(int x, int y) const {
-    if (!paintBoxVisible_ || tool_ == ToolZoom || tool_ == ToolFill)
+    if (!paintBoxVisible_ || Tool() == ToolZoom || Tool() == ToolFill)
         return PointerNormal;
     return PaintBoxPointer(x, y);
 }
@@ -173,7 +173,7 @@ TMouseResponse TDrawAreaModel::BackgroundMouseDown(TMouseButton button, int x, i
     SpaceHeld = keys.Space;
     if (Dragging)
         return CancelDrag();
-    if (!paintBoxVisible_ || tool_ == ToolZoom || tool_ == ToolFill || keys.Space)
+    if (!paintBoxVisible_ || Tool() == ToolZoom || Tool() == ToolFill || keys.Space)
         return {};
     TrackCursor(x, y);
     return Press(button, x, y, keys);
@@ -183,16 +183,16 @@ TMouseResponse TDrawAreaModel::Press(TMouseButton button, int x, int y, TModifie
     TMouseResponse out;
     if (CursorCell.X == NoCursorCell)
         return out;
-    const TToolParts& parts = ToolParts(tool_);
+    const TToolParts& parts = ToolParts(Tool());
 
     // 1. The zoom tool zooms about the clicked cell; no drag.
     if (parts.Stroke == TStrokeKind::Zoom && !keys.Space && button != TMouseButton::Middle) {
-        int level = ZoomSize;
+        int level = ZoomSize();
         if (button == TMouseButton::Left) {
-            auto next = std::upper_bound(ZoomLevels.begin(), ZoomLevels.end(), ZoomSize);
+            auto next = std::upper_bound(ZoomLevels.begin(), ZoomLevels.end(), ZoomSize());
             level = next != ZoomLevels.end() ? *next : ZoomLevels.back();
         } else if (button == TMouseButton::Right) {
-            auto next = std::lower_bound(ZoomLevels.begin(), ZoomLevels.end(), ZoomSize);
+            auto next = std::lower_bound(ZoomLevels.begin(), ZoomLevels.end(), ZoomSize());
             level = next != ZoomLevels.begin() ? *(next - 1) : ZoomLevels.front();
         } else {
             return out;
@@ -249,7 +249,7 @@ TMouseResponse TDrawAreaModel::Press(TMouseButton button, int x, int y, TModifie
 void TDrawAreaModel::BeginStroke() {
     ComposeImage(BackupImage);
     Anchor = CursorCell;
-    const TStrokeKind stroke = ToolParts(tool_).Stroke;
+    const TStrokeKind stroke = ToolParts(Tool()).Stroke;
     // Pens never use the mask; a whole canvas taken in is worth not doubling for them.
     if (stroke != TStrokeKind::Freehand)
         ShapeMask = IndexedBitmap(Image.Width(), Image.Height() + 2);
@@ -289,7 +289,7 @@ TMouseResponse TDrawAreaModel::MouseMove(int x, int y, TModifierKeys keys) {
         CursorCell = old;
         return out;
     }
-    if (tool_ == ToolSelect && !Picking) {
+    if (Tool() == ToolSelect && !Picking) {
         SelectionMove(x, y);
         return out;
     }
@@ -298,7 +298,7 @@ TMouseResponse TDrawAreaModel::MouseMove(int x, int y, TModifierKeys keys) {
         PickColor();
         return out;
     }
-    switch (ToolParts(tool_).Stroke) {
+    switch (ToolParts(Tool()).Stroke) {
     case TStrokeKind::Freehand:
         // Fast movements still leave a connected stroke.
         TrackCursor(x, y);
@@ -317,7 +317,7 @@ TMouseResponse TDrawAreaModel::MouseMove(int x, int y, TModifierKeys keys) {
 }
 
 void TDrawAreaModel::TwoPointMove(int x, int y, bool shift) {
-    const TToolParts& parts = ToolParts(tool_);
+    const TToolParts& parts = ToolParts(Tool());
     // Take the previous preview away: only its bounding rectangle.
     const Rect previous = PointsToRect(Anchor, CursorCell);
     InvalidateImageRect(previous, true);
@@ -337,7 +337,7 @@ void TDrawAreaModel::TwoPointMove(int x, int y, bool shift) {
 }
 
 void TDrawAreaModel::RasterShapeToMask() {
-    const TToolParts& parts = ToolParts(tool_);
+    const TToolParts& parts = ToolParts(Tool());
     const Rect maskBounds{0, 0, ShapeMask.Width(), ShapeMask.Height()};
     // Clear what the last preview wrote, not the whole mask.
     const Rect dirty = Intersect(maskDirty_, maskBounds);
@@ -388,7 +388,7 @@ void TDrawAreaModel::SelectionPress(int x, int y) {
             // hole); cancelling this move restores the same picture.
             Cell().Unlifted(BackupImage);
             host_.PushUndoRecord(BackupImage, false);
-            ImageModified = true;
+            session_.SetCellModified(true);
             session_.SetLiftPending(false);
         }
         return;
@@ -441,7 +441,7 @@ TMouseResponse TDrawAreaModel::EndDrag() {
     if (!Dragging)
         return out;
     if (!HandScrolling) {
-        const TStrokeKind stroke = ToolParts(tool_).Stroke;
+        const TStrokeKind stroke = ToolParts(Tool()).Stroke;
         if (stroke == TStrokeKind::Select) {
             if (Selecting) {
                 Selecting = false;
@@ -449,7 +449,7 @@ TMouseResponse TDrawAreaModel::EndDrag() {
             }
         } else if (!Picking && BackupImage.Width() > 0) {
             // The whole stroke, line, shape or fill is one undo step.
-            ImageModified = true;
+            session_.SetCellModified(true);
             host_.PushUndoRecord(BackupImage, false);
         }
     }
@@ -479,7 +479,7 @@ TMouseResponse TDrawAreaModel::CancelDrag() {
 }
 
 bool TDrawAreaModel::AutoScroll(int x, int y) {
-    if (!Dragging || !ToolAutoScrolls(tool_) || Picking || HandScrolling)
+    if (!Dragging || !ToolAutoScrolls(Tool()) || Picking || HandScrolling)
         return false;
     const int64_t px = x, py = y;
     auto step = [](int64_t distance) { return AutoScrollStep(ClampToInt(distance)) / 4; };

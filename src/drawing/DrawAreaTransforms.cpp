@@ -34,12 +34,13 @@ void TDrawAreaModel::Transform(const std::function<void(IndexedBitmap&)>& op, TS
     }
     op(Image);
     if (rule != TSizeRule::Keep) {
-        SetScrollRanges(ExtentWidth() - CharaWidth, ExtentHeight() - CharaHeight);
+        SetScrollRanges(ExtentWidth() - CharaWidth(), ExtentHeight() - CharaHeight());
         LayoutPaintBox();
-        const TCanvasCursorSize& cursor = session_.CursorSize();
+        // The canvas cursor takes the new size; a stretch also drops a taken range's offsets.
+        const TCanvasCursorSize cursor = session_.CursorSize();
         if (rule == TSizeRule::Stretch || cursor.CursorWidth != ExtentWidth() ||
             cursor.CursorHeight != ExtentHeight())
-            host_.CanvasCursorSizeChanged(ExtentWidth(), ExtentHeight());
+            session_.SetCellExtent({ExtentWidth(), ExtentHeight(), 0, 0});
     }
     Invalidate();
 }

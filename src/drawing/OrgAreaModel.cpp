@@ -59,7 +59,7 @@ const TOrgLayout& TOrgAreaModel::LayoutView(const TDrawAreaModel& area, bool doc
     }
     TOrgLayout l;
     l.Visible = true;
-    l.Zoom = std::clamp(area.CharaZoom, 1, MaxCharaZoom);
+    l.Zoom = std::clamp(area.CharaZoom(), 1, MaxCharaZoom);
     l.FullWidth = ClampToInt(int64_t{std::max(area.ExtentWidth(), 0)} * l.Zoom);
     l.FullHeight = ClampToInt(int64_t{std::max(area.ExtentHeight(), 0)} * l.Zoom);
     const int cw = std::max(clientWidth, 0);

@@ -104,39 +104,10 @@ void TSessionPaletteHost::StatusText(const std::string& text) {
 // ---------------------------------------------------------------- undo
 
 TSessionUndoLinks::TSessionUndoLinks(TEditorSession& session, TDrawAreaModel& area)
-    : session_(session), area_(area) {}
-
-IUndoDocument* TSessionUndoLinks::FindDocument(int documentID) {
-    return session_.UndoDocument(documentID);
-}
-
-IUndoDocument* TSessionUndoLinks::ActiveDocument() {
-    return session_.UndoDocument(session_.ActiveDocumentID());
-}
+    : TSessionUndoEnvironment(session), area_(area) {}
 
 Point TSessionUndoLinks::ScrollPos() const {
     return area_.GetScrollPos();
-}
-int TSessionUndoLinks::CharaWidth() const {
-    return area_.CharaWidth;
-}
-int TSessionUndoLinks::CharaHeight() const {
-    return area_.CharaHeight;
-}
-int TSessionUndoLinks::CharaZoom() const {
-    return area_.CharaZoom;
-}
-void TSessionUndoLinks::ComposeImage(IndexedBitmap& out) const {
-    area_.ComposeImage(out);
-}
-void TSessionUndoLinks::SetCharaSizeNumbers(int width, int height) {
-    area_.SetCharaSizeNumbers(width, height);
-}
-void TSessionUndoLinks::SetCharaZoom(int zoom) {
-    if (ChangeCharaZoom)
-        ChangeCharaZoom(zoom);
-    else
-        area_.CharaZoom = zoom;
 }
 void TSessionUndoLinks::RestoreAreaImage(IndexedBitmap image, Point scrollPos) {
     area_.RestoreAreaImage(std::move(image), scrollPos);

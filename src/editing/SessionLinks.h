@@ -5,6 +5,7 @@
 #include "drawing/DrawAreaModel.h"
 #include "palette/PaletteAreaModel.h"
 #include "session/EditorSession.h"
+#include "session/UndoEnvironment.h"
 
 #include <functional>
 #include <string>
@@ -53,26 +54,15 @@ private:
     int subscription_ = 0;
 };
 
-// The undo manager's environment: documents from the session, the cell from the drawing area.
-class TSessionUndoLinks : public IUndoEnvironment {
+// The undo manager's environment: the session's part, with the drawing area's scroll position
+// and the restored cell image handed to the drawing area.
+class TSessionUndoLinks : public TSessionUndoEnvironment {
 public:
     TSessionUndoLinks(TEditorSession& session, TDrawAreaModel& area);
-    // The base magnification changes through whoever lays the document windows out.
-    std::function<void(int)> ChangeCharaZoom;
-
-    IUndoDocument* FindDocument(int documentID) override;
-    IUndoDocument* ActiveDocument() override;
     Point ScrollPos() const override;
-    int CharaWidth() const override;
-    int CharaHeight() const override;
-    int CharaZoom() const override;
-    void ComposeImage(IndexedBitmap& out) const override;
-    void SetCharaSizeNumbers(int width, int height) override;
-    void SetCharaZoom(int zoom) override;
     void RestoreAreaImage(IndexedBitmap image, Point scrollPos) override;
 
 private:
-    TEditorSession& session_;
     TDrawAreaModel& area_;
 };
 

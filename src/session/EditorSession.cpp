@@ -90,6 +90,8 @@ void TEditorSession::CloseDocument(int documentID) {
     undoViews_.erase(documentID);
     auto doc = std::move(it->second); // alive while the handlers hear of it
     documents_.erase(it);
+    if (cellView_.SourceDocumentID == documentID)
+        SetCellSource(0);
     Publish(TDocumentClosed{documentID});
 }
 
@@ -142,7 +144,7 @@ void TEditorSession::BeginChange() {
     }
     // Counted only once the checkpoint exists: copying the cell may run out of memory, and a
     // rollback then has nothing to restore and must find no change open.
-    TCheckpoint c{colors_, mask_, cursorSize_, cell_, active_, {}, false};
+    TCheckpoint c{colors_, mask_, cellView_, cell_, active_, {}, false};
     if (const TCanvasDocument* doc = ActiveDocument()) {
         c.Palette = doc->LogPalette;
         c.Modified = doc->Modified;
@@ -175,10 +177,11 @@ void TEditorSession::RollbackChange() {
     SetActiveDocument(c.DocumentID);
     SetColors(c.Colors);
     SetMask(c.Mask);
-    SetCursorSize(c.CursorSize);
     const Rect previous = cell_.Selection();
     const bool wasFloating = cell_.IsFloating();
     cell_ = std::move(c.Cell);
+    // The view comes back with its cell, so that what follows it lays out the restored cell.
+    SetCellView(c.CellView);
     Publish(TCellReplaced{});
     Publish(TSelectionChanged{previous, cell_.Selection(), wasFloating, cell_.IsFloating()});
 }
@@ -345,7 +348,7 @@ bool TEditorSession::RecordUndo(int documentID, const IndexedBitmap* areaImage,
                                 withCanvas ? canvasArea : Rect{});
 }
 
-// ---------------------------------------------------------------- colours and cursor
+// ---------------------------------------------------------------- colours
 
 void TEditorSession::SetColors(const TColorChoice& colors) {
     if (colors == colors_)
@@ -392,14 +395,6 @@ void TEditorSession::SetMaskFlag(ColorIndex index, std::uint8_t flag) {
     SetMask(mask);
 }
 
-void TEditorSession::SetCursorSize(const TCanvasCursorSize& size) {
-    const TCanvasCursorSize old = cursorSize_;
-    cursorSize_ = size;
-    if (old.CursorWidth != size.CursorWidth || old.CursorHeight != size.CursorHeight ||
-        old.CursorOffsetX != size.CursorOffsetX || old.CursorOffsetY != size.CursorOffsetY)
-        Publish(TCursorSizeChanged{size});
-}
-
 // ---------------------------------------------------------------- the cell's selection
 
 void TEditorSession::ChangeSelection(const std::function<void(TEditCell&)>& change,
@@ -440,6 +435,109 @@ void TEditorSession::CommitSelection(const TColorMask* mask, int transparentInde
 
 void TEditorSession::DropSelection() {
     ChangeSelection([](TEditCell& cell) { cell.Drop(); }, false);
+}
+
+// ---------------------------------------------------------------- the cell view
+
+namespace {
+
+constexpr int MinCharaSize = 4;
+constexpr int MaxCharaSize = 192;
+
+} // namespace
+
+void TEditorSession::SetCellView(const TCellView& view) {
+    TCellView now = view;
+    now.CharaWidth = std::clamp(now.CharaWidth, MinCharaSize, MaxCharaSize);
+    now.CharaHeight = std::clamp(now.CharaHeight, MinCharaSize, MaxCharaSize);
+    now.CharaZoom = std::max(1, now.CharaZoom);
+    now.ZoomSize = std::max(1, now.ZoomSize);
+    now.GridWidth = std::max(1, now.GridWidth);
+    now.GridHeight = std::max(1, now.GridHeight);
+    if (now == cellView_)
+        return;
+    const TCellView previous = cellView_;
+    cellView_ = now;
+    Publish(TCellViewChanged{previous, now});
+    const TCanvasCursorSize cursor = CursorSizeOf(now);
+    if (!(cursor == CursorSizeOf(previous)))
+        Publish(TCursorSizeChanged{cursor});
+}
+
+namespace {
+
+// One change of the view, published once.
+template <typename Change> void EditView(TEditorSession& session, Change change) {
+    TCellView view = session.CellView();
+    change(view);
+    session.SetCellView(view);
+}
+
+} // namespace
+
+void TEditorSession::SetCharaSize(int width, int height) {
+    const bool other = std::clamp(width, MinCharaSize, MaxCharaSize) != cellView_.CharaWidth ||
+                       std::clamp(height, MinCharaSize, MaxCharaSize) != cellView_.CharaHeight;
+    EditView(*this, [&](TCellView& v) {
+        v.CharaWidth = width;
+        v.CharaHeight = height;
+        if (other)
+            v.Extent.reset();
+    });
+}
+
+void TEditorSession::SetCharaZoom(int zoom) {
+    EditView(*this, [&](TCellView& v) { v.CharaZoom = zoom; });
+}
+
+void TEditorSession::SetZoomSize(int level) {
+    EditView(*this, [&](TCellView& v) { v.ZoomSize = level; });
+}
+
+void TEditorSession::SetGrids(bool mainGrid, bool subGrid) {
+    EditView(*this, [&](TCellView& v) {
+        v.MainGrid = mainGrid;
+        v.SubGrid = subGrid;
+    });
+}
+
+void TEditorSession::SetTool(int tool) {
+    EditView(*this, [&](TCellView& v) { v.Tool = tool; });
+}
+
+void TEditorSession::SetTone(int tone, bool shift) {
+    EditView(*this, [&](TCellView& v) {
+        v.Tone = tone;
+        v.ToneShift = shift;
+    });
+}
+
+void TEditorSession::SetTransparentEffect(bool on) {
+    EditView(*this, [&](TCellView& v) { v.TransparentEffect = on; });
+}
+
+void TEditorSession::SetCellSource(int documentID) {
+    EditView(*this, [&](TCellView& v) { v.SourceDocumentID = documentID; });
+}
+
+void TEditorSession::SetCellModified(bool modified) {
+    EditView(*this, [&](TCellView& v) { v.Modified = modified; });
+}
+
+void TEditorSession::SetCellExtent(const TCanvasCursorSize& extent) {
+    EditView(*this, [&](TCellView& v) { v.Extent = extent; });
+}
+
+void TEditorSession::ResetCellExtent() {
+    EditView(*this, [](TCellView& v) { v.Extent.reset(); });
+}
+
+int TEditorSession::CellTransparentIndex() const {
+    return cellView_.TransparentEffect ? colors_.BackColor : NoTransparentIndex;
+}
+
+void TEditorSession::ComposeCell(IndexedBitmap& out) const {
+    cell_.Compose(out, &mask_, CellTransparentIndex());
 }
 
 } // namespace gf

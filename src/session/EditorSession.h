@@ -9,6 +9,7 @@
 #include "bitmap/ColorChoice.h"
 #include "documents/CanvasCursor.h"
 #include "documents/CanvasDocument.h"
+#include "session/CellView.h"
 #include "session/EditCell.h"
 #include "undo/UndoManager.h"
 
@@ -95,7 +96,7 @@ using TSessionEvent =
     std::variant<TPaletteChanged, TPixelsChanged, TColorsChanged, TActiveDocumentChanged,
                  TDocumentOpened, TDocumentClosed, TMaskChanged, TCursorSizeChanged,
                  TSelectionChanged, TCellReplaced, TUndoListsChanged, TDocumentRenamed,
-                 TTransparencyChanged, TModifiedChanged>;
+                 TTransparencyChanged, TModifiedChanged, TCellViewChanged>;
 
 // ---------------------------------------------------------------- the session
 
@@ -183,9 +184,35 @@ public:
     void SetMask(const TColorMask& mask);
     void SetMaskFlag(ColorIndex index, std::uint8_t flag);
 
-    // ---- The canvas cursor's size, shared by every document window
-    const TCanvasCursorSize& CursorSize() const { return cursorSize_; }
-    void SetCursorSize(const TCanvasCursorSize& size);
+    // ---- The canvas cursor's size, shared by every document window: derived from the cell
+    // view (TCursorSizeChanged is published whenever a cell view change alters it).
+    TCanvasCursorSize CursorSize() const { return CursorSizeOf(cellView_); }
+
+    // ---- The cell view (CellView.h). Each setter publishes TCellViewChanged only when
+    // something changed.
+    const TCellView& CellView() const { return cellView_; }
+    // The whole view at once; character sizes are kept within 4..192, the magnifications and
+    // the grid steps at 1 or more.
+    void SetCellView(const TCellView& view);
+    // A new character size also makes the cell one character again (no extent).
+    void SetCharaSize(int width, int height);
+    void SetCharaZoom(int zoom);
+    void SetZoomSize(int level);
+    void SetGrids(bool mainGrid, bool subGrid);
+    void SetTool(int tool);
+    void SetTone(int tone, bool shift);
+    void SetTransparentEffect(bool on);
+    void SetCellSource(int documentID);
+    void SetCellModified(bool modified);
+    // The cell holds more or less than one character (a take, a turn, an undo) ...
+    void SetCellExtent(const TCanvasCursorSize& extent);
+    // ... or just one again.
+    void ResetCellExtent();
+    // BackColor while the transparent colour effect is on, else -1.
+    int CellTransparentIndex() const;
+    // The cell with its floating selection drawn in as committing would (transparent index
+    // skipped, masked colours kept).
+    void ComposeCell(IndexedBitmap& out) const;
 
     // ---- The cell being edited and its floating selection. Every change of the selection is
     // made by the calls below, each publishing TSelectionChanged when something changed.
@@ -213,7 +240,7 @@ public:
     bool RecordUndo(int documentID, const IndexedBitmap* areaImage, const Rect& canvasArea);
 
     // ---- A change that either finishes or leaves the data as it was. BeginChange notes the
-    // colours, the mask, the cursor size, the cell with its floating selection and the active
+    // colours, the mask, the cell view, the cell with its floating selection and the active
     // document's palette and modified flag, and opens the undo journal; RollbackChange puts all
     // of it back (the pixels through the oldest undo record the change pushed) and publishes
     // what it restored. Calls nest: only the outermost pair counts.
@@ -243,14 +270,14 @@ private:
     int active_ = 0;
     TColorChoice colors_;
     TColorMask mask_;
-    TCanvasCursorSize cursorSize_;
+    TCellView cellView_;
     TUndoManager undo_;
     TEditCell cell_;
     std::vector<std::pair<int, THandler>> handlers_;
     struct TCheckpoint {
         TColorChoice Colors;
         TColorMask Mask;
-        TCanvasCursorSize CursorSize;
+        TCellView CellView;
         TEditCell Cell;
         int DocumentID = 0;
         LogPaletteBlock Palette;

@@ -532,7 +532,7 @@ TEST_F(AnimateCartoonTest, F2OpensTheWindowOverTheDrawingAreaImage) {
     TChildForm* doc = OpenCanvas(SheetImage(64, 64), "sheet.bmp");
     form->Action(Command::CanvasGetAll)->trigger();
     QApplication::processEvents();
-    ASSERT_EQ(Area().CharaWidth, 32); // the sheet holds 2 x 2 cells
+    ASSERT_EQ(Area().CharaWidth(), 32); // the sheet holds 2 x 2 cells
     TFormAnimation* seen = nullptr;
     QStringList texts;
     QTimer::singleShot(0, [&] {

@@ -84,7 +84,7 @@ TEST_F(CellLoopTest, TakeDrawStampUndoRedo) {
     ASSERT_EQ(area.Image.Width(), 96);
     ASSERT_EQ(area.Image.Height(), 64);
     EXPECT_EQ(BitmapRows(area.Image), BitmapRows(Crop(original, Rect{32, 32, 128, 96})));
-    EXPECT_FALSE(area.ImageModified);
+    EXPECT_FALSE(area.ImageModified());
     EXPECT_EQ(form->TakenFrom(), doc);
 
     // A line with Shift held in the drawing area stays horizontal.
@@ -98,7 +98,7 @@ TEST_F(CellLoopTest, TakeDrawStampUndoRedo) {
     for (int x = 2; x <= 20; ++x)
         drawn.Row(5)[x] = area.DrawColor();
     EXPECT_EQ(BitmapRows(area.Image), BitmapRows(drawn));
-    EXPECT_TRUE(area.ImageModified);
+    EXPECT_TRUE(area.ImageModified());
 
     // Stamp it on the canvas elsewhere: the 96 x 64 cursor keeps the pointer in the starting
     // cell's place, so pointing at (200, 170) writes at (128, 128).
@@ -143,7 +143,7 @@ TEST_F(CellLoopTest, TheShownCursorFollowsEveryCursorSizeChange) {
         {{32, 32, 0, 0}, {32, 32, 64, 64}},
     };
     for (const Case& c : cases) {
-        form->Session().SetCursorSize(c.size);
+        form->Session().SetCellExtent(c.size);
         EXPECT_EQ(doc->CursorRect(), c.shown) << RangeStatusText(c.shown);
         EXPECT_EQ(form->statusBar()->currentMessage().toStdString(), RangeStatusText(c.shown));
     }

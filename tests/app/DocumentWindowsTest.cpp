@@ -58,7 +58,7 @@ TEST_F(DocumentWindowsTest, AWindowAppearsWhenADocumentOpensAndGoesWhenItCloses)
     EXPECT_TRUE(doc->SubWindow()->isVisible());
 
     session.NewImage(id, 20, 10, false, 0, false);
-    const int zoom = form->CharaZoom();
+    const int zoom = session.CellView().CharaZoom;
     EXPECT_EQ(doc->PaintBox()->size(), QSize(20, 10) * zoom) << "the window fits the new picture";
     EXPECT_TRUE(doc->windowTitle().endsWith(QStringLiteral(" (20x10)")));
 

@@ -495,7 +495,7 @@ TEST_F(MainWindowTest, ExitAsksEachDocumentOnce) {
     // The drawing area holds unsaved changes of the first document.
     TChildForm* first = f.Documents().first();
     f.AreaLoadFromCanvas(*first, Rect{0, 0, 8, 8}, true, 0, 0);
-    f.DrawArea()->Model.ImageModified = true;
+    f.Session().SetCellModified(true);
     messages.Texts.clear();
     // Close despite the drawing area's changes, then don't save either document.
     messages.Answers = {QMessageBox::Yes, QMessageBox::No, QMessageBox::No};
@@ -644,7 +644,7 @@ TEST_F(MainWindowTest, DoubleMagnificationShowsWholeTwoByTwoBlocks) {
     TChildForm* doc = f.LoadImageFile(nullptr, QString::fromStdString(dir.File("z.bmp")));
     ASSERT_NE(doc, nullptr);
     const int height1 = doc->SubWindow()->height();
-    f.SetCharaZoom(2);
+    f.Session().SetCharaZoom(2);
     EXPECT_EQ(doc->PaintBox()->size(), QSize(12, 8));
     EXPECT_EQ(doc->SubWindow()->height(), height1 + 4); // refitted; the caption sets the width
     // A clip with odd corners paints the whole blocks it touches.
@@ -662,7 +662,7 @@ TEST_F(MainWindowTest, DoubleMagnificationShowsWholeTwoByTwoBlocks) {
             const QRgb expected = painted ? qRgb(q.Red, q.Green, q.Blue) : qRgb(255, 0, 255);
             EXPECT_EQ(target.pixel(x, y), expected) << x << "," << y;
         }
-    f.SetCharaZoom(1);
+    f.Session().SetCharaZoom(1);
     EXPECT_EQ(doc->SubWindow()->height(), height1);
 }
 

@@ -143,7 +143,7 @@ TEST_F(TransformTextTest, TurningTheWholeCellResizesTheCanvasCursor) {
     OpenAndTake();
     IndexedBitmap canvas = Numbered(64, 64);
     Area().LoadFromCanvas(canvas, {0, 0, 32, 16}, true, 0, 0);
-    form->Session().SetCursorSize({32, 16, 0, 0});
+    form->Session().SetCellExtent({32, 16, 0, 0});
     const IndexedBitmap wide = Area().Image;
     Click(9);
     EXPECT_EQ(Area().Image.Width(), 16);

@@ -86,11 +86,11 @@ TEST_F(ViewStateTest, SaveAndLoadAViewState) {
     Area().SetZoom(2);
     Area().Image.Row(0)[0] = 77;
     QTest::keyClick(form.get(), Qt::Key_2, Qt::ShiftModifier);
-    EXPECT_EQ(Area().CharaWidth, 48);
-    EXPECT_EQ(Area().CharaHeight, 48);
-    EXPECT_EQ(Area().GridWidth, 12);
-    EXPECT_FALSE(Area().UseHalfCursor);
-    EXPECT_EQ(Area().ZoomSize, 6);
+    EXPECT_EQ(Area().CharaWidth(), 48);
+    EXPECT_EQ(Area().CharaHeight(), 48);
+    EXPECT_EQ(Area().GridWidth(), 12);
+    EXPECT_FALSE(Area().UseHalfCursor());
+    EXPECT_EQ(Area().ZoomSize(), 6);
     EXPECT_TRUE(form->Action(Command::ViewZoom6)->isChecked());
     // Undo brings back the drawing area's image from before the load.
     form->UpdateActions();
@@ -110,13 +110,13 @@ TEST_F(ViewStateTest, NeverSavedSlotAndTextValues) {
     form->ApplyCharaSettings(20, 20, 8, 8, 1, true, true);
     Area().SetZoom(2);
     form->LoadViewState(3);
-    EXPECT_EQ(Area().CharaWidth, 32);
-    EXPECT_EQ(Area().GridWidth, 16);
-    EXPECT_EQ(Area().ZoomSize, 8);
-    EXPECT_EQ(Area().CharaZoom, 1);
-    EXPECT_FALSE(Area().UseHalfCursor);
+    EXPECT_EQ(Area().CharaWidth(), 32);
+    EXPECT_EQ(Area().GridWidth(), 16);
+    EXPECT_EQ(Area().ZoomSize(), 8);
+    EXPECT_EQ(Area().CharaZoom(), 1);
+    EXPECT_FALSE(Area().UseHalfCursor());
     form->LoadViewState(1);
-    EXPECT_EQ(Area().CharaWidth, 64);
+    EXPECT_EQ(Area().CharaWidth(), 64);
 }
 
 TEST_F(ViewStateTest, DrawingAreaSettingsReadUntilTheFirstMissingValue) {
@@ -125,14 +125,14 @@ TEST_F(ViewStateTest, DrawingAreaSettingsReadUntilTheFirstMissingValue) {
         w.Integer(QStringLiteral("CharaWidth"), 48);
     }
     Start();
-    EXPECT_EQ(Area().CharaWidth, 48);
-    EXPECT_EQ(Area().CharaHeight, 32);
-    EXPECT_EQ(Area().ZoomSize, 8);
-    EXPECT_FALSE(Area().MainGrid);
+    EXPECT_EQ(Area().CharaWidth(), 48);
+    EXPECT_EQ(Area().CharaHeight(), 32);
+    EXPECT_EQ(Area().ZoomSize(), 8);
+    EXPECT_FALSE(Area().MainGrid());
     // Settings are written back at the end, grids included.
     form->Action(Command::ViewMainGrid)->setEnabled(true);
     form->Action(Command::ViewMainGrid)->trigger();
-    EXPECT_TRUE(Area().MainGrid);
+    EXPECT_TRUE(Area().MainGrid());
     form->close();
     form.reset();
     TKeyReader r(QStringLiteral("Drawing Area"));
@@ -215,11 +215,11 @@ TEST_F(ViewStateTest, CharacterSizeRecordsUndoOnlyForSizeChanges) {
     };
     answer(32, 8); // grid only
     form->CharaSizeDialog();
-    EXPECT_EQ(Area().GridWidth, 8);
+    EXPECT_EQ(Area().GridWidth(), 8);
     EXPECT_FALSE(form->UndoManager().CanUndo());
     answer(16, 8); // the cell shrinks: one undo step
     form->CharaSizeDialog();
-    EXPECT_EQ(Area().CharaWidth, 16);
+    EXPECT_EQ(Area().CharaWidth(), 16);
     EXPECT_EQ(Area().Image.Width(), 16);
     EXPECT_TRUE(form->UndoManager().CanUndo());
 }

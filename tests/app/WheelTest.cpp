@@ -62,7 +62,7 @@ TEST_F(WheelTest, DrawingAreaScrollsAndZoomsAboutThePointer) {
         Wheel(box, p, c.notches, c.keys);
         EXPECT_EQ(Area().GetScrollPos(), (Point{before.X + c.moved.X, before.Y + c.moved.Y}))
             << c.notches << " " << c.keys.toInt();
-        EXPECT_EQ(Area().ZoomSize, 8);
+        EXPECT_EQ(Area().ZoomSize(), 8);
     }
     // The scroll bars follow.
     EXPECT_EQ(form->DrawArea()->ScrollFrame()->VertPosition(), Area().VertPos());
@@ -75,7 +75,7 @@ TEST_F(WheelTest, DrawingAreaScrollsAndZoomsAboutThePointer) {
         // The pointer stays where it is on screen; the box moves beneath it.
         const QPoint at = box->mapFrom(form->DrawArea()->ScrollFrame()->Client(), clientPoint);
         Wheel(box, at, notches, Qt::ControlModifier);
-        EXPECT_EQ(Area().ZoomSize, level);
+        EXPECT_EQ(Area().ZoomSize(), level);
         const QPoint now = box->mapFrom(form->DrawArea()->ScrollFrame()->Client(), clientPoint);
         EXPECT_EQ(AreaPixelAt(now), pointed) << level;
     }
@@ -100,15 +100,15 @@ TEST_F(WheelTest, DocumentWindowScrollsAndSwitchesTheMagnification) {
     const QPoint client = doc->PaintBox()->mapTo(frame->Client(), p);
     const auto pixelUnder = [&] {
         const QPoint q = doc->PaintBox()->mapFrom(frame->Client(), client);
-        return q / form->CharaZoom();
+        return q / form->Session().CellView().CharaZoom;
     };
     const QPoint pointed = pixelUnder();
     Wheel(doc->PaintBox(), p, 1, Qt::ControlModifier);
-    ASSERT_EQ(form->CharaZoom(), 2);
+    ASSERT_EQ(form->Session().CellView().CharaZoom, 2);
     EXPECT_EQ(doc->PaintBox()->width(), 2400);
     EXPECT_EQ(pixelUnder(), pointed);
     Wheel(frame->Client(), client, -1, Qt::ControlModifier);
-    EXPECT_EQ(form->CharaZoom(), 1);
+    EXPECT_EQ(form->Session().CellView().CharaZoom, 1);
     EXPECT_EQ(pixelUnder(), pointed);
 }
 

@@ -20,9 +20,8 @@ protected:
     TDrawAreaModel model{host, host.session};
 
     void SetUp() override {
-        model.CharaWidth = 16;
-        model.CharaHeight = 16;
-        model.ZoomSize = 8;
+        host.session.SetCharaSize(16, 16);
+        host.session.SetZoomSize(8);
         model.Reset();
         model.SetClientSize(400, 300);
     }

@@ -43,8 +43,7 @@ TEST_F(DrawAreaModel, ResetStartsClean) {
     EXPECT_EQ(model.TonePattern().DrawnCount(), 16);
 
     // Sizes from a damaged settings store are kept within 4..192.
-    model.CharaWidth = -3;
-    model.CharaHeight = 5000;
+    model.Session().SetCharaSize(-3, 5000);
     model.Reset();
     EXPECT_EQ(model.Image.Width(), 4);
     EXPECT_EQ(model.Image.Height(), 192);
@@ -82,7 +81,7 @@ TEST_F(DrawAreaModel, WithoutADocumentNothingShows) {
     EXPECT_FALSE(model.Dragging);
     EXPECT_EQ(host.invalidated.size(), before);
     model.SetZoom(4);
-    EXPECT_EQ(model.ZoomSize, 4);
+    EXPECT_EQ(model.ZoomSize(), 4);
     EXPECT_EQ(host.zoomChecks.back(), 4);
 }
 
@@ -97,12 +96,12 @@ TEST_F(DrawAreaModel, SmallCellIsCentredWithFullPage) {
     EXPECT_FALSE(model.ScrollBy(3, 3));
     EXPECT_EQ(model.GetScrollPos(), (Point{0, 0}));
     // The base magnification multiplies the zoom.
-    model.CharaZoom = 2;
+    model.Session().SetCharaZoom(2);
     EXPECT_EQ(model.PixelSize(), 16);
 }
 
 TEST_F(DrawAreaModel, LargeCellAtZoom12ScrollsToItsEnd) {
-    model.CharaWidth = model.CharaHeight = 192;
+    model.Session().SetCharaSize(192, 192);
     model.Reset();
     model.SetZoom(12);
     EXPECT_EQ(model.VisibleWidth(), 33);
@@ -126,13 +125,13 @@ TEST_F(DrawAreaModel, ClientToCellRoundsNegativeValuesDown) {
 }
 
 TEST_F(DrawAreaModel, ZoomMemoryReturnsUntilTheUserScrolls) {
-    model.CharaWidth = model.CharaHeight = 192;
+    model.Session().SetCharaSize(192, 192);
     model.Reset();
     model.SetZoom(8);
     model.ScrollTo({70, 80});
 
     model.SetZoom(2);
-    EXPECT_EQ(model.ZoomSize, 2);
+    EXPECT_EQ(model.ZoomSize(), 2);
     model.SetZoom(8);
     EXPECT_EQ(model.GetScrollPos(), (Point{70, 80}));
 
@@ -146,7 +145,7 @@ TEST_F(DrawAreaModel, ZoomMemoryReturnsUntilTheUserScrolls) {
     model.SetZoom(2);
     model.SetZoom(4);
     EXPECT_EQ(model.GetScrollPos(), (Point{45, 61}));
-    EXPECT_EQ(model.ZoomSize, 4);
+    EXPECT_EQ(model.ZoomSize(), 4);
 
     // Scrolling in between clears the memory: the view centre is kept instead.
     model.SetZoom(8);
@@ -164,7 +163,7 @@ TEST_F(DrawAreaModel, ZoomMemoryReturnsUntilTheUserScrolls) {
 
 TEST_F(DrawAreaModel, NoPixelGridBelowFourScreenPixels) {
     FillImage(5);
-    model.MainGrid = true;
+    model.Session().SetGrids(true, model.SubGrid());
     model.SetZoom(3);
     EXPECT_EQ(model.PixelSize(), 3);
     model.HideCursor();
@@ -179,7 +178,7 @@ TEST_F(DrawAreaModel, NoPixelGridBelowFourScreenPixels) {
 }
 
 TEST_F(DrawAreaModel, RenderMagnifiesTheScrolledImageIntoTheClip) {
-    model.CharaWidth = model.CharaHeight = 64;
+    model.Session().SetCharaSize(64, 64);
     model.Reset();
     model.SetClientSize(200, 160); // 25 x 20 cells at pixel size 8
     model.Image = Ramp(64, 64);
@@ -209,7 +208,7 @@ TEST_F(DrawAreaModel, RenderShowsTheSelectionAsCommittingWouldDrawIt) {
     model.Image.Row(3)[3] = 7; // masked: the selection cannot cover it
     host.mask.Flags[7] = 1;
     host.colors.BackColor = 0;
-    host.transparent = true;
+    host.session.SetTransparentEffect(true);
     IndexedBitmap floating(3, 2);
     FillBitmap(floating, 30);
     floating.Row(0)[1] = 0; // the transparent index
@@ -254,14 +253,14 @@ TEST_F(DrawAreaModel, CursorFrameIsTwoPixelsInTheDrawingColour) {
     EXPECT_EQ(PixelsOf(d, 99).size(), 8u * 8u - 4u * 4u);
 
     // With the pixel grid the frame keeps off the grid line.
-    model.MainGrid = true;
+    model.Session().SetGrids(true, model.SubGrid());
     model.Render({0, 0, 128, 128});
     EXPECT_EQ(d.Row(54)[46], 99);
     EXPECT_EQ(d.Row(55)[46], 0);
     EXPECT_EQ(d.Row(53)[45], 99);
 
     // The thick pen frames 3 x 3 cells; a drag or the space bar hides the frame.
-    model.MainGrid = false;
+    model.Session().SetGrids(false, model.SubGrid());
     model.SetTool(ToolThickPen);
     model.Render({0, 0, 128, 128});
     EXPECT_EQ(d.Row(40)[32], 99);
@@ -276,12 +275,14 @@ TEST_F(DrawAreaModel, CursorFrameIsTwoPixelsInTheDrawingColour) {
 }
 
 TEST_F(DrawAreaModel, SubGridFollowsTheImageNotTheView) {
-    model.CharaWidth = model.CharaHeight = 64;
+    model.Session().SetCharaSize(64, 64);
     model.Reset();
     FillImage(20);
-    model.SubGrid = true;
-    model.GridWidth = 4;
-    model.GridHeight = 4;
+    TCellView grids = model.View();
+    grids.SubGrid = true;
+    grids.GridWidth = 4;
+    grids.GridHeight = 4;
+    model.Session().SetCellView(grids);
     model.ScrollTo({2, 0});
     model.HideCursor();
     model.Render({0, 0, 160, 160});
@@ -293,15 +294,15 @@ TEST_F(DrawAreaModel, SubGridFollowsTheImageNotTheView) {
 }
 
 TEST_F(DrawAreaModel, SetCharaSizeKeepsTheTopLeft) {
-    model.CharaWidth = model.CharaHeight = 32;
+    model.Session().SetCharaSize(32, 32);
     model.Reset();
     model.Image = Ramp(32, 32);
     const IndexedBitmap old = model.Image;
     host.colors.BackColor = 6;
     host.session.PlaceSelection({0, 0}, IndexedBitmap(2, 2));
     model.SetCharaSize(16, 48);
-    EXPECT_EQ(model.CharaWidth, 16);
-    EXPECT_EQ(model.CharaHeight, 48);
+    EXPECT_EQ(model.CharaWidth(), 16);
+    EXPECT_EQ(model.CharaHeight(), 48);
     ASSERT_EQ(model.Image.Width(), 16);
     ASSERT_EQ(model.Image.Height(), 48);
     for (int y = 0; y < 48; ++y)
@@ -315,12 +316,12 @@ TEST_F(DrawAreaModel, SetCharaSizeKeepsTheTopLeft) {
 
 TEST_F(DrawAreaModel, LoadFromCanvasTakesTheRectangle) {
     const IndexedBitmap canvas = Ramp(64, 64);
-    model.ImageModified = true;
+    model.Session().SetCellModified(true);
     host.session.PlaceSelection({0, 0}, IndexedBitmap(1, 1));
     host.colors.BackColor = 3;
     // Partly beyond the canvas: the rest is the background colour.
     model.LoadFromCanvas(canvas, {56, 8, 72, 24}, true, 0, 0);
-    EXPECT_FALSE(model.ImageModified);
+    EXPECT_FALSE(model.ImageModified());
     EXPECT_FALSE(model.HasSelection());
     EXPECT_EQ(model.PreviewExtent, (TExtent{16, 16}));
     ASSERT_EQ(model.Image.Width(), 16);
@@ -339,9 +340,9 @@ TEST_F(DrawAreaModel, LoadFromCanvasTakesTheRectangle) {
 TEST_F(DrawAreaModel, LiveRangePreviewHoldsOnlyTheVisiblePart) {
     const IndexedBitmap canvas = Ramp(256, 256);
     host.canvasDrag = true;
-    model.ImageModified = true;
+    model.Session().SetCellModified(true);
     model.LoadFromCanvas(canvas, {16, 32, 16 + 96, 32 + 80}, false, 48, 40);
-    EXPECT_TRUE(model.ImageModified); // a preview is no take
+    EXPECT_TRUE(model.ImageModified()); // a preview is no take
     EXPECT_EQ(model.ExtentWidth(), 96);
     EXPECT_EQ(model.ExtentHeight(), 80);
     ASSERT_EQ(model.Image.Width(), 50); // 400 / 8
@@ -366,7 +367,7 @@ TEST_F(DrawAreaModel, PutToCanvasHonoursTransparencyAndTheMask) {
             for (int x = 0; x < 40; ++x)
                 canvas.Row(y)[x] = (x + y) % 2 ? 7 : 8;
         host.mask.Flags[7] = 1;
-        host.transparent = c.transparent;
+        host.session.SetTransparentEffect(c.transparent);
         host.colors.BackColor = 0;
         for (int y = 0; y < 16; ++y)
             for (int x = 0; x < 16; ++x)
@@ -375,9 +376,9 @@ TEST_F(DrawAreaModel, PutToCanvasHonoursTransparencyAndTheMask) {
         IndexedBitmap floating(1, 1);
         FillBitmap(floating, 60);
         host.session.PlaceSelection({10, 10}, floating);
-        model.ImageModified = true;
+        model.Session().SetCellModified(true);
         model.PutToCanvas(canvas, {8, 4, 24, 20}, c.protect);
-        EXPECT_FALSE(model.ImageModified);
+        EXPECT_FALSE(model.ImageModified());
         EXPECT_TRUE(model.HasSelection()) << "putting composes but keeps the selection";
         for (int y = 0; y < 40; ++y)
             for (int x = 0; x < 40; ++x) {
@@ -409,14 +410,14 @@ TEST_F(DrawAreaModel, UndoRecordsAndRestoring) {
     EXPECT_TRUE(host.pushes[1].withCanvas);
     EXPECT_EQ(host.pushes[0].area.Row(2)[2], 9); // composed
     EXPECT_EQ(host.pushes[0].area.Row(1)[1], 4);
-    EXPECT_TRUE(model.ImageModified);
+    EXPECT_TRUE(model.ImageModified());
 
     // Changing the tool commits the selection.
     model.SetTool(ToolLine);
     EXPECT_FALSE(model.HasSelection());
     EXPECT_EQ(model.Image.Row(2)[2], 9);
 
-    model.CharaWidth = model.CharaHeight = 64;
+    model.Session().SetCharaSize(64, 64);
     model.Reset();
     host.session.PlaceSelection({2, 2}, IndexedBitmap(1, 1));
     model.RestoreAreaImage(Ramp(64, 64), {5, 6});

@@ -24,7 +24,7 @@ class DrawAreaTransforms : public DrawAreaTest {
 protected:
     void SetUp() override {
         DrawAreaTest::SetUp();
-        host.session.SetCursorSize({16, 16, 0, 0});
+        host.session.SetCellExtent({16, 16, 0, 0});
         host.colors.DrawColor = 7;
         host.colors.BackColor = 200;
     }
@@ -98,7 +98,7 @@ TEST_F(DrawAreaTransforms, EachTransformIsOneUndoStepOnTheSelectionOrElseTheCell
             ASSERT_EQ(host.pushes.size(), 1u);
             EXPECT_TRUE(SamePixels(host.pushes[0].area, composedBefore));
             EXPECT_FALSE(host.pushes[0].withCanvas);
-            EXPECT_TRUE(model.ImageModified);
+            EXPECT_TRUE(model.ImageModified());
             if (floating) {
                 EXPECT_TRUE(SamePixels(model.SelectionImage(), expected));
                 EXPECT_TRUE(SamePixels(model.Image, cellBefore));
@@ -162,7 +162,8 @@ TEST_F(DrawAreaTransforms, QuarterTurnsKeepTheSelectionCentredAndStretchKeepsIts
 TEST_F(DrawAreaTransforms, ResizingTheWholeCellMovesTheViewAndTheCanvasCursor) {
     IndexedBitmap canvas = Numbered(64, 64);
     model.LoadFromCanvas(canvas, {0, 0, 64, 32}, true, 0, 0);
-    host.session.SetCursorSize({64, 32, 0, 0});
+    host.session.SetCellExtent({64, 32, 0, 0});
+    host.cursorSizes.clear();
     model.SetZoom(12); // the client shows 33 x 25 of the 64 x 32 image
     model.ScrollTo({20, 5});
     ASSERT_EQ(model.GetScrollPos(), (Point{20, 5}));
@@ -179,8 +180,9 @@ TEST_F(DrawAreaTransforms, ResizingTheWholeCellMovesTheViewAndTheCanvasCursor) {
     EXPECT_EQ(host.cursorSizes[0], (std::pair{32, 64}));
 
     // A turn that keeps the extent the cursor already has leaves the cursor alone; a stretch
-    // always hands the size on, even an unchanged one.
-    host.session.SetCursorSize({32, 64, 0, 0});
+    // always hands the size on, even an unchanged one (a taken range's offsets go).
+    host.session.SetCellExtent({32, 64, 3, 5});
+    host.cursorSizes.pop_back();
     model.FlipUpDown();
     model.StretchTo(32, 64);
     ASSERT_EQ(host.cursorSizes.size(), 2u);

@@ -22,10 +22,19 @@ public:
             const auto v = static_cast<std::uint8_t>(i);
             palette[static_cast<std::size_t>(i)] = {v, v, v, 0};
         }
+        // What the session told the views: each zoom level and canvas cursor size it took.
+        subscription = session.Subscribe([this](const TSessionEvent& e) {
+            if (const auto* v = std::get_if<TCellViewChanged>(&e)) {
+                if (v->Now.ZoomSize != v->Previous.ZoomSize)
+                    zoomChecks.push_back(v->Now.ZoomSize);
+            } else if (const auto* c = std::get_if<TCursorSizeChanged>(&e)) {
+                cursorSizes.emplace_back(c->Size.CursorWidth, c->Size.CursorHeight);
+            }
+        });
     }
+    ~FakeDrawAreaHost() override { session.Unsubscribe(subscription); }
 
     bool documentActive = true;
-    bool transparent = false;
     bool canvasDrag = false;
     std::array<PaletteEntry, 256> palette{};
 
@@ -41,10 +50,10 @@ public:
     int scrollChangedCount = 0;
     std::string status;
     std::vector<int> zoomChecks;
-    int toolStateChanges = 0;
     TColorChoice colors; // what the session would hold
     TColorMask mask;
-    TEditorSession session;         // holds the cell and its selection
+    TEditorSession session; // holds the cell, its selection and the cell view
+    int subscription = 0;
     std::vector<ColorIndex> picked; // the drawing colour before each SetColors
     std::vector<std::pair<int, int>> cursorSizes;
 
@@ -53,7 +62,6 @@ public:
         EXPECT_TRUE(documentActive) << "palette asked without a document";
         return palette;
     }
-    bool TransparentEffect() const override { return transparent; }
     bool CanvasDragActive() const override { return canvasDrag; }
     void PushUndoRecord(const IndexedBitmap& areaImage, bool withCanvas) override {
         pushes.push_back({areaImage, withCanvas});
@@ -68,16 +76,11 @@ public:
     }
     void ScrollChanged() override { ++scrollChangedCount; }
     void StatusText(const std::string& text) override { status = text; }
-    void ZoomChecked(int level) override { zoomChecks.push_back(level); }
-    void ToolStateChanged() override { ++toolStateChanges; }
     const TColorChoice& Colors() const override { return colors; }
     const TColorMask& Mask() const override { return mask; }
     void SetColors(const TColorChoice& c) override {
         picked.push_back(colors.DrawColor);
         colors = c;
-    }
-    void CanvasCursorSizeChanged(int width, int height) override {
-        cursorSizes.emplace_back(width, height);
     }
 };
 

@@ -31,9 +31,9 @@ protected:
 
     // A size x size cell in a 400 x 300 drawing area at the given zoom.
     void Cell(int size, int zoom, int charaZoom) {
-        area.CharaWidth = area.CharaHeight = size;
-        area.CharaZoom = charaZoom;
-        area.ZoomSize = zoom;
+        host.session.SetCharaSize(size, size);
+        host.session.SetCharaZoom(charaZoom);
+        host.session.SetZoomSize(zoom);
         area.Reset();
         area.Image = Pattern(size, size);
         area.SetClientSize(400, 300);
@@ -234,7 +234,7 @@ TEST_F(OrgAreaModelTest, OddViewSizesKeepEveryPixelSquare) {
 TEST_F(OrgAreaModelTest, SelectionIsShownAsCommittingWouldDrawIt) {
     Cell(32, 8, 2);
     host.colors.BackColor = 9;
-    host.transparent = true;
+    host.session.SetTransparentEffect(true);
     IndexedBitmap floating(4, 2);
     const std::uint8_t pixels[2][4] = {{200, 9, 201, 202}, {203, 204, 9, 205}};
     for (int y = 0; y < 2; ++y)

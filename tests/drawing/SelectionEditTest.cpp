@@ -77,8 +77,7 @@ TEST_F(SelectionEdit, ClearDropsTheLiftedPixelsAsOneStepBackToBeforeTheLift) {
 
 TEST_F(SelectionEdit, PastePlacement) {
     // A 32 x 32 image shown 4 rows at a time, scrolled to (0, 28).
-    model.CharaWidth = 32;
-    model.CharaHeight = 32;
+    model.Session().SetCharaSize(32, 32);
     model.Reset();
     model.SetClientSize(400, 4 * Cell);
     model.SetScrollPos({0, 28});
@@ -185,7 +184,7 @@ TEST_F(SelectionEdit, PaletteRecolouringActsOnTheFloatingPixels) {
 TEST_F(SelectionEdit, CommitWithTheTransparentEffectKeepsPixelsUnderTheBackground) {
     FillImage(20);
     host.colors.BackColor = 0;
-    host.transparent = true;
+    host.session.SetTransparentEffect(true);
     IndexedBitmap floating = Filled(3, 1, 30);
     floating.Row(0)[1] = 0;
     host.session.PlaceSelection({4, 4}, floating);

@@ -277,9 +277,9 @@ TEST_F(DrawingTools, EveryStrokeIsExactlyOneUndoRecordOfTheImageBeforeIt) {
         model.SetTool(tool);
         host.colors.DrawColor = static_cast<ColorIndex>(20 + i);
         befores.push_back(model.Image);
-        model.ImageModified = false;
+        model.Session().SetCellModified(false);
         Stroke({{i, 1}, {i + 2, 5}, {15 - i, 10}});
-        EXPECT_TRUE(model.ImageModified);
+        EXPECT_TRUE(model.ImageModified());
         ++i;
     }
     ASSERT_EQ(host.pushes.size(), 11u);
@@ -397,7 +397,7 @@ TEST_F(DrawingTools, ZoomToolStepsThroughTheLevelsAndStopsAtTheEnds) {
         const Point p = ClientOf({5, 5});
         model.MouseMove(p.X, p.Y, {});
         const TMouseResponse r = model.MouseDown(c.button, p.X, p.Y, {});
-        EXPECT_EQ(model.ZoomSize, c.to) << c.from;
+        EXPECT_EQ(model.ZoomSize(), c.to) << c.from;
         EXPECT_EQ(r.Capture, TCaptureChange::None);
         EXPECT_FALSE(model.Dragging);
         EXPECT_EQ(host.zoomChecks.back(), c.to);
@@ -406,7 +406,7 @@ TEST_F(DrawingTools, ZoomToolStepsThroughTheLevelsAndStopsAtTheEnds) {
 
 TEST_F(DrawingTools, ZoomToolKeepsTheClickedCellUnderThePointer) {
     // 64 x 64 at zoom 4 is a 256 x 256 paint box at (72, 22) of the 400 x 300 client area.
-    model.CharaWidth = model.CharaHeight = 64;
+    model.Session().SetCharaSize(64, 64);
     model.Reset();
     model.SetZoom(4);
     ASSERT_EQ(model.PaintBoxRect(), (Rect{72, 22, 328, 278}));
@@ -414,11 +414,11 @@ TEST_F(DrawingTools, ZoomToolKeepsTheClickedCellUnderThePointer) {
     const Point p = ClientOf({20, 30});
     model.MouseMove(p.X, p.Y, {});
     model.MouseDown(TMouseButton::Left, p.X, p.Y, {});
-    EXPECT_EQ(model.ZoomSize, 6);
+    EXPECT_EQ(model.ZoomSize(), 6);
     // Client point (154, 144) at pixel size 6: (20 - 25, 30 - 24), the first clamped to 0.
     EXPECT_EQ(model.GetScrollPos(), (Point{0, 6}));
 
-    model.CharaWidth = model.CharaHeight = 192;
+    model.Session().SetCharaSize(192, 192);
     model.Reset();
     model.SetZoom(8);
     model.SetTool(ToolZoom);
@@ -444,9 +444,9 @@ TEST_F(DrawingTools, WheelZoomStepsTheLevelsAndKeepsThePointedPixel) {
     const Point client{244, 166};
     for (const Case c : {Case{8, 1, 12}, Case{12, 1, 12}, Case{6, -1, 4}, Case{4, 2, 8},
                          Case{12, -2, 6}, Case{2, -3, 1}, Case{3, 1, 4}, Case{3, -1, 2}}) {
-        model.CharaWidth = model.CharaHeight = 192;
+        model.Session().SetCharaSize(192, 192);
         model.Reset();
-        model.ZoomSize = c.from;
+        model.Session().SetZoomSize(c.from);
         model.SetZoom(c.from);
         model.ScrollTo({60, 50});
         const auto pointed = [&] {
@@ -456,7 +456,7 @@ TEST_F(DrawingTools, WheelZoomStepsTheLevelsAndKeepsThePointedPixel) {
         };
         const Point before = pointed();
         model.ZoomByWheel(c.steps, client);
-        EXPECT_EQ(model.ZoomSize, c.to) << c.from << " " << c.steps;
+        EXPECT_EQ(model.ZoomSize(), c.to) << c.from << " " << c.steps;
         if (c.to >= 4 && c.to != c.from) { // the 192 pixels overfill the client: free to scroll
             EXPECT_EQ(pointed(), before) << c.from << " " << c.steps;
         }
@@ -473,7 +473,7 @@ TEST_F(DrawingTools, WheelZoomStepsTheLevelsAndKeepsThePointedPixel) {
 }
 
 TEST_F(DrawingTools, HandScrollingDragsTheImageWithThePointer) {
-    model.CharaWidth = model.CharaHeight = 192;
+    model.Session().SetCharaSize(192, 192);
     model.Reset();
     model.SetZoom(8);
     model.ScrollTo({50, 50});
@@ -493,7 +493,7 @@ TEST_F(DrawingTools, HandScrollingDragsTheImageWithThePointer) {
 }
 
 TEST_F(DrawingTools, AutoScrollRunsForShapesButNotForPens) {
-    model.CharaWidth = model.CharaHeight = 192;
+    model.Session().SetCharaSize(192, 192);
     model.Reset();
     model.SetZoom(8);
     model.ScrollTo({50, 50});

@@ -126,7 +126,7 @@ TEST_F(PaletteDropTest, ReplaceRewritesTheCellOnly) {
     EXPECT_TRUE(SamePixels(world.Doc.Image, s.canvas));
     EXPECT_FALSE(world.Doc.Modified) << "the document changes only when the cell is put back";
     EXPECT_EQ(log.UndoKinds(), "a");
-    EXPECT_TRUE(world.Area.ImageModified);
+    EXPECT_TRUE(world.Area.ImageModified());
 
     ASSERT_TRUE(world.Undo.Undo());
     EXPECT_TRUE(SamePixels(world.Area.Image, s.cell));

@@ -29,7 +29,6 @@ public:
         EXPECT_TRUE(DocumentActive()) << "palette asked without a document";
         return s.ActiveDocument()->LogPalette.Entries;
     }
-    bool TransparentEffect() const override { return false; }
     bool CanvasDragActive() const override { return false; }
     void PushUndoRecord(const IndexedBitmap& areaImage, bool withCanvas) override {
         PushAreaUndoRecord(s, areaImage, withCanvas);
@@ -39,14 +38,9 @@ public:
     void LayoutChanged(bool) override {}
     void ScrollChanged() override {}
     void StatusText(const std::string&) override {}
-    void ZoomChecked(int) override {}
-    void ToolStateChanged() override {}
     const TColorChoice& Colors() const override { return s.Colors(); }
     void SetColors(const TColorChoice& colors) override { s.SetColors(colors); }
     const TColorMask& Mask() const override { return s.Mask(); }
-    void CanvasCursorSizeChanged(int width, int height) override {
-        s.SetCursorSize({width, height, 0, 0});
-    }
 };
 
 // One session with one active document, wired as the editor wires it.
@@ -155,8 +149,7 @@ protected:
         IndexedBitmap canvas = world.Doc.Image;
         FillPattern(canvas, 1);
         world.Session.SetPalette(world.Doc.DocumentID, p, canvas);
-        world.Area.CharaWidth = 16;
-        world.Area.CharaHeight = 12;
+        world.Session.SetCharaSize(16, 12);
         world.Area.Reset();
         world.Area.SetClientSize(400, 300);
         FillPattern(world.Area.Image, 2);

@@ -103,12 +103,12 @@ TChildForm::TChildForm(TDocumentHost& host, int documentID, QWidget* parent)
             if (p->DocumentID != Doc.DocumentID)
                 return;
             if (paintBox_->size() !=
-                QSize(Doc.Image.Width(), Doc.Image.Height()) * std::max(1, host_.CharaZoom()))
+                QSize(Doc.Image.Width(), Doc.Image.Height()) * std::max(1, CharaZoom()))
                 FitWindow();
             if (p->Area.IsEmpty())
                 InvalidateImage();
             else
-                paintBox_->update(ToQRect(CursorScreenRect(p->Area, host_.CharaZoom())));
+                paintBox_->update(ToQRect(CursorScreenRect(p->Area, CharaZoom())));
         } else if (const auto* m = std::get_if<TModifiedChanged>(&event)) {
             if (m->DocumentID == Doc.DocumentID)
                 UpdateCaption();
@@ -120,6 +120,14 @@ TChildForm::TChildForm(TDocumentHost& host, int documentID, QWidget* parent)
             // A drag places its own cursor.
             if (cursorShown_ && !dragActive_)
                 TrackPointer();
+        } else if (const auto* v = std::get_if<TCellViewChanged>(&event)) {
+            if (v->Now.CharaZoom != v->Previous.CharaZoom) {
+                FitWindow();
+                InvalidateImage();
+            } else if (v->Now.UseHalfCursor != v->Previous.UseHalfCursor && cursorShown_ &&
+                       !dragActive_) {
+                TrackPointer();
+            }
         }
     });
 }
@@ -153,7 +161,7 @@ void TChildForm::InvalidateImage() {
 
 void TChildForm::FitWindow() {
     UpdateCaption();
-    const int zoom = host_.CharaZoom();
+    const int zoom = CharaZoom();
     const QSize box(Doc.Image.Width() * zoom, Doc.Image.Height() * zoom);
     paintBox_->resize(box);
     const QSize screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->size()
@@ -223,13 +231,13 @@ void TChildForm::ScrollFrameChange() {
 
 // Ctrl+wheel steps the canvas magnification; the picture point under the pointer stays there.
 void TChildForm::WheelZoom(int steps, QPoint clientPoint) {
-    const int zoom = std::max(1, host_.CharaZoom());
+    const int zoom = std::max(1, CharaZoom());
     const int next = steps > 0 ? 2 : 1;
     if (next == zoom)
         return;
     const QPoint content =
         clientPoint + QPoint(scrollFrame_->HorzPosition(), scrollFrame_->VertPosition());
-    host_.SetCharaZoom(next);
+    host_.Session().SetCharaZoom(next);
     scrollFrame_->BeginUpdate();
     scrollFrame_->SetHorzPosition(content.x() * next / zoom - clientPoint.x());
     scrollFrame_->SetVertPosition(content.y() * next / zoom - clientPoint.y());
@@ -237,7 +245,7 @@ void TChildForm::WheelZoom(int steps, QPoint clientPoint) {
 }
 
 void TChildForm::PaintBoxPaint(QPainter& painter, const QRect& clip) {
-    const int z = std::max(1, host_.CharaZoom());
+    const int z = std::max(1, CharaZoom());
     int l = clip.left(), t = clip.top();
     int r = clip.right() + 1, b = clip.bottom() + 1;
     l -= l % z;
@@ -263,7 +271,7 @@ void TChildForm::PaintBoxPaint(QPainter& painter, const QRect& clip) {
 // ---------------------------------------------------------------- canvas cursor
 
 Rect TChildForm::CellRectAtPointerNow() const {
-    return CellRectAtPointer(lastPointer_.x(), lastPointer_.y(), host_.CellGeometry(),
+    return CellRectAtPointer(lastPointer_.x(), lastPointer_.y(), CellGeometry(),
                              host_.Session().CursorSize());
 }
 
@@ -276,13 +284,21 @@ void TChildForm::TrackPointer() {
     ShowCanvasCursor();
 }
 
+int TChildForm::CharaZoom() const {
+    return host_.Session().CellView().CharaZoom;
+}
+
+TCellGeometry TChildForm::CellGeometry() const {
+    return CellGeometryOf(host_.Session().CellView());
+}
+
 static QRect ScreenRect(const Rect& cursor, int zoom) {
     return ToQRect(CursorScreenRect(cursor, zoom));
 }
 
 void TChildForm::ShowCanvasCursor() {
     cursorShown_ = true;
-    paintBox_->update(ScreenRect(cursorRect_, host_.CharaZoom()));
+    paintBox_->update(ScreenRect(cursorRect_, CharaZoom()));
     if (KeyState::SpaceHeld() || panning_)
         host_.ShowStatusText(QString());
     else
@@ -293,7 +309,7 @@ void TChildForm::HideCanvasCursor() {
     if (!cursorShown_)
         return;
     cursorShown_ = false;
-    paintBox_->update(ScreenRect(cursorRect_, host_.CharaZoom()));
+    paintBox_->update(ScreenRect(cursorRect_, CharaZoom()));
     cursorRect_ = Rect{};
 }
 
@@ -301,8 +317,7 @@ void TChildForm::DrawCursorFrame(QPainter& painter) {
     if (!cursorShown_ || panning_ || KeyState::SpaceHeld())
         return;
     DrawMarchingFrame(painter, QDateTime::currentMSecsSinceEpoch(), 8, QColor(255, 255, 0),
-                      QColor(255, 0, 0), Qt::DashDotLine,
-                      ScreenRect(cursorRect_, host_.CharaZoom()));
+                      QColor(255, 0, 0), Qt::DashDotLine, ScreenRect(cursorRect_, CharaZoom()));
 }
 
 void TChildForm::PaintBoxMouseDown(QMouseEvent* event) {
@@ -331,8 +346,7 @@ void TChildForm::PaintBoxMouseDown(QMouseEvent* event) {
         dragActive_ = true;
         MouseCapture::Set(paintBox_);
         HideCanvasCursor();
-        const TCellGeometry cell = host_.CellGeometry();
-        host_.Session().SetCursorSize({cell.CharaWidth, cell.CharaHeight, 0, 0});
+        host_.Session().ResetCellExtent(); // one character
         cursorRect_ = anchorRect_ = CellRectAtPointerNow();
         ShowCanvasCursor();
         dragPause_->start();
@@ -388,7 +402,7 @@ void TChildForm::DragMove() {
     if (dragPause_->isActive())
         return; // the first moments of a take
     const Rect u = RangeRect(CellRectAtPointerNow(), anchorRect_, Doc.Image.Width(),
-                             Doc.Image.Height(), host_.CellGeometry());
+                             Doc.Image.Height(), CellGeometry());
     if (u == cursorRect_)
         return;
     HideCanvasCursor();
@@ -412,25 +426,24 @@ void TChildForm::FinishDrag() {
     // The take ends: the drawing area gets exactly the taken pixels, showing the starting cell.
     // The size is set while the drag still holds the cursor, which shows the taken range.
     dragPause_->stop();
-    const TCanvasCursorSize size{cursorRect_.Width(), cursorRect_.Height(),
-                                 cursorRect_.Right - anchorRect_.Right,
-                                 cursorRect_.Bottom - anchorRect_.Bottom};
-    host_.Session().SetCursorSize(size);
+    const TCanvasCursorSize taken{cursorRect_.Width(), cursorRect_.Height(),
+                                  cursorRect_.Right - anchorRect_.Right,
+                                  cursorRect_.Bottom - anchorRect_.Bottom};
+    host_.Session().SetCellExtent(taken);
     dragActive_ = false;
     host_.CanvasDragChanged(*this);
-    host_.AreaLoadFromCanvas(*this, cursorRect_, true, size.CursorOffsetX, size.CursorOffsetY);
+    host_.AreaLoadFromCanvas(*this, cursorRect_, true, taken.CursorOffsetX, taken.CursorOffsetY);
 }
 
 void TChildForm::TransferAll() {
     host_.AreaPushUndo();
-    const TCellGeometry cell = host_.CellGeometry();
-    const TCanvasCursorSize size{Doc.Image.Width(), Doc.Image.Height(),
-                                 Doc.Image.Width() - cell.CharaWidth,
-                                 Doc.Image.Height() - cell.CharaHeight};
-    host_.Session().SetCursorSize(size);
-    host_.AreaLoadFromCanvas(*this, Rect{0, 0, Doc.Image.Width(), Doc.Image.Height()}, true,
-                             size.CursorOffsetX, size.CursorOffsetY);
-    host_.Session().SetCursorSize({size.CursorWidth, size.CursorHeight, 0, 0});
+    const TCellGeometry cell = CellGeometry();
+    const int w = Doc.Image.Width(), h = Doc.Image.Height();
+    const TCanvasCursorSize whole{w, h, w - cell.CharaWidth, h - cell.CharaHeight};
+    host_.Session().SetCellExtent(whole);
+    host_.AreaLoadFromCanvas(*this, Rect{0, 0, w, h}, true, whole.CursorOffsetX,
+                             whole.CursorOffsetY);
+    host_.Session().SetCellExtent({w, h, 0, 0});
 }
 
 void TChildForm::PointerTick() {
@@ -459,11 +472,13 @@ void TChildForm::PointerTick() {
         }
     }
     if (cursorShown_)
-        paintBox_->update(ScreenRect(cursorRect_, host_.CharaZoom()));
+        paintBox_->update(ScreenRect(cursorRect_, CharaZoom()));
 }
 
 bool TChildForm::CloseQuery() {
-    if (host_.AreaHoldsChangesOf(*this)) {
+    // The drawing area holds changes not yet written back to this document.
+    const TCellView& cell = host_.Session().CellView();
+    if (cell.Modified && cell.SourceDocumentID == Doc.DocumentID) {
         const QString text =
             QStringLiteral("描画エリアに変更が加えられています。\r\n%1 を閉じてよろしいですか？")
                 .arg(DisplayName());
@@ -503,7 +518,6 @@ void TChildForm::closeEvent(QCloseEvent* event) {
         pointerTick_->stop();
         dragPause_->stop();
         host_.Session().Unsubscribe(subscription_);
-        host_.DocumentClosed(*this);
         // Agreed: the session closes the document, and the window goes with it.
         host_.Session().CloseDocument(Doc.DocumentID);
     } else

@@ -26,23 +26,18 @@ class TChildForm;
 class TDocumentHost {
 public:
     virtual ~TDocumentHost() = default;
-    // The session that owns the documents, the colours and the canvas cursor size.
+    // The session that owns the documents, the colours and the cell view (the canvas
+    // magnification, the cell geometry and the canvas cursor size).
     virtual TEditorSession& Session() = 0;
     // Save (or Save As for a document without a file); true when the document was saved.
     virtual bool SaveDocument(TChildForm& form) = 0;
-    // The drawing area holds changes not yet written back to this document.
-    virtual bool AreaHoldsChangesOf(const TChildForm& form) = 0;
-    virtual int CharaZoom() const = 0;
-    // Sets the canvas magnification (1 or 2) of every document window.
-    virtual void SetCharaZoom(int zoom) = 0;
     // The window became the active document.
     virtual void DocumentActivated(TChildForm& form) = 0;
     // The active document window, if any.
     virtual TChildForm* ActiveDocumentForm() const = 0;
 
-    // The cell loop with the drawing area.
-    virtual TCellGeometry CellGeometry() const = 0;
-    // The drawing area records its present image as an undo step (before a take).
+    // The cell loop with the drawing area: it records its present image as an undo step
+    // (before a take).
     virtual void AreaPushUndo() = 0;
     // The drawing area takes rect of the form's canvas (live preview unless whole).
     virtual void AreaLoadFromCanvas(TChildForm& form, const Rect& rect, bool whole, int dx,
@@ -52,8 +47,6 @@ public:
     // A canvas drag started or ended on the form: the drawing area sizes itself to the range.
     virtual void CanvasDragChanged(TChildForm& form) = 0;
     virtual void ShowStatusText(const QString& text) = 0;
-    // The window agreed to close and is about to go.
-    virtual void DocumentClosed(TChildForm& form) = 0;
 };
 
 class TChildForm : public QWidget {
@@ -128,6 +121,9 @@ private:
     void DragMove();
     void PointerTick();
     void DrawCursorFrame(QPainter& painter);
+    // The canvas magnification and the cell geometry, as the session's cell view has them.
+    int CharaZoom() const;
+    TCellGeometry CellGeometry() const;
 
     TDocumentHost& host_;
     int subscription_ = 0;

@@ -63,6 +63,10 @@ TDrawArea::TDrawArea(TDrawAreaEnvironment& environment, TEditorSession& session,
             Model.LayoutPaintBox();
             Model.SetScrollRanges(0, 0);
             Model.Invalidate();
+        } else if (const auto* v = std::get_if<TCellViewChanged>(&event)) {
+            if (v->Now.ZoomSize != v->Previous.ZoomSize ||
+                v->Now.CharaZoom != v->Previous.CharaZoom)
+                scrollFrame_->SetWheelStep(WheelStepPixels / std::max(1, Model.PixelSize()));
         }
     });
     setObjectName(QStringLiteral("DrawArea"));
@@ -151,9 +155,6 @@ void TDrawArea::SetColors(const TColorChoice& colors) {
     session_.SetColors(colors);
 }
 
-bool TDrawArea::TransparentEffect() const {
-    return env_.TransparentEffect();
-}
 bool TDrawArea::CanvasDragActive() const {
     return env_.CanvasDragActive();
 }
@@ -205,17 +206,6 @@ void TDrawArea::ScrollChanged() {
 
 void TDrawArea::StatusText(const std::string& text) {
     env_.ShowStatusText(QString::fromStdString(text));
-}
-
-void TDrawArea::ZoomChecked(int level) {
-    scrollFrame_->SetWheelStep(WheelStepPixels / std::max(1, Model.PixelSize()));
-    env_.CheckZoom(level);
-}
-void TDrawArea::ToolStateChanged() {
-    env_.ToolStateChanged();
-}
-void TDrawArea::CanvasCursorSizeChanged(int width, int height) {
-    session_.SetCursorSize({width, height, 0, 0});
 }
 
 // ---------------------------------------------------------------- painting

@@ -22,11 +22,8 @@ TMouseButton MouseButtonOf(Qt::MouseButton button);
 class TDrawAreaEnvironment {
 public:
     virtual ~TDrawAreaEnvironment() = default;
-    virtual bool TransparentEffect() const = 0;
     virtual bool CanvasDragActive() const = 0;
     virtual void ShowStatusText(const QString& text) = 0;
-    virtual void CheckZoom(int level) = 0;
-    virtual void ToolStateChanged() = 0;
 };
 
 class TDrawArea : public QWidget, public IDrawAreaHost {
@@ -51,7 +48,6 @@ public:
     // IDrawAreaHost
     bool DocumentActive() const override;
     const std::array<PaletteEntry, 256>& DocumentPalette() const override;
-    bool TransparentEffect() const override;
     bool CanvasDragActive() const override;
     void PushUndoRecord(const IndexedBitmap& areaImage, bool withCanvas) override;
     void InvalidatePaintBox(const Rect& rect, bool alsoActualSize) override;
@@ -59,12 +55,9 @@ public:
     void LayoutChanged(bool livePreview) override;
     void ScrollChanged() override;
     void StatusText(const std::string& text) override;
-    void ZoomChecked(int level) override;
-    void ToolStateChanged() override;
     const TColorChoice& Colors() const override;
     void SetColors(const TColorChoice& colors) override;
     const TColorMask& Mask() const override;
-    void CanvasCursorSizeChanged(int width, int height) override;
 
 signals:
     // The actual-size view should follow (a repaint, or a new layout).

@@ -4,6 +4,7 @@
 
 #include "drawing/ui/UDrawArea.h"
 #include "platform/MouseCapture.h"
+#include "session/EditorSession.h"
 #include "widgets/Cursors.h"
 #include "widgets/OpaquePaintBox.h"
 #include "widgets/ScreenPaint.h"
@@ -70,6 +71,18 @@ TOrgArea::TOrgArea(TDrawArea& drawArea, TEditorSession& session, QWidget* parent
             [this](QMouseEvent*) { ReleaseDrag(); });
     connect(dummyPaintBox_, &TOpaquePaintBox::MouseDown, this,
             [this](QMouseEvent*) { ReleaseDrag(); });
+    // The canvas magnification sizes the view; the transparent colour effect shows in the
+    // floating pixels.
+    subscription_ = session_.Subscribe([this](const TSessionEvent& event) {
+        if (const auto* v = std::get_if<TCellViewChanged>(&event))
+            if (v->Now.CharaZoom != v->Previous.CharaZoom ||
+                v->Now.TransparentEffect != v->Previous.TransparentEffect)
+                DrawAreaChanged();
+    });
+}
+
+TOrgArea::~TOrgArea() {
+    session_.Unsubscribe(subscription_);
 }
 
 void TOrgArea::showEvent(QShowEvent* event) {

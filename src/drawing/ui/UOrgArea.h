@@ -18,6 +18,7 @@ class TOrgArea : public QWidget {
 public:
     // drawArea: the picture shown; environment: the active document's colour table.
     TOrgArea(TDrawArea& drawArea, TEditorSession& session, QWidget* parent = nullptr);
+    ~TOrgArea() override;
 
     TOrgAreaModel Model;
 
@@ -57,6 +58,7 @@ private:
 
     TDrawArea& drawArea_;
     TEditorSession& session_;
+    int subscription_ = 0;
     TScrollFrame* scrollFrame_;
     TOpaquePaintBox* background_;
     TOpaquePaintBox* paintBox_;

@@ -1,6 +1,7 @@
 #include "toolpanel/ui/UIntegrator.h"
 
 #include "palette/PaletteAreaModel.h"
+#include "session/EditorSession.h"
 #include "widgets/Glyphs.h"
 #include "widgets/ImageList.h"
 #include "widgets/MenuButton.h"
@@ -337,6 +338,37 @@ QWidget* TIntegrator::BuildPaletteButtons(QWidget* panel) {
     }
     paletteColumn->addStretch(1);
     return panel11;
+}
+
+TIntegrator::~TIntegrator() {
+    if (session_)
+        session_->Unsubscribe(subscription_);
+}
+
+void TIntegrator::FollowSession(TEditorSession& session) {
+    if (session_)
+        session_->Unsubscribe(subscription_);
+    session_ = &session;
+    subscription_ = session.Subscribe([this](const TSessionEvent& event) {
+        if (std::holds_alternative<TCellViewChanged>(event))
+            ShowCellView();
+    });
+    // After the choice a click made (connected earlier) the buttons show the view again: a
+    // refused choice (during a drag) or the chosen tone clicked again changes nothing in it.
+    for (TMenuButton* b : toolButtons_)
+        connect(b, &QToolButton::clicked, this, &TIntegrator::ShowCellView, Qt::UniqueConnection);
+    for (TMenuButton* b : toneButtons_)
+        connect(b, &QToolButton::clicked, this, &TIntegrator::ShowCellView, Qt::UniqueConnection);
+    ShowCellView();
+}
+
+void TIntegrator::ShowCellView() {
+    if (!session_)
+        return;
+    const TCellView& view = session_->CellView();
+    ShowTool(view.Tool);
+    ShowTone(view.Tone);
+    ShowToneShift(view.ToneShift);
 }
 
 void TIntegrator::BindPaletteButtons(const std::array<QAction*, 7>& actions) {

@@ -20,6 +20,7 @@ class QToolButton;
 
 namespace gf {
 
+class TEditorSession;
 class TOpaquePaintBox;
 class TMenuButton;
 class TImageList;
@@ -28,6 +29,7 @@ class TIntegrator : public QWidget {
     Q_OBJECT
 public:
     explicit TIntegrator(QWidget* parent = nullptr);
+    ~TIntegrator() override;
 
     static constexpr int MinimumWidth = 394;
     static constexpr int MinimumHeight = 478;
@@ -66,6 +68,8 @@ public:
     void ShowToneShift(bool shifted);
     // The buttons are usable exactly while a document is open.
     void SetButtonsEnabled(bool enabled);
+    // From now on the tool and tone buttons show the session's cell view, whoever changes it.
+    void FollowSession(TEditorSession& session);
 
 signals:
     // A slider was moved by the user (not while the controls follow a colour).
@@ -94,6 +98,8 @@ private:
     QLayout* BuildColorControls(QWidget* panel);
     QLayout* BuildSliders(QWidget* panel);
     QWidget* BuildPaletteButtons(QWidget* panel);
+    // The tool and tone buttons as the followed session's cell view has them.
+    void ShowCellView();
 
     QFrame* panelOrgArea_;
     QFrame* panelDrawArea_;
@@ -109,6 +115,8 @@ private:
     QToolButton* gradation_ = nullptr;
     QToolButton* mask_ = nullptr;
     QToolButton* colorModel_ = nullptr;
+    TEditorSession* session_ = nullptr;
+    int subscription_ = 0;
     bool updating_ = false; // the sliders are being placed by code
     static constexpr int WheelNotch = 120;
     int wheelRest_ = 0; // wheel angle not yet a whole notch
