@@ -29,6 +29,14 @@ void EditClear(TCommandContext& c);
 void EditSelectAll(TCommandContext& c);
 void EditShadow(TCommandContext& c);
 
+// ViewCommands.cpp: the drawing area's zoom and grids, the character size dialog, and the four
+// view states Ctrl+1-4 keep and Shift+1-4 bring back.
+void ViewZoom(TCommandContext& c, int level);
+void GridsChosen(TCommandContext& c);
+void CharaSizeDialog(TCommandContext& c);
+void SaveViewState(TCommandContext& c, int slot);
+void LoadViewState(TCommandContext& c, int slot);
+
 // TextCommands.cpp: the lettering dialog, its text placed as a floating selection.
 void ToolDrawText(TCommandContext& c);
 

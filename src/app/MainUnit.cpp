@@ -1,8 +1,8 @@
 #include "app/MainUnit.h"
 
 #include "app/About.h"
-#include "app/CommandHandlers.h"
 #include "app/CharaSize.h"
+#include "app/CommandHandlers.h"
 #include "app/Commands.h"
 #include "app/FormHelpers.h"
 #include "app/HelpCommands.h"
@@ -126,7 +126,31 @@ TGlyphforgeMainForm::TGlyphforgeMainForm(QWidget* parent) : QMainWindow(parent) 
     statusBar()->setObjectName(QStringLiteral("StatusBar"));
     statusBar()->setSizeGripEnabled(true);
     CreatePlugins();
+    CreateFileHistory();
+    CreateToolPanel();
+    CreatePaletteArea();
+    FollowActiveColor();
+    commands_.reset(new TCommandContext{*this, session_, *mdiArea_, *drawArea_, *orgArea_,
+                                        *paletteArea_, *toolPanel_});
+    FollowDocuments();
+    FollowCellView();
+    WatchApplication();
+    LoadDrawingSettings();
+    ResetToolPanel();
 
+    for (const CommandInfo& info : CommandTable())
+        BindCommand(info);
+    UpdateActions();
+    LoadLayout();
+    setAcceptDrops(true);
+    FollowCommandState();
+    // A command or a mouse event that fails leaves the documents as they were.
+    SetGuardHooks({[this] { session_.BeginChange(); }, [this] { session_.EndChange(); },
+                   [this] { session_.RollbackChange(); }});
+}
+
+// The recent files of the File menu; choosing one opens it.
+void TGlyphforgeMainForm::CreateFileHistory() {
     fileHistory_ =
         new TOpenFileHistory(Action(Command::Nothing),
                              {Action(Command::RecentFile1), Action(Command::RecentFile2),
@@ -135,8 +159,11 @@ TGlyphforgeMainForm::TGlyphforgeMainForm(QWidget* parent) : QMainWindow(parent) 
     fileHistory_->LoadHistory();
     connect(fileHistory_, &TOpenFileHistory::FileChosen, this,
             [this](const QString& path) { LoadImageFile(nullptr, path); });
+}
 
-    // The tool panel with the drawing area in its middle.
+// The tool panel with the drawing area in its middle and the actual-size view above its buttons;
+// the tool, tone and transform buttons act on the drawing area.
+void TGlyphforgeMainForm::CreateToolPanel() {
     auto* hostLayout = new QVBoxLayout(toolPanelHost_);
     hostLayout->setContentsMargins(0, 0, 0, 0);
     toolPanel_ = new TIntegrator(toolPanelHost_);
@@ -163,6 +190,10 @@ TGlyphforgeMainForm::TGlyphforgeMainForm(QWidget* parent) : QMainWindow(parent) 
             [this](int tone) { drawArea_->Model.SetTone(tone); });
     connect(toolPanel_, &TIntegrator::ToneShiftToggled, this,
             [this] { drawArea_->Model.SetToneShift(!drawArea_->Model.ToneShift()); });
+}
+
+// The palette area at the panel's foot, with the colour boxes, sliders and palette buttons.
+void TGlyphforgeMainForm::CreatePaletteArea() {
     auto* paletteLayout = new QVBoxLayout(toolPanel_->PanelPaletteArea());
     paletteLayout->setContentsMargins(2, 2, 2, 2);
     paletteArea_ = new TPaletteArea(session_, drawArea_->Model, toolPanel_->PanelPaletteArea());
@@ -190,6 +221,9 @@ TGlyphforgeMainForm::TGlyphforgeMainForm(QWidget* parent) : QMainWindow(parent) 
             [this] { paletteArea_->Model.Gradation(); });
     connect(toolPanel_, &TIntegrator::MaskModeToggled, this,
             [this](bool on) { paletteArea_->Model.SetMaskMode(on); });
+}
+
+void TGlyphforgeMainForm::FollowActiveColor() {
     // The sliders and their labels show the active colour of the active document, whatever
     // changed it; only the sliders' own writes are left alone.
     session_.Subscribe([this](const TSessionEvent& event) {
@@ -206,9 +240,9 @@ TGlyphforgeMainForm::TGlyphforgeMainForm(QWidget* parent) : QMainWindow(parent) 
         }
         UpdateColorControls();
     });
-    commands_.reset(new TCommandContext{*this, session_, *mdiArea_, *drawArea_, *orgArea_,
-                                        *paletteArea_, *toolPanel_});
-    FollowDocuments();
+}
+
+void TGlyphforgeMainForm::FollowCellView() {
     undoLinks_ = std::make_unique<TSessionUndoLinks>(session_, drawArea_->Model);
     session_.Undo().SetEnvironment(undoLinks_.get());
     // The tool panel's buttons and the menu checks show the cell view, whoever changed it.
@@ -218,6 +252,10 @@ TGlyphforgeMainForm::TGlyphforgeMainForm(QWidget* parent) : QMainWindow(parent) 
             ShowCellView(v->Now);
     });
     ShowCellView(session_.CellView());
+}
+
+// Keys and drags seen application-wide.
+void TGlyphforgeMainForm::WatchApplication() {
     KeyState::Install(QCoreApplication::instance());
     qApp->installEventFilter(this);
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
@@ -230,15 +268,9 @@ TGlyphforgeMainForm::TGlyphforgeMainForm(QWidget* parent) : QMainWindow(parent) 
         paletteArea_->EndDrag();
         orgArea_->ReleaseDrag();
     });
-    LoadDrawingSettings();
-    ResetToolPanel();
+}
 
-    for (const CommandInfo& info : CommandTable())
-        BindCommand(info);
-    UpdateActions();
-    LoadLayout();
-    setAcceptDrops(true);
-
+void TGlyphforgeMainForm::FollowCommandState() {
     // Command enabling follows the events that change what it depends on: documents, the
     // active one and its file name, the selection, the undo lists, the clipboard and the end of
     // a drag. Several changes in one go are answered by one update.
@@ -268,9 +300,6 @@ TGlyphforgeMainForm::TGlyphforgeMainForm(QWidget* parent) : QMainWindow(parent) 
         readClipboard();
         RequestActionUpdate();
     });
-    // A command or a mouse event that fails leaves the documents as they were.
-    SetGuardHooks({[this] { session_.BeginChange(); }, [this] { session_.EndChange(); },
-                   [this] { session_.RollbackChange(); }});
 }
 
 void TGlyphforgeMainForm::RequestActionUpdate() {
@@ -835,10 +864,11 @@ void TGlyphforgeMainForm::LoadLayout() {
     if (!isMaximized() && !isMinimized())
         KeepOnScreen(*this);
     TRegIniFile ini;
-    const int panel1Width = ini.ReadInteger(QString(), QStringLiteral("IntegratorWidth"), 362);
-    const int panel3Height = ini.ReadInteger(QString(), QStringLiteral("IntegratorHeight"), 153);
-    documentSplitter_->setSizes({panel1Width, std::max(DocumentAreaMinWidth, width() - panel1Width)});
-    columnSplitter_->setSizes({panel3Height, std::max(1, height() - panel3Height)});
+    const int columnWidth = ini.ReadInteger(QString(), QStringLiteral("IntegratorWidth"), 362);
+    const int toolPanelHeight = ini.ReadInteger(QString(), QStringLiteral("IntegratorHeight"), 153);
+    documentSplitter_->setSizes(
+        {columnWidth, std::max(DocumentAreaMinWidth, width() - columnWidth)});
+    columnSplitter_->setSizes({toolPanelHeight, std::max(1, height() - toolPanelHeight)});
     BackUpFolder = ini.ReadString(QString(), QStringLiteral("BackUpFolder"), QString());
 }
 

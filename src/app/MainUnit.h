@@ -101,11 +101,6 @@ public:
     // Opens the files in turn; the failures are said together in one message.
     void OpenFiles(const QStringList& files);
 
-    // Command handlers not yet free functions over the command context, each in the file of its
-    // menu.
-    void ViewZoom(int level);
-    void GridsChosen();
-
     QString BackUpFolder;
     bool NoDocument = false;
     // The import plug-ins (SPIs1), found when the window is made; nullptr when another host was
@@ -131,10 +126,6 @@ public:
     // TDrawAreaEnvironment
     bool CanvasDragActive() const override;
 
-    // The character size dialog and the four saved view states.
-    void CharaSizeDialog();
-    void SaveViewState(int slot);
-    void LoadViewState(int slot);
     // New cell size, grid and cursor settings as the dialog or a saved state gives them.
     void ApplyCharaSettings(int width, int height, int gridWidth, int gridHeight, int zoom,
                             bool halfCursor, bool cursorNormal);
@@ -160,6 +151,14 @@ private:
     // The editor's state; declared first so that it outlives everything that subscribes to it.
     TEditorSession session_;
     void CreatePlugins();
+    // The parts the constructor builds and wires in turn.
+    void CreateFileHistory();
+    void CreateToolPanel();
+    void CreatePaletteArea();
+    void FollowActiveColor();
+    void FollowCellView();
+    void WatchApplication();
+    void FollowCommandState();
     void CreateActions();
     void CreateMenus();
     void CreateToolBar();

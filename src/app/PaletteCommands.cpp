@@ -3,12 +3,12 @@
 #include "app/FormHelpers.h"
 #include "app/MainUnit.h"
 #include "app/RemapProgress.h"
+#include "editing/ApplyPalette.h"
 #include "palette/PaletteFormats.h"
 #include "palette/ui/EditPal.h"
 #include "palette/ui/LoadPal.h"
 #include "palette/ui/UPaletteArea.h"
 #include "platform/FileNames.h"
-#include "editing/ApplyPalette.h"
 
 #include <QStatusBar>
 

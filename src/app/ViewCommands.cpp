@@ -1,5 +1,6 @@
 // The View menu's commands.
 #include "app/CharaSize.h"
+#include "app/CommandHandlers.h"
 #include "app/FormHelpers.h"
 #include "app/MainUnit.h"
 #include "platform/Registry.h"
@@ -8,36 +9,37 @@
 
 namespace gf {
 
-void TGlyphforgeMainForm::ViewZoom(int level) {
-    drawArea_->Model.SetZoom(level);
+void ViewZoom(TCommandContext& c, int level) {
+    c.DrawArea.Model.SetZoom(level);
 }
 
 // The grid items are checkable: the cell view takes what they say, and the drawing area shows it.
-void TGlyphforgeMainForm::GridsChosen() {
-    session_.SetGrids(Action(Command::ViewMainGrid)->isChecked(),
-                      Action(Command::ViewSubGrid)->isChecked());
+void GridsChosen(TCommandContext& c) {
+    c.Session.SetGrids(c.Main.Action(Command::ViewMainGrid)->isChecked(),
+                       c.Main.Action(Command::ViewSubGrid)->isChecked());
 }
 
 // The character size dialog, and the four view states Ctrl+1-4 keep and Shift+1-4 bring back.
-void TGlyphforgeMainForm::CharaSizeDialog() {
-    const TCellView& v = session_.CellView();
-    TFormCharaSize dialog(this);
+void CharaSizeDialog(TCommandContext& c) {
+    const TCellView& v = c.Session.CellView();
+    TFormCharaSize dialog(&c.Main);
     dialog.CharaWidth = v.CharaWidth;
     dialog.CharaHeight = v.CharaHeight;
     dialog.GridWidth = v.GridWidth;
     dialog.GridHeight = v.GridHeight;
     dialog.CharaZoom = v.CharaZoom;
     dialog.UseHalfCursor = v.UseHalfCursor;
-    dialog.CursorNormal = drawArea_->Model.CursorNormal;
+    dialog.CursorNormal = c.DrawArea.Model.CursorNormal;
     CenterOnOwner(dialog);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    ApplyCharaSettings(dialog.CharaWidth, dialog.CharaHeight, dialog.GridWidth, dialog.GridHeight,
-                       dialog.CharaZoom, dialog.UseHalfCursor, dialog.CursorNormal);
+    c.Main.ApplyCharaSettings(dialog.CharaWidth, dialog.CharaHeight, dialog.GridWidth,
+                              dialog.GridHeight, dialog.CharaZoom, dialog.UseHalfCursor,
+                              dialog.CursorNormal);
 }
 
-void TGlyphforgeMainForm::SaveViewState(int slot) {
-    const TCellView& v = session_.CellView();
+void SaveViewState(TCommandContext& c, int slot) {
+    const TCellView& v = c.Session.CellView();
     TRegIniFile ini;
     const QString key = QStringLiteral("State%1").arg(slot);
     ini.WriteInteger(key, QStringLiteral("CharaWidth"), v.CharaWidth);
@@ -46,11 +48,11 @@ void TGlyphforgeMainForm::SaveViewState(int slot) {
     ini.WriteInteger(key, QStringLiteral("GridHeight"), v.GridHeight);
     ini.WriteInteger(key, QStringLiteral("CharaZoom"), v.CharaZoom);
     ini.WriteBool(key, QStringLiteral("UseHalfCursor"), v.UseHalfCursor);
-    ini.WriteBool(key, QStringLiteral("CursorNormal"), drawArea_->Model.CursorNormal);
+    ini.WriteBool(key, QStringLiteral("CursorNormal"), c.DrawArea.Model.CursorNormal);
     ini.WriteInteger(key, QStringLiteral("ZoomSize"), v.ZoomSize);
 }
 
-void TGlyphforgeMainForm::LoadViewState(int slot) {
+void LoadViewState(TCommandContext& c, int slot) {
     TRegIniFile ini;
     const QString key = QStringLiteral("State%1").arg(slot);
     const int w = ini.ReadInteger(key, QStringLiteral("CharaWidth"), 32);
@@ -61,8 +63,8 @@ void TGlyphforgeMainForm::LoadViewState(int slot) {
     const bool half = ini.ReadBool(key, QStringLiteral("UseHalfCursor"), false);
     const bool normal = ini.ReadBool(key, QStringLiteral("CursorNormal"), false);
     const int zoomSize = ini.ReadInteger(key, QStringLiteral("ZoomSize"), 8);
-    ApplyCharaSettings(w, h, gw, gh, zoom, half, normal);
-    drawArea_->Model.SetZoom(zoomSize);
+    c.Main.ApplyCharaSettings(w, h, gw, gh, zoom, half, normal);
+    c.DrawArea.Model.SetZoom(zoomSize);
 }
 
 } // namespace gf

@@ -9,7 +9,7 @@
 //     {"Freedom rotation",
 //      Built([](TGlyphforgeMainForm& main) { return std::make_unique<TFormRotate>(&main); })},
 //     {"The size of the character",
-//      ByCommand([](TGlyphforgeMainForm& main) { main.CharaSizeDialog(); })},
+//      ByCommand([](TGlyphforgeMainForm& main) { CharaSizeDialog(main.Commands()); })},
 //
 // The test runs under the offscreen platform, which has fonts but no window manager: look at the
 // real window too (scripts/screenshot-dialogs.sh).
@@ -91,7 +91,7 @@ const std::vector<DialogCase>& Dialogs() {
              return std::make_unique<TFormFileNew>(&main, true);
          })},
         {"The size of the character",
-         ByCommand([](TGlyphforgeMainForm& main) { main.CharaSizeDialog(); })},
+         ByCommand([](TGlyphforgeMainForm& main) { CharaSizeDialog(main.Commands()); })},
         {"The size of the canvas", Built([](TGlyphforgeMainForm& main) {
              auto d = std::make_unique<TFormCanvasSize>(&main);
              d->CanvasWidth = 8192;

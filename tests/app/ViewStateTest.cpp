@@ -1,6 +1,7 @@
 // The drawing area's settings in the main window: saved view states, the character size
 // command, the "Drawing Area" key, zoom and grid commands.
 #include "app/CharaSize.h"
+#include "app/CommandHandlers.h"
 #include "app/FormHelpers.h"
 #include "app/MainUnit.h"
 #include "drawing/ui/UDrawArea.h"
@@ -109,13 +110,13 @@ TEST_F(ViewStateTest, NeverSavedSlotAndTextValues) {
     OpenPicture();
     form->ApplyCharaSettings(20, 20, 8, 8, 1, true, true);
     Area().SetZoom(2);
-    form->LoadViewState(3);
+    LoadViewState(form->Commands(), 3);
     EXPECT_EQ(Area().CharaWidth(), 32);
     EXPECT_EQ(Area().GridWidth(), 16);
     EXPECT_EQ(Area().ZoomSize(), 8);
     EXPECT_EQ(Area().CharaZoom(), 1);
     EXPECT_FALSE(Area().UseHalfCursor());
-    form->LoadViewState(1);
+    LoadViewState(form->Commands(), 1);
     EXPECT_EQ(Area().CharaWidth(), 64);
 }
 
@@ -214,11 +215,11 @@ TEST_F(ViewStateTest, CharacterSizeRecordsUndoOnlyForSizeChanges) {
         });
     };
     answer(32, 8); // grid only
-    form->CharaSizeDialog();
+    CharaSizeDialog(form->Commands());
     EXPECT_EQ(Area().GridWidth(), 8);
     EXPECT_FALSE(form->UndoManager().CanUndo());
     answer(16, 8); // the cell shrinks: one undo step
-    form->CharaSizeDialog();
+    CharaSizeDialog(form->Commands());
     EXPECT_EQ(Area().CharaWidth(), 16);
     EXPECT_EQ(Area().Image.Width(), 16);
     EXPECT_TRUE(form->UndoManager().CanUndo());
