@@ -352,16 +352,8 @@ void TGlyphforgeMainForm::CreateActions() {
     Action(Command::ViewZoom8)->setChecked(true);
 }
 
-void TGlyphforgeMainForm::CreateLayout() {
-    auto* central = new QWidget(this);
-    auto* layout = new QVBoxLayout(central);
-    layout->setContentsMargins(0, 0, 0, 0);
-    documentSplitter_ = new QSplitter(Qt::Horizontal, central);
-    documentSplitter_->setObjectName(QStringLiteral("Splitter2"));
-    documentSplitter_->setHandleWidth(3);
-    documentSplitter_->setChildrenCollapsible(false);
-    layout->addWidget(documentSplitter_);
-
+// The left column: the tool panel's host above a sunken spare panel, split by a splitter.
+void TGlyphforgeMainForm::CreateLeftColumn() {
     leftColumn_ = new QWidget(documentSplitter_);
     leftColumn_->setObjectName(QStringLiteral("Panel1"));
     leftColumn_->setMinimumWidth(ToolPanelMinWidth);
@@ -387,7 +379,19 @@ void TGlyphforgeMainForm::CreateLayout() {
     panel2Layout->addWidget(panel4);
     columnSplitter_->setStretchFactor(0, 0);
     columnSplitter_->setStretchFactor(1, 1);
+}
 
+void TGlyphforgeMainForm::CreateLayout() {
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    documentSplitter_ = new QSplitter(Qt::Horizontal, central);
+    documentSplitter_->setObjectName(QStringLiteral("Splitter2"));
+    documentSplitter_->setHandleWidth(3);
+    documentSplitter_->setChildrenCollapsible(false);
+    layout->addWidget(documentSplitter_);
+
+    CreateLeftColumn();
     mdiArea_ = new TMdiArea(documentSplitter_);
     mdiArea_->setObjectName(QStringLiteral("MdiArea"));
     mdiArea_->setMinimumWidth(DocumentAreaMinWidth);

@@ -163,6 +163,7 @@ private:
     void CreateMenus();
     void CreateToolBar();
     void CreateLayout();
+    void CreateLeftColumn();
     void BindCommand(const CommandInfo& info);
     void AddMenuCommands(QMenu& menu, MenuId id);
     void LoadLayout();
