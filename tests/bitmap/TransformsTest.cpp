@@ -324,12 +324,18 @@ TEST(Transforms, LargePicturesMatchThePlainDefinitions) {
         }
         return out;
     };
-    for (int angle : {1, 30, 45, 89, 135, 181, 200, 269, 300, 359, -30}) {
-        SCOPED_TRACE(angle);
-        IndexedBitmap b = numbered(131, 71);
-        const IndexedBitmap expected = plainFree(b, angle, 255);
-        RotateFree(b, angle, 255);
-        EXPECT_EQ(BitmapRows(b), BitmapRows(expected));
+    // Tiles cut rows at 64 pixels; pictures up to 16384 a side copy runs found in advance,
+    // wider ones test each pixel: both against the definition.
+    for (auto [w, h] : {std::pair{131, 71}, std::pair{65, 130}, std::pair{16384, 3},
+                        std::pair{16400, 3}}) {
+        for (int angle : {1, 30, 45, 89, 135, 181, 200, 269, 300, 359, -30}) {
+            SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h) + " by " +
+                         std::to_string(angle));
+            IndexedBitmap b = numbered(w, h);
+            const IndexedBitmap expected = plainFree(b, angle, 255);
+            RotateFree(b, angle, 255);
+            EXPECT_EQ(BitmapRows(b), BitmapRows(expected));
+        }
     }
     // A 45 degree turn: the corners are fill, the middle row is all picture.
     IndexedBitmap b = numbered(131, 71);
