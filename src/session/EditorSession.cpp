@@ -437,6 +437,13 @@ void TEditorSession::CommitSelection(const TColorMask* mask, int transparentInde
     ChangeSelection([&](TEditCell& cell) { cell.Commit(mask, transparentIndex); }, true);
 }
 
+void TEditorSession::RecolorCell(const std::function<void(IndexedBitmap&)>& recolor) {
+    recolor(cell_.Image);
+    if (cell_.IsFloating())
+        recolor(cell_.FloatingPixels());
+    Publish(TCellReplaced{});
+}
+
 void TEditorSession::DropSelection() {
     ChangeSelection([](TEditCell& cell) { cell.Drop(); }, false);
 }

@@ -72,7 +72,7 @@ struct TSelectionChanged {
 };
 
 // The cell being edited was replaced as a whole (its size may differ): a failed edit was taken
-// back.
+// back, or all its pixels were recoloured.
 struct TCellReplaced {};
 // The undo or the redo list changed.
 struct TUndoListsChanged {};
@@ -234,6 +234,10 @@ public:
     void MoveSelection(int dx, int dy);
     void CommitSelection(const TColorMask* mask, int transparentIndex);
     void DropSelection();
+    // Every pixel of the cell, and of the floating selection while pixels float, rewritten in
+    // place by recolor (a palette installed with its pixels remapped; sizes stay); publishes
+    // TCellReplaced.
+    void RecolorCell(const std::function<void(IndexedBitmap&)>& recolor);
 
     // ---- Undo: one manager for every document
     TUndoManager& Undo() { return undo_; }
