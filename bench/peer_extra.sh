@@ -20,10 +20,12 @@ bench_cmd_self tga.read "Glyphforge (plug-in)" "$PIXELS" "$ops" tga.read "$IN_SP
 # 64 frames of 256x256 cut from the sprite sheet into one animated GIF (the frames IN_ANIM_DIR
 # holds as files): in-process beside Pillow's save, and as the whole batch-tool process.
 bench_cmd_self gif.write-anim "Glyphforge" "$((64 * 256 * 256))" "$ops" gif.write-anim "$IN_SPRITE8_BMP" "$OUT_DIR"
+# The batch tool takes cells of 4 to 192 pixels a side: 256 frames of 128 x 128 cut from the
+# same sheet, as many pixels as the 64 frames of 256 x 256 beside it.
 anim_cells=()
-for k in $(seq 0 63); do anim_cells+=("$((k % 16)),$((k / 16)):100"); done
-bench_cmd gif.write-anim "glyphforge-cli frames --gif (read+cut+write)" "$((64 * 256 * 256))" \
-    "$GF_BUILD/glyphforge-cli" frames "$IN_SPRITE8_BMP" --cell 256x256 --gif "$OUT_DIR/gf_frames.gif" "${anim_cells[@]}"
+for k in $(seq 0 255); do anim_cells+=("$((k % 32)),$((k / 32)):100"); done
+bench_cmd gif.write-anim "glyphforge-cli frames --gif (read+cut+write, 256 frames of 128x128)" "$((64 * 256 * 256))" \
+    "$GF_BUILD/glyphforge-cli" frames "$IN_SPRITE8_BMP" --cell 128x128 --gif "$OUT_DIR/gf_frames.gif" "${anim_cells[@]}"
 # Installing the bench's target palette over the sprite: error diffusion (mode 2) beside Pillow's
 # Floyd-Steinberg quantize, and the nearest-colour remap (mode 1) beside its undithered one.
 bench_cmd_self remap.fs "Glyphforge DiffuseRemap" "$PIXELS" "$ops" remap.fs "$IN_SPRITE8_BMP" "$OUT_DIR" 5 "$IN_TARGET_PAL"
