@@ -24,7 +24,6 @@ public:
 
     bool DocumentActive() const override { return true; }
     const std::array<gf::PaletteEntry, 256>& DocumentPalette() const override { return palette; }
-    bool CanvasDragActive() const override { return false; }
     void PushUndoRecord(const gf::IndexedBitmap& areaImage, bool) override {
         // A real undo manager copies the record; so does this.
         gf::IndexedBitmap copy = areaImage;

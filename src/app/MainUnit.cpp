@@ -602,21 +602,11 @@ void TGlyphforgeMainForm::AreaPutToCanvas(TChildForm& form, const Rect& rect, bo
     session_.SetCellModified(false);
 }
 
-void TGlyphforgeMainForm::CanvasDragChanged(TChildForm&) {
-    drawArea_->Model.LayoutPaintBox();
-    drawArea_->Model.Invalidate();
-}
-
 void TGlyphforgeMainForm::ShowStatusText(const QString& text) {
     if (text.isEmpty())
         statusBar()->clearMessage();
     else
         statusBar()->showMessage(text);
-}
-
-bool TGlyphforgeMainForm::CanvasDragActive() const {
-    TChildForm* d = ActiveDocument();
-    return d && d->DragActive();
 }
 
 void TGlyphforgeMainForm::ShowCellView(const TCellView& view) {

@@ -120,11 +120,8 @@ public:
     void AreaLoadFromCanvas(TChildForm& form, const Rect& rect, bool whole, int dx,
                             int dy) override;
     void AreaPutToCanvas(TChildForm& form, const Rect& rect, bool protect) override;
-    void CanvasDragChanged(TChildForm& form) override;
+    // The status line (the TDrawAreaEnvironment's too).
     void ShowStatusText(const QString& text) override;
-
-    // TDrawAreaEnvironment
-    bool CanvasDragActive() const override;
 
     // New cell size, grid and cursor settings as the dialog or a saved state gives them.
     void ApplyCharaSettings(int width, int height, int gridWidth, int gridHeight, int zoom,

@@ -87,7 +87,9 @@ void TDrawAreaModel::CellViewChanged(const TCellView& previous, const TCellView&
             SetScrollPos(GetScrollPos());
         LayoutPaintBox();
         Invalidate();
-    } else if (now.CharaZoom != previous.CharaZoom) {
+    } else if (now.CharaZoom != previous.CharaZoom ||
+               now.DragDocumentID != previous.DragDocumentID) {
+        // A drag on a canvas starting or ending switches between the cell and the dragged range.
         LayoutPaintBox();
         Invalidate();
     } else if (now.MainGrid != previous.MainGrid || now.SubGrid != previous.SubGrid ||
@@ -119,11 +121,11 @@ int TDrawAreaModel::PixelSize() const {
 }
 
 int TDrawAreaModel::ExtentWidth() const {
-    return host_.CanvasDragActive() ? PreviewExtent.Width : Image.Width();
+    return CanvasDragActive() ? PreviewExtent.Width : Image.Width();
 }
 
 int TDrawAreaModel::ExtentHeight() const {
-    return host_.CanvasDragActive() ? PreviewExtent.Height : Image.Height();
+    return CanvasDragActive() ? PreviewExtent.Height : Image.Height();
 }
 
 int TDrawAreaModel::VisibleAt(int extent, int client, int pixelSize) const {
@@ -518,7 +520,7 @@ void TDrawAreaModel::Render(const Rect& clip) {
         return;
     const int64_t s = PixelSize();
     // During a canvas drag the image holds only the visible window of the range.
-    const bool canvasDrag = host_.CanvasDragActive();
+    const bool canvasDrag = CanvasDragActive();
     const int64_t originX = canvasDrag ? 0 : horzPos_;
     const int64_t originY = canvasDrag ? 0 : vertPos_;
     const int64_t L = clip.Left, T = clip.Top, R = clip.Right, B = clip.Bottom;

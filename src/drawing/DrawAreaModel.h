@@ -45,10 +45,6 @@ public:
     // The active document's palette (red, green, blue, flags); the grids take their black and
     // white from it. Asked only while DocumentActive().
     virtual const std::array<PaletteEntry, 256>& DocumentPalette() const = 0;
-    // The active document has a canvas drag (take or pan) in progress; the area then shows the
-    // dragged range (ExtentWidth/Height are PreviewExtent, Render starts at image (0, 0)).
-    virtual bool CanvasDragActive() const = 0;
-
     // Clear the redo list, then push one undo record for the active document holding a copy of
     // areaImage and, with withCanvas, of the document's whole canvas image.
     virtual void PushUndoRecord(const IndexedBitmap& areaImage, bool withCanvas) = 0;
@@ -128,6 +124,9 @@ public:
     bool UseHalfCursor() const { return View().UseHalfCursor; }
     // The image holds changes not yet put into a canvas.
     bool ImageModified() const { return View().Modified; }
+    // The active document has a canvas drag (take or pan) in progress; the area then shows the
+    // dragged range (ExtentWidth/Height are PreviewExtent, Render starts at image (0, 0)).
+    bool CanvasDragActive() const { return session_.CanvasDragActive(); }
 
     // ---- Settings of the tool panel's own
     int ColorModel = 0;        // kept for the tool panel

@@ -19,14 +19,13 @@ void ApplyPalette(TEditorSession& session, TDrawAreaModel& area, const PaletteEn
         area.PushUndoWithCanvas();
         // The remaps read the palette before the install.
         const PaletteEntries& oldPalette = doc->LogPalette.Entries;
-        RemapToPalette(area.Image, newPalette, oldPalette, mode, excludeSystem, keepZero, progress);
-        if (area.Cell().IsFloating())
-            RemapToPalette(session.FloatingPixels(), newPalette, oldPalette, mode, excludeSystem,
-                           keepZero, progress);
+        auto remap = [&](IndexedBitmap& pixels) {
+            RemapToPalette(pixels, newPalette, oldPalette, mode, excludeSystem, keepZero, progress);
+        };
+        session.RecolorCell(remap);
         IndexedBitmap canvas = doc->Image;
-        RemapToPalette(canvas, newPalette, oldPalette, mode, excludeSystem, keepZero, progress);
+        remap(canvas);
         session.SetPalette(id, block, std::move(canvas));
-        area.Invalidate();
     }
     session.SetModified(id, true);
 }

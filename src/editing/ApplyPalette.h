@@ -13,9 +13,9 @@ namespace gf {
 // - Nearest, Diffuse: one undo step holding the cell and the whole canvas; then the cell, any
 //   floating pixels left and the canvas image are each remapped on their own (error never flows
 //   from one into another), over the document's palette before the install.
-// The document is marked modified; the session publishes the palette and pixel changes and the
-// drawing area repaints. progress hears of each diffusion run. Nothing happens without an active
-// document.
+// The document is marked modified; the session publishes the cell, palette and pixel changes
+// and the drawing area repaints. progress hears of each diffusion run. Nothing happens without
+// an active document.
 void ApplyPalette(TEditorSession& session, TDrawAreaModel& area, const PaletteEntries& newPalette,
                   TRemapMode mode, bool excludeSystem, bool keepZero,
                   IRemapProgress* progress = nullptr);

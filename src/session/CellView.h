@@ -39,6 +39,9 @@ struct TCellView {
     // starting cell's), a whole canvas, or an image turned, stretched or brought back by undo.
     // None: one character.
     std::optional<TCanvasCursorSize> Extent;
+    // The document whose canvas has a take or a pan in progress (0: none). While that is the
+    // active document the drawing area shows the dragged range instead of the cell.
+    int DragDocumentID = 0;
 
     friend bool operator==(const TCellView&, const TCellView&) = default;
 };

@@ -92,6 +92,8 @@ void TEditorSession::CloseDocument(int documentID) {
     documents_.erase(it);
     if (cellView_.SourceDocumentID == documentID)
         SetCellSource(0);
+    if (cellView_.DragDocumentID == documentID)
+        SetCanvasDrag(0);
     Publish(TDocumentClosed{documentID});
 }
 
@@ -181,6 +183,8 @@ void TEditorSession::RollbackChange() {
     const bool wasFloating = cell_.IsFloating();
     cell_ = std::move(c.Cell);
     // The view comes back with its cell, so that what follows it lays out the restored cell.
+    // A drag on a canvas belongs to the pointer, which still holds it: it goes on.
+    c.CellView.DragDocumentID = cellView_.DragDocumentID;
     SetCellView(c.CellView);
     Publish(TCellReplaced{});
     Publish(TSelectionChanged{previous, cell_.Selection(), wasFloating, cell_.IsFloating()});
@@ -433,6 +437,13 @@ void TEditorSession::CommitSelection(const TColorMask* mask, int transparentInde
     ChangeSelection([&](TEditCell& cell) { cell.Commit(mask, transparentIndex); }, true);
 }
 
+void TEditorSession::RecolorCell(const std::function<void(IndexedBitmap&)>& recolor) {
+    recolor(cell_.Image);
+    if (cell_.IsFloating())
+        recolor(cell_.FloatingPixels());
+    Publish(TCellReplaced{});
+}
+
 void TEditorSession::DropSelection() {
     ChangeSelection([](TEditCell& cell) { cell.Drop(); }, false);
 }
@@ -530,6 +541,14 @@ void TEditorSession::SetCellExtent(const TCanvasCursorSize& extent) {
 
 void TEditorSession::ResetCellExtent() {
     EditView(*this, [](TCellView& v) { v.Extent.reset(); });
+}
+
+void TEditorSession::SetCanvasDrag(int documentID) {
+    EditView(*this, [&](TCellView& v) { v.DragDocumentID = documentID; });
+}
+
+bool TEditorSession::CanvasDragActive() const {
+    return cellView_.DragDocumentID != 0 && cellView_.DragDocumentID == active_;
 }
 
 int TEditorSession::CellTransparentIndex() const {

@@ -72,7 +72,7 @@ struct TSelectionChanged {
 };
 
 // The cell being edited was replaced as a whole (its size may differ): a failed edit was taken
-// back.
+// back, or all its pixels were recoloured.
 struct TCellReplaced {};
 // The undo or the redo list changed.
 struct TUndoListsChanged {};
@@ -208,6 +208,10 @@ public:
     void SetCellExtent(const TCanvasCursorSize& extent);
     // ... or just one again.
     void ResetCellExtent();
+    // A take or a pan started on documentID's canvas; 0 when it ended.
+    void SetCanvasDrag(int documentID);
+    // The active document has a take or a pan in progress.
+    bool CanvasDragActive() const;
     // BackColor while the transparent colour effect is on, else -1.
     int CellTransparentIndex() const;
     // The cell with its floating selection drawn in as committing would (transparent index
@@ -230,6 +234,10 @@ public:
     void MoveSelection(int dx, int dy);
     void CommitSelection(const TColorMask* mask, int transparentIndex);
     void DropSelection();
+    // Every pixel of the cell, and of the floating selection while pixels float, rewritten in
+    // place by recolor (a palette installed with its pixels remapped; sizes stay); publishes
+    // TCellReplaced.
+    void RecolorCell(const std::function<void(IndexedBitmap&)>& recolor);
 
     // ---- Undo: one manager for every document
     TUndoManager& Undo() { return undo_; }
@@ -242,8 +250,9 @@ public:
     // ---- A change that either finishes or leaves the data as it was. BeginChange notes the
     // colours, the mask, the cell view, the cell with its floating selection and the active
     // document's palette and modified flag, and opens the undo journal; RollbackChange puts all
-    // of it back (the pixels through the oldest undo record the change pushed) and publishes
-    // what it restored. Calls nest: only the outermost pair counts.
+    // of it back (the pixels through the oldest undo record the change pushed; a canvas drag in
+    // progress goes on) and publishes what it restored. Calls nest: only the outermost pair
+    // counts.
     void BeginChange();
     void EndChange();
     void RollbackChange();

@@ -283,3 +283,25 @@ TEST_F(OrgAreaTest, HiddenWhileARangeIsDraggedOnTheCanvas) {
     org->PaintBox()->repaint();
     ExpectScreenShowsOrigin(doc);
 }
+
+// A pan on the canvas only starts a drag (nothing is taken): the drawing area hears it from the
+// session and lays itself out for the drag, which hides the actual-size view until it ends.
+TEST_F(OrgAreaTest, HiddenWhileTheCanvasIsPanned) {
+    TChildForm* doc = OpenCanvas(Canvas(320, 240), "c.bmp");
+    QApplication::processEvents();
+    ASSERT_TRUE(org->PaintBox()->isVisible());
+    const QRect shown = org->PaintBox()->geometry();
+    QWidget* canvasBox = doc->PaintBox();
+
+    QTest::mousePress(canvasBox, Qt::MiddleButton, {}, QPoint(40, 40));
+    ASSERT_TRUE(doc->Panning());
+    QApplication::processEvents();
+    EXPECT_FALSE(org->PaintBox()->isVisible());
+    EXPECT_EQ(org->PaintBox()->geometry(), QRect(0, 0, 0, 0));
+
+    QTest::mouseRelease(canvasBox, Qt::MiddleButton, {}, QPoint(40, 40));
+    QApplication::processEvents();
+    ASSERT_FALSE(doc->DragActive());
+    EXPECT_TRUE(org->PaintBox()->isVisible());
+    EXPECT_EQ(org->PaintBox()->geometry(), shown);
+}

@@ -100,6 +100,21 @@ TEST_F(DrawAreaModel, SmallCellIsCentredWithFullPage) {
     EXPECT_EQ(model.PixelSize(), 16);
 }
 
+// A drag on a canvas starting or ending is heard from the session: the area lays itself out
+// for the dragged range, and for the cell again afterwards, and repaints.
+TEST_F(DrawAreaModel, CanvasDragLaysTheAreaOutThroughTheSession) {
+    model.PreviewExtent = {4, 2};
+    const int layouts = host.layoutCount, repaints = host.invalidateAllCount;
+    host.StartCanvasDrag();
+    EXPECT_EQ(model.PaintBoxRect(), (Rect{184, 142, 216, 158})); // 4 x 2 pixels of 8, centred
+    EXPECT_EQ(host.layoutCount, layouts + 1);
+    EXPECT_EQ(host.invalidateAllCount, repaints + 1);
+    host.session.SetCanvasDrag(0);
+    EXPECT_EQ(model.PaintBoxRect(), (Rect{136, 86, 264, 214}));
+    EXPECT_EQ(host.layoutCount, layouts + 2);
+    EXPECT_EQ(host.invalidateAllCount, repaints + 2);
+}
+
 TEST_F(DrawAreaModel, LargeCellAtZoom12ScrollsToItsEnd) {
     model.Session().SetCharaSize(192, 192);
     model.Reset();
@@ -196,7 +211,7 @@ TEST_F(DrawAreaModel, RenderMagnifiesTheScrolledImageIntoTheClip) {
                 << x << "," << y;
 
     // During a canvas drag the image is the visible window: no scroll offset.
-    host.canvasDrag = true;
+    host.StartCanvasDrag();
     model.PreviewExtent = {64, 64};
     model.Render({0, 0, 16, 16});
     EXPECT_EQ(model.DisplayImage.Row(0)[0], model.Image.Row(0)[0]);
@@ -339,7 +354,7 @@ TEST_F(DrawAreaModel, LoadFromCanvasTakesTheRectangle) {
 
 TEST_F(DrawAreaModel, LiveRangePreviewHoldsOnlyTheVisiblePart) {
     const IndexedBitmap canvas = Ramp(256, 256);
-    host.canvasDrag = true;
+    host.StartCanvasDrag();
     model.Session().SetCellModified(true);
     model.LoadFromCanvas(canvas, {16, 32, 16 + 96, 32 + 80}, false, 48, 40);
     EXPECT_TRUE(model.ImageModified()); // a preview is no take

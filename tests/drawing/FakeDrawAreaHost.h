@@ -34,8 +34,15 @@ public:
     }
     ~FakeDrawAreaHost() override { session.Unsubscribe(subscription); }
 
+    // A take or a pan in progress on the active document's canvas, as a document window starts
+    // it through the session.
+    void StartCanvasDrag() {
+        const int id = session.OpenDocument().DocumentID;
+        session.SetActiveDocument(id);
+        session.SetCanvasDrag(id);
+    }
+
     bool documentActive = true;
-    bool canvasDrag = false;
     std::array<PaletteEntry, 256> palette{};
 
     struct UndoPush {
@@ -62,7 +69,6 @@ public:
         EXPECT_TRUE(documentActive) << "palette asked without a document";
         return palette;
     }
-    bool CanvasDragActive() const override { return canvasDrag; }
     void PushUndoRecord(const IndexedBitmap& areaImage, bool withCanvas) override {
         pushes.push_back({areaImage, withCanvas});
     }

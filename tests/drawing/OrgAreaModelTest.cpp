@@ -282,7 +282,7 @@ TEST_F(OrgAreaModelTest, AnImageSmallerThanTheExtentShowsBackgroundBeyondIt) {
     Cell(16, 8, 1);
     host.colors.BackColor = 77;
     area.PreviewExtent = {100, 100};
-    host.canvasDrag = true;
+    host.StartCanvasDrag();
     org.LayoutView(area, true, 68, 68);
     ASSERT_EQ(org.Layout().FullWidth, 100);
     FillBitmap(area.Image, 5);

@@ -120,6 +120,55 @@ TEST_F(ApplyPaletteTest, FloatingPixelsFollowToo) {
     EXPECT_TRUE(SamePixels(world.Area.SelectionImage(), floating));
 }
 
+// The remapped cell reaches the drawing area as a session event, published once the cell holds
+// its new pixels; the area repaints on hearing it. Keeping the indices leaves the cell alone.
+TEST_F(ApplyPaletteTest, TheRemappedCellIsPublishedAndTheAreaRepaintsIt) {
+    MakeSelection();
+    std::vector<IndexedBitmap> heard; // the cell and the floating pixels at each TCellReplaced
+    int repaintsWhenHeard = -1;
+    const int subscription = world.Session.Subscribe([&](const TSessionEvent& e) {
+        if (std::holds_alternative<TCellReplaced>(e)) {
+            heard.push_back(world.Session.Cell().Image);
+            heard.push_back(world.Area.SelectionImage());
+            repaintsWhenHeard = log.AreaRepaints();
+        }
+    });
+    // Subscribed after the drawing area: it has heard the event when the subscriber above does.
+    const int repaints = log.AreaRepaints();
+    Apply(Greys(), TRemapMode::Nearest);
+    world.Session.Unsubscribe(subscription);
+    ASSERT_EQ(heard.size(), 2u);
+    EXPECT_TRUE(SamePixels(heard[0], world.Area.Image));
+    EXPECT_TRUE(SamePixels(heard[1], world.Area.SelectionImage()));
+    EXPECT_GT(repaintsWhenHeard, repaints);
+
+    heard.clear();
+    const int again = world.Session.Subscribe([&](const TSessionEvent& e) {
+        if (std::holds_alternative<TCellReplaced>(e))
+            heard.emplace_back();
+    });
+    Apply(Greys(), TRemapMode::Keep);
+    world.Session.Unsubscribe(again);
+    EXPECT_TRUE(heard.empty());
+}
+
+// A palette install with remap that fails is taken back whole: cell, floating pixels, canvas
+// and palette as they were.
+TEST_F(ApplyPaletteTest, AFailedInstallIsTakenBackWhole) {
+    MakeSelection();
+    const IndexedBitmap cell = world.Area.Image, floating = world.Area.SelectionImage(),
+                        canvas = world.Doc.Image;
+    const LogPaletteBlock palette = world.Doc.LogPalette;
+    world.Session.BeginChange();
+    Apply(Greys(), TRemapMode::Diffuse);
+    ASSERT_FALSE(SamePixels(world.Area.Image, cell));
+    world.Session.RollbackChange();
+    EXPECT_TRUE(SamePixels(world.Area.Image, cell));
+    EXPECT_TRUE(SamePixels(world.Area.SelectionImage(), floating));
+    EXPECT_TRUE(SamePixels(world.Doc.Image, canvas));
+    EXPECT_EQ(world.Doc.LogPalette, palette);
+}
+
 TEST_F(ApplyPaletteTest, NothingWithoutADocument) {
     world.SetOpen(false);
     const LogPaletteBlock palette = world.Doc.LogPalette;

@@ -29,7 +29,6 @@ public:
         EXPECT_TRUE(DocumentActive()) << "palette asked without a document";
         return s.ActiveDocument()->LogPalette.Entries;
     }
-    bool CanvasDragActive() const override { return false; }
     void PushUndoRecord(const IndexedBitmap& areaImage, bool withCanvas) override {
         PushAreaUndoRecord(s, areaImage, withCanvas);
     }

@@ -67,6 +67,8 @@ TEST_F(CellViewTest, EachSetterPublishesOnceAndOnlyOnAChange) {
          [](const TCellView& v) {
              return v.Extent == TCanvasCursorSize{40, 30, 8, 0};
          }},
+        {"canvas drag", [](TEditorSession& s) { s.SetCanvasDrag(5); },
+         [](const TCellView& v) { return v.DragDocumentID == 5; }},
         {"whole view",
          [](TEditorSession& s) {
              TCellView v = s.CellView();
@@ -204,6 +206,41 @@ TEST_F(CellViewTest, ClosingTheSourceDocumentForgetsItButNotTheChanges) {
     EXPECT_EQ(session.CellView().SourceDocumentID, 0);
     EXPECT_TRUE(session.CellView().Modified);
     EXPECT_EQ(views.size(), 1u);
+}
+
+// The drawing area shows a dragged range only while the drag is on the active document's
+// canvas; closing that document ends the drag, and a change taken back leaves it going on.
+TEST_F(CellViewTest, CanvasDragCountsOnTheActiveDocumentUntilItEnds) {
+    const int a = session.OpenDocument().DocumentID;
+    const int b = session.OpenDocument().DocumentID;
+    session.SetActiveDocument(a);
+    EXPECT_FALSE(session.CanvasDragActive());
+    session.SetCanvasDrag(a);
+    EXPECT_TRUE(session.CanvasDragActive());
+    session.SetActiveDocument(b);
+    EXPECT_FALSE(session.CanvasDragActive());
+    session.SetActiveDocument(a);
+
+    session.BeginChange();
+    session.SetTool(1);
+    session.RollbackChange();
+    EXPECT_EQ(session.CellView().DragDocumentID, a);
+    EXPECT_TRUE(session.CanvasDragActive());
+    // Nor does a drag started inside a failed change end with it.
+    session.SetCanvasDrag(0);
+    session.BeginChange();
+    session.SetCanvasDrag(a);
+    session.RollbackChange();
+    EXPECT_TRUE(session.CanvasDragActive());
+
+    Forget();
+    session.CloseDocument(b);
+    EXPECT_EQ(session.CellView().DragDocumentID, a);
+    session.CloseDocument(a);
+    EXPECT_EQ(session.CellView().DragDocumentID, 0);
+    EXPECT_FALSE(session.CanvasDragActive());
+    ASSERT_EQ(views.size(), 1u);
+    EXPECT_EQ(views[0].Previous.DragDocumentID, a);
 }
 
 // The composed cell skips the background colour exactly while the transparent effect is on.

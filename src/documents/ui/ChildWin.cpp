@@ -76,7 +76,7 @@ TChildForm::TChildForm(TDocumentHost& host, int documentID, QWidget* parent)
     connect(paintBox_, &TOpaquePaintBox::MouseMove, this,
             [this](QMouseEvent* e) { PaintBoxMouseMove(e); });
     connect(paintBox_, &TOpaquePaintBox::MouseUp, this, [this](QMouseEvent*) {
-        if (dragActive_)
+        if (DragActive())
             FinishDrag();
     });
     connect(scrollFrame_, &TScrollFrame::Changed, this, [this] { ScrollFrameChange(); });
@@ -118,14 +118,14 @@ TChildForm::TChildForm(TDocumentHost& host, int documentID, QWidget* parent)
         } else if (std::holds_alternative<TCursorSizeChanged>(event)) {
             // The cursor shows what a click would write: the new size (and offset) at once.
             // A drag places its own cursor.
-            if (cursorShown_ && !dragActive_)
+            if (cursorShown_ && !DragActive())
                 TrackPointer();
         } else if (const auto* v = std::get_if<TCellViewChanged>(&event)) {
             if (v->Now.CharaZoom != v->Previous.CharaZoom) {
                 FitWindow();
                 InvalidateImage();
             } else if (v->Now.UseHalfCursor != v->Previous.UseHalfCursor && cursorShown_ &&
-                       !dragActive_) {
+                       !DragActive()) {
                 TrackPointer();
             }
         }
@@ -343,7 +343,7 @@ void TChildForm::PaintBoxMouseDown(QMouseEvent* event) {
         if (button == Qt::RightButton && event->buttons().testFlag(Qt::LeftButton))
             return;
         // Take: the cell under the pointer, and a range as the pointer moves.
-        dragActive_ = true;
+        host_.Session().SetCanvasDrag(Doc.DocumentID);
         MouseCapture::Set(paintBox_);
         HideCanvasCursor();
         host_.Session().ResetCellExtent(); // one character
@@ -351,7 +351,6 @@ void TChildForm::PaintBoxMouseDown(QMouseEvent* event) {
         ShowCanvasCursor();
         dragPause_->start();
         host_.AreaPushUndo();
-        host_.CanvasDragChanged(*this);
         host_.AreaLoadFromCanvas(*this, cursorRect_, false, 0, 0);
         return;
     }
@@ -365,22 +364,25 @@ void TChildForm::PaintBoxMouseDown(QMouseEvent* event) {
     }
 }
 
+bool TChildForm::DragActive() const {
+    return host_.Session().CellView().DragDocumentID == Doc.DocumentID;
+}
+
 void TChildForm::StartPan() {
     MouseCapture::Set(paintBox_);
     panOrigin_ = lastGlobal_;
     panning_ = true;
-    dragActive_ = true;
+    host_.Session().SetCanvasDrag(Doc.DocumentID);
     QApplication::setOverrideCursor(ProgramCursor(7));
     update();
     paintBox_->update();
     ShowCanvasCursor();
-    host_.CanvasDragChanged(*this);
 }
 
 void TChildForm::PaintBoxMouseMove(QMouseEvent* event) {
     lastPointer_ = event->position().toPoint();
     lastGlobal_ = event->globalPosition().toPoint();
-    if (dragActive_) {
+    if (DragActive()) {
         DragMove();
         return;
     }
@@ -390,7 +392,7 @@ void TChildForm::PaintBoxMouseMove(QMouseEvent* event) {
 }
 
 void TChildForm::DragMove() {
-    if (!dragActive_)
+    if (!DragActive())
         return;
     if (panning_) {
         const QPoint now = lastGlobal_;
@@ -417,11 +419,10 @@ void TChildForm::FinishDrag() {
     if (panning_) {
         QApplication::restoreOverrideCursor();
         panning_ = false;
-        dragActive_ = false;
-        host_.CanvasDragChanged(*this);
+        host_.Session().SetCanvasDrag(0);
         return;
     }
-    if (!dragActive_)
+    if (!DragActive())
         return;
     // The take ends: the drawing area gets exactly the taken pixels, showing the starting cell.
     // The size is set while the drag still holds the cursor, which shows the taken range.
@@ -430,8 +431,7 @@ void TChildForm::FinishDrag() {
                                   cursorRect_.Right - anchorRect_.Right,
                                   cursorRect_.Bottom - anchorRect_.Bottom};
     host_.Session().SetCellExtent(taken);
-    dragActive_ = false;
-    host_.CanvasDragChanged(*this);
+    host_.Session().SetCanvasDrag(0);
     host_.AreaLoadFromCanvas(*this, cursorRect_, true, taken.CursorOffsetX, taken.CursorOffsetY);
 }
 
@@ -460,7 +460,7 @@ void TChildForm::PointerTick() {
         HideCanvasCursor();
         return;
     }
-    if (MouseCapture::Owner() == paintBox_ && dragActive_ && !panning_) {
+    if (MouseCapture::Owner() == paintBox_ && DragActive() && !panning_) {
         const QPoint c = scrollFrame_->Client()->mapFromGlobal(QCursor::pos());
         const int hPage = scrollFrame_->Client()->width(), vPage = scrollFrame_->Client()->height();
         const int dx = -2 * AutoScrollStep(8 - c.x()) + 2 * AutoScrollStep(c.x() - hPage + 8);

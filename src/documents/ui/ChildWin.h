@@ -44,8 +44,6 @@ public:
                                     int dy) = 0;
     // Writes the drawing area back into rect of the canvas (an undoable step).
     virtual void AreaPutToCanvas(TChildForm& form, const Rect& rect, bool protect) = 0;
-    // A canvas drag started or ended on the form: the drawing area sizes itself to the range.
-    virtual void CanvasDragChanged(TChildForm& form) = 0;
     virtual void ShowStatusText(const QString& text) = 0;
 };
 
@@ -84,7 +82,8 @@ public:
     // The canvas cursor and the cell transfer.
     Rect CursorRect() const { return cursorRect_; }
     bool CursorShown() const { return cursorShown_; }
-    bool DragActive() const { return dragActive_; }
+    // A take or a pan is in progress on this canvas (the session holds it for the drawing area).
+    bool DragActive() const;
     bool Panning() const { return panning_; }
     bool SkipClick() const { return skipClick_; }
     void TrackPointer();
@@ -138,7 +137,6 @@ private:
     Rect cursorRect_;
     Rect anchorRect_;
     bool cursorShown_ = false;
-    bool dragActive_ = false;
     bool panning_ = false;
     QPoint panOrigin_;
     QPoint lastPointer_; // paint-box pixels, from the last mouse event

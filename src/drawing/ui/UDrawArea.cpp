@@ -155,10 +155,6 @@ void TDrawArea::SetColors(const TColorChoice& colors) {
     session_.SetColors(colors);
 }
 
-bool TDrawArea::CanvasDragActive() const {
-    return env_.CanvasDragActive();
-}
-
 void TDrawArea::PushUndoRecord(const IndexedBitmap& areaImage, bool withCanvas) {
     PushAreaUndoRecord(session_, areaImage, withCanvas);
 }

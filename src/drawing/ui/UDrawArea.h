@@ -22,7 +22,6 @@ TMouseButton MouseButtonOf(Qt::MouseButton button);
 class TDrawAreaEnvironment {
 public:
     virtual ~TDrawAreaEnvironment() = default;
-    virtual bool CanvasDragActive() const = 0;
     virtual void ShowStatusText(const QString& text) = 0;
 };
 
@@ -48,7 +47,6 @@ public:
     // IDrawAreaHost
     bool DocumentActive() const override;
     const std::array<PaletteEntry, 256>& DocumentPalette() const override;
-    bool CanvasDragActive() const override;
     void PushUndoRecord(const IndexedBitmap& areaImage, bool withCanvas) override;
     void InvalidatePaintBox(const Rect& rect, bool alsoActualSize) override;
     void InvalidateAll(bool immediately) override;

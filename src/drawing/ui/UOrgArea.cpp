@@ -104,7 +104,7 @@ void TOrgArea::HideView() {
 }
 
 void TOrgArea::Relayout() {
-    if (drawArea_.CanvasDragActive())
+    if (drawArea_.Model.CanvasDragActive())
         HideView();
     else
         LayoutView();
