@@ -40,7 +40,6 @@ TEST(TransparencyCli, PngToPngKeepsOpaqueColoursAndTransparentPixels) {
     TempDir dir;
     // Few colours (kept exactly) and many (reduced: only the transparency is exact), each with
     // fully transparent, half transparent and opaque pixels.
-    const std::string make = dir.File("make.py");
     const std::string text =
         "import sys\n"
         "from PIL import Image\n"
@@ -52,10 +51,8 @@ TEST(TransparencyCli, PngToPngKeepsOpaqueColoursAndTransparentPixels) {
         "                 0 if (x * y) % 7 == 3 else 100 if x == 5 else 200 if x == 6 else 255)\n"
         "                for y in range(h) for x in range(w)])\n"
         "    im.save(sys.argv[1] + '/' + name + '.png')\n";
-    WriteFileBytes(make, Bytes(text.begin(), text.end()));
     std::string out;
-    ASSERT_EQ(RunCommand(python + " " + make + " '" + dir.Path().string() + "' 2>&1", &out), 0)
-        << out;
+    ASSERT_EQ(RunPythonScript(python, dir, text, &out), 0) << out;
     for (const char* name : {"few", "many"}) {
         SCOPED_TRACE(name);
         const std::string in = dir.File(std::string(name) + ".png");
@@ -87,7 +84,6 @@ TEST(TransparencyCli, GifToPngKeepsTheTransparentIndex) {
     if (python.empty())
         GTEST_SKIP() << "no Python with Pillow";
     TempDir dir;
-    const std::string make = dir.File("make.py");
     const std::string text =
         "import sys\n"
         "from PIL import Image\n"
@@ -96,10 +92,8 @@ TEST(TransparencyCli, GifToPngKeepsTheTransparentIndex) {
         "im.putdata([(x * 3 + y) % 12 for y in range(7) for x in range(23)])\n"
         "im.save(sys.argv[1] + '/t.gif', transparency=5, optimize=False)\n"
         "im.save(sys.argv[1] + '/o.gif', optimize=False)\n";
-    WriteFileBytes(make, Bytes(text.begin(), text.end()));
     std::string out;
-    ASSERT_EQ(RunCommand(python + " " + make + " '" + dir.Path().string() + "' 2>&1", &out), 0)
-        << out;
+    ASSERT_EQ(RunPythonScript(python, dir, text, &out), 0) << out;
     for (const char* name : {"t", "o"}) {
         SCOPED_TRACE(name);
         const bool transparent = std::string(name) == "t";

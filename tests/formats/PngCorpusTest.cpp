@@ -243,8 +243,7 @@ TEST(PngPillow, SuiteAndFilesOfOtherProgramsDecodeAsPillowDoes) {
     TempDir dir;
     // Files as Pillow writes them for the modes sprite tools use, and an Adam7 file from
     // ImageMagick.
-    const std::string make = dir.File("make.py");
-    std::ofstream(make) << "import sys, os\n"
+    const std::string script = "import sys, os\n"
                            "from PIL import Image\n"
                            "d = sys.argv[1]\n"
                            "w, h = 23, 17\n"
@@ -262,8 +261,7 @@ TEST(PngPillow, SuiteAndFilesOfOtherProgramsDecodeAsPillowDoes) {
                            "p4 = rgba.convert('RGB').quantize(12)\n"
                            "p4.save(os.path.join(d, 'p4.png'), bits=4)\n";
     std::string output;
-    ASSERT_EQ(RunCommand(python + " " + make + " " + dir.Path().string() + " 2>&1", &output), 0)
-        << output;
+    ASSERT_EQ(RunPythonScript(python, dir, script, &output), 0) << output;
     std::vector<std::string> paths;
     for (const char* n : {"rgba.png", "l.png", "la.png", "mode1.png", "p_trns.png", "p4.png"})
         paths.push_back(dir.File(n));

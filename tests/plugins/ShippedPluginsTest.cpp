@@ -101,12 +101,8 @@ for name, im, opts in cases:
         im.load()
     dump(name, im.convert("RGB") if im.mode == "RGBA" else im)
 )";
-    test::WriteFileBytes(dir.File("make.py"), Bytes(script.begin(), script.end()));
     std::string output;
-    ASSERT_EQ(
-        test::RunCommand(python + " " + dir.File("make.py") + " " + dir.Path().string(), &output),
-        0)
-        << output;
+    ASSERT_EQ(test::RunPythonScript(python, dir, script, &output), 0) << output;
     for (const char* name :
          {"p.gif", "p_interlaced.gif", "p.pcx", "grey.pcx", "rgb.pcx", "p.tga", "p_rle.tga",
           "p_top.tga", "grey.tga", "grey_rle.tga", "rgb.tga", "rgb_rle_top.tga", "rgba.tga"}) {
@@ -186,12 +182,8 @@ make("small", 17, 9, 16, 3)
 make("clash", 40, 30, 256, 200, (0, 7))
 make("zero", 12, 5, 32, 0, (9,))
 )";
-    test::WriteFileBytes(dir.File("make.py"), Bytes(script.begin(), script.end()));
     std::string output;
-    ASSERT_EQ(
-        test::RunCommand(python + " " + dir.File("make.py") + " " + dir.Path().string(), &output),
-        0)
-        << output;
+    ASSERT_EQ(test::RunPythonScript(python, dir, script, &output), 0) << output;
     for (const char* name : {"small", "clash", "zero"}) {
         SCOPED_TRACE(name);
         const Expected e = ReadExpected(dir.File(std::string(name) + ".expected"));

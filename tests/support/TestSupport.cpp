@@ -122,6 +122,13 @@ int RunCommand(const std::string& command, std::string* output) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+int RunPythonScript(const std::string& python, const TempDir& dir, const std::string& script,
+                    std::string* output) {
+    const std::string path = dir.File("make.py");
+    WriteFileBytes(path, std::vector<std::uint8_t>(script.begin(), script.end()));
+    return RunCommand(python + " '" + path + "' '" + dir.Path().string() + "'", output);
+}
+
 } // namespace gf::test
 
 namespace gf::test {

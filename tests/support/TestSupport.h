@@ -57,4 +57,9 @@ std::string PythonWithPillow();
 // Runs a shell command; returns its exit status and fills output with what it printed.
 int RunCommand(const std::string& command, std::string* output = nullptr);
 
+// Writes script into dir as make.py and runs it with python, the folder as its one argument
+// (the script writes its files there); returns the exit status, output as RunCommand.
+int RunPythonScript(const std::string& python, const TempDir& dir, const std::string& script,
+                    std::string* output = nullptr);
+
 } // namespace gf::test
