@@ -7,10 +7,6 @@
 namespace gf {
 
 // The sheet and how it is cut: cells of CharaWidth x CharaHeight pixels, shown at CharaZoom.
-// The character cell sides the editor allows, in pixels.
-constexpr int MinCharaSide = 4;
-constexpr int MaxCharaSide = 192;
-
 struct TFrameSheet {
     const IndexedBitmap* Image = nullptr;
     int CharaWidth = 32;

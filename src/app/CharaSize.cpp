@@ -1,6 +1,7 @@
 #include "app/CharaSize.h"
 
 #include "app/FormHelpers.h"
+#include "bitmap/Types.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -88,7 +89,7 @@ bool TFormCharaSize::ButtonOkClick() {
         ShowError(this, QStringLiteral("入力された値は数値ではありません。"));
         return false;
     }
-    if (*w < 4 || *w > 192 || *h < 4 || *h > 192) {
+    if (*w < MinCharaSide || *w > MaxCharaSide || *h < MinCharaSide || *h > MaxCharaSide) {
         ShowError(this, QStringLiteral("キャラクタ基本サイズは4～192の範囲で入力してください。"));
         return false;
     }

@@ -6,6 +6,10 @@ namespace gf {
 
 using ColorIndex = std::uint8_t;
 
+// The character cell sides the editor allows, in pixels (the drawing area, frames, the tools).
+constexpr int MinCharaSide = 4;
+constexpr int MaxCharaSide = 192;
+
 // Colour-table entry of a bitmap or DIB: blue, green, red, reserved.
 struct RGBQuad {
     std::uint8_t Blue = 0;

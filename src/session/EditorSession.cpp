@@ -450,17 +450,10 @@ void TEditorSession::DropSelection() {
 
 // ---------------------------------------------------------------- the cell view
 
-namespace {
-
-constexpr int MinCharaSize = 4;
-constexpr int MaxCharaSize = 192;
-
-} // namespace
-
 void TEditorSession::SetCellView(const TCellView& view) {
     TCellView now = view;
-    now.CharaWidth = std::clamp(now.CharaWidth, MinCharaSize, MaxCharaSize);
-    now.CharaHeight = std::clamp(now.CharaHeight, MinCharaSize, MaxCharaSize);
+    now.CharaWidth = std::clamp(now.CharaWidth, MinCharaSide, MaxCharaSide);
+    now.CharaHeight = std::clamp(now.CharaHeight, MinCharaSide, MaxCharaSide);
     now.CharaZoom = std::max(1, now.CharaZoom);
     now.ZoomSize = std::max(1, now.ZoomSize);
     now.GridWidth = std::max(1, now.GridWidth);
@@ -487,8 +480,8 @@ template <typename Change> void EditView(TEditorSession& session, Change change)
 } // namespace
 
 void TEditorSession::SetCharaSize(int width, int height) {
-    const bool other = std::clamp(width, MinCharaSize, MaxCharaSize) != cellView_.CharaWidth ||
-                       std::clamp(height, MinCharaSize, MaxCharaSize) != cellView_.CharaHeight;
+    const bool other = std::clamp(width, MinCharaSide, MaxCharaSide) != cellView_.CharaWidth ||
+                       std::clamp(height, MinCharaSide, MaxCharaSide) != cellView_.CharaHeight;
     EditView(*this, [&](TCellView& v) {
         v.CharaWidth = width;
         v.CharaHeight = height;
