@@ -570,10 +570,7 @@ bool TGlyphforgeMainForm::SaveDocument(TChildForm& form) {
 
 TChildForm* TGlyphforgeMainForm::TakenFrom() const {
     const int source = session_.CellView().SourceDocumentID;
-    for (TChildForm* form : Documents())
-        if (source != 0 && form->DocumentID() == source)
-            return form;
-    return nullptr;
+    return source != 0 ? DocumentWindow(source) : nullptr;
 }
 
 void TGlyphforgeMainForm::UpdateColorControls() {
